@@ -1,0 +1,23 @@
+# Language standard, warnings and sanitizers that every target of the project
+# shares: link reelwise_config and nothing needs to repeat them.
+add_library(reelwise_config INTERFACE)
+target_compile_features(reelwise_config INTERFACE cxx_std_20)
+set_target_properties(reelwise_config PROPERTIES INTERFACE_CXX_EXTENSIONS OFF)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+target_compile_options(reelwise_config INTERFACE
+    -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
+    $<$<BOOL:${REELWISE_WERROR}>:-Werror>
+)
+
+if(REELWISE_SANITIZE)
+    # Any report stops the test that raised it, so that CI fails on it.
+    # float-cast-overflow and float-divide-by-zero are listed on their own:
+    # gcc leaves the first out of "undefined", both compilers the second.
+    set(REELWISE_SANITIZERS
+        -fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero
+        -fno-sanitize-recover=all
+    )
+    target_compile_options(reelwise_config INTERFACE ${REELWISE_SANITIZERS} -fno-omit-frame-pointer)
+    target_link_options(reelwise_config INTERFACE ${REELWISE_SANITIZERS})
+endif()

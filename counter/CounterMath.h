@@ -1,0 +1,71 @@
+#pragma once
+
+// Integer helpers of the counter. A hardware counter works on fixed-width
+// registers, so the counter keeps the low bits of a result wherever a value
+// outgrows its field; these helpers do that without undefined behaviour.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "runtime/Exception.h"
+
+namespace reelwise {
+
+// Wider than any product of the counter: events (32 bits) times diameter
+// (32 bits) times the scaled pi (19 bits) needs 83 bits.
+__extension__ typedef __int128 Int128;
+
+// The low 32 bits of a value, read as a signed event count or reading.
+//   Low32(0x1'0000'0005) -> 5      Low32(0xFFFF'FFFF) -> -1
+constexpr int32_t Low32(int64_t value) noexcept
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+
+// The low 64 bits of a wide value.
+constexpr int64_t Low64(Int128 value) noexcept
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(value));
+}
+
+// 32-bit addition that wraps like the counter's register:
+//   AddWrap32(2147483647, 1) -> -2147483648
+constexpr int32_t AddWrap32(int32_t a, int32_t b) noexcept
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// Signed division truncating toward zero (-7 / 2 -> -3). A zero divisor is
+// the run time's "Division by zero"; the one quotient that does not fit,
+// INT64_MIN / -1, wraps to INT64_MIN as the register would.
+inline int64_t DivTrunc(int64_t dividend, int64_t divisor)
+{
+    if (divisor == 0) {
+        throw EDivByZero();
+    }
+    if (divisor == -1) {
+        return static_cast<int64_t>(0 - static_cast<uint64_t>(dividend));
+    }
+    return dividend / divisor;
+}
+
+// A typed number truncated toward zero into [low, high]; beyond the range it
+// stops at the nearer end, and a not-a-number counts as 0.
+//   TruncClamp(-3.9, -10, 10) -> -3     TruncClamp(1e300, -10, 10) -> 10
+inline int64_t TruncClamp(double value, int64_t low, int64_t high) noexcept
+{
+    if (std::isnan(value)) {
+        return 0 < low ? low : (0 > high ? high : 0);
+    }
+    const double truncated = std::trunc(value);
+    if (truncated <= static_cast<double>(low)) {
+        return low;
+    }
+    if (truncated >= static_cast<double>(high)) {
+        return high;
+    }
+    return static_cast<int64_t>(truncated);
+}
+
+}  // namespace reelwise

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace reelwise {
+
+// The error family the counter and the number fields raise. Every error
+// carries the message that the user finally reads in the error box, so the
+// texts below are part of the program's behaviour, not debugging aids.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+
+    const std::string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// Integer arithmetic errors.
+class EIntError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An integer division whose divisor is 0: a zero tape speed or a zero roller
+// diameter reaching a conversion.
+class EDivByZero : public EIntError {
+public:
+    EDivByZero() : EIntError("Division by zero") {}
+};
+
+// Floating-point arithmetic errors.
+class EMathError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A non-zero value divided by 0.0.
+class EZeroDivide : public EMathError {
+public:
+    EZeroDivide() : EMathError("Floating point division by zero") {}
+};
+
+// An operation without a meaningful result, such as 0.0 / 0.0.
+class EInvalidOp : public EMathError {
+public:
+    EInvalidOp() : EMathError("Invalid floating point operation") {}
+};
+
+// A result beyond the largest double.
+class EOverflow : public EMathError {
+public:
+    EOverflow() : EMathError("Floating point overflow") {}
+};
+
+// A text that is not a number.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The silent error: it ends an operation and is never shown to the user.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception("Operation aborted") {}
+};
+
+}  // namespace reelwise

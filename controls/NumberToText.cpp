@@ -1,0 +1,254 @@
+#include "controls/NumberText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace reelwise {
+
+namespace {
+
+// Every double is first taken to this many significant decimal digits.
+constexpr int DecimalDigits = 18;
+constexpr int MinPrecision = 2;
+
+// A finite non-zero magnitude as 0.d1 d2 ... dn times 10^exponent: exponent is
+// the count of digits before the decimal point (37.9 -> 2, 0.5 -> 0,
+// 0.0004 -> -3). count 0 means the number is zero.
+struct Decimal {
+    char digits[DecimalDigits + 1] = {};
+    int count = 0;
+    int exponent = 0;
+};
+
+// The 18-digit decimal nearest to |value|, ties to the even digit.
+Decimal ToDecimal(double magnitude)
+{
+    // "d.ddddddddddddddddde+XXX": to_chars rounds exactly, halfway to even.
+    char text[32];
+    const auto result =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, DecimalDigits - 1);
+    Decimal decimal;
+    decimal.digits[0] = text[0];
+    std::copy(text + 2, text + 1 + DecimalDigits, decimal.digits + 1);
+    decimal.count = DecimalDigits;
+    // After the digits: 'e', the sign, the power.
+    const char* sign = text + 2 + DecimalDigits;
+    int power = 0;
+    std::from_chars(sign + 1, result.ptr, power);
+    decimal.exponent = (*sign == '-' ? -power : power) + 1;
+    return decimal;
+}
+
+// Keeps the first `keep` digits, rounding half up on the digit after them;
+// a carry past the first digit (or rounding up from none) gives "1" and one
+// more integer digit. Trailing zeros go.
+void RoundTo(Decimal& decimal, int keep)
+{
+    if (keep < 0) {
+        decimal.count = 0;
+        return;
+    }
+    if (keep < decimal.count) {
+        const bool up = decimal.digits[keep] >= '5';
+        decimal.count = keep;
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && decimal.digits[i] == '9') {
+                --i;
+            }
+            if (i < 0) {
+                decimal.digits[0] = '1';
+                decimal.count = 1;
+                ++decimal.exponent;
+            } else {
+                ++decimal.digits[i];
+                decimal.count = i + 1;
+            }
+        }
+    }
+    while (decimal.count > 0 && decimal.digits[decimal.count - 1] == '0') {
+        --decimal.count;
+    }
+}
+
+// The text grows in a buffer that holds the longest form (an exponent form
+// with 255 power digits).
+class TextBuffer {
+public:
+    void Put(char c) { text_[length_++] = c; }
+    void Put(const char* s, int n)
+    {
+        std::copy(s, s + n, text_ + length_);
+        length_ += static_cast<size_t>(n);
+    }
+    void PutRepeated(char c, int n)
+    {
+        if (n > 0) {
+            std::fill(text_ + length_, text_ + length_ + n, c);
+            length_ += static_cast<size_t>(n);
+        }
+    }
+    void PutNumber(int value, int minDigits)
+    {
+        char digits[16];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        const int n = static_cast<int>(result.ptr - digits);
+        PutRepeated('0', minDigits - n);
+        Put(digits, n);
+    }
+    std::string Text() const { return std::string(text_, length_); }
+
+private:
+    char text_[320];
+    size_t length_ = 0;
+};
+
+struct Style {
+    char decimalSeparator = '.';
+    char thousandsSeparator = '\0';  // none
+};
+
+// d1[.d2...]E<power>, the power without "+" and with "-" when negative.
+void PutExponentForm(TextBuffer& out, bool negative, const Decimal& decimal, char separator)
+{
+    if (negative) {
+        out.Put('-');
+    }
+    out.Put(decimal.digits[0]);
+    if (decimal.count > 1) {
+        out.Put(separator);
+        out.Put(decimal.digits + 1, decimal.count - 1);
+    }
+    out.Put('E');
+    const int power = decimal.exponent - 1;
+    if (power < 0) {
+        out.Put('-');
+    }
+    out.PutNumber(power < 0 ? -power : power, 1);
+}
+
+// The integer part (with optional group separators), then exactly `decimals`
+// decimals when there are any. The decimal has been rounded to fit.
+void PutFixedForm(TextBuffer& out, bool negative, const Decimal& decimal, int decimals, Style style)
+{
+    if (negative && decimal.count > 0) {
+        out.Put('-');
+    }
+    const int integerDigits = decimal.count == 0 ? 0 : decimal.exponent;
+    if (integerDigits <= 0) {
+        out.Put('0');
+    } else {
+        for (int i = 0; i < integerDigits; ++i) {
+            if (style.thousandsSeparator != '\0' && i > 0 && (integerDigits - i) % 3 == 0) {
+                out.Put(style.thousandsSeparator);
+            }
+            out.Put(i < decimal.count ? decimal.digits[i] : '0');
+        }
+    }
+    if (decimals <= 0) {
+        return;
+    }
+    out.Put(style.decimalSeparator);
+    int written = 0;
+    const int leadingZeros = decimal.count == 0 ? 0 : std::min(-integerDigits, decimals);
+    out.PutRepeated('0', leadingZeros);
+    written += std::max(leadingZeros, 0);
+    for (int i = std::max(integerDigits, 0); i < decimal.count && written < decimals; ++i, ++written) {
+        out.Put(decimal.digits[i]);
+    }
+    out.PutRepeated('0', decimals - written);
+}
+
+void PutFixed(TextBuffer& out, bool negative, Decimal decimal, int precision, int digits, Style style)
+{
+    RoundTo(decimal, std::min(decimal.exponent + digits, precision));
+    if (decimal.count > 0 && decimal.exponent > precision) {
+        PutExponentForm(out, negative, decimal, style.decimalSeparator);
+    } else {
+        PutFixedForm(out, negative, decimal, std::min(digits, DecimalDigits), style);
+    }
+}
+
+void PutGeneral(TextBuffer& out, bool negative, Decimal decimal, int precision, char separator)
+{
+    RoundTo(decimal, precision);
+    if (decimal.count == 0) {
+        out.Put('0');
+    } else if (decimal.exponent > precision || decimal.exponent < -3) {
+        PutExponentForm(out, negative, decimal, separator);
+    } else {
+        // No trailing zeros: only the decimals that the digits need.
+        const int decimals = std::max(decimal.count - decimal.exponent, 0);
+        PutFixedForm(out, negative, decimal, decimals, Style{separator, '\0'});
+    }
+}
+
+void PutScientific(TextBuffer& out, bool negative, Decimal decimal, int precision, int digits,
+                   char separator)
+{
+    RoundTo(decimal, precision);
+    if (negative && decimal.count > 0) {
+        out.Put('-');
+    }
+    const bool zero = decimal.count == 0;
+    out.Put(zero ? '0' : decimal.digits[0]);
+    out.Put(separator);
+    for (int i = 1; i < precision; ++i) {
+        out.Put(i < decimal.count ? decimal.digits[i] : '0');
+    }
+    const int power = zero ? 0 : decimal.exponent - 1;
+    out.Put('E');
+    out.Put(power < 0 ? '-' : '+');
+    out.PutNumber(power < 0 ? -power : power, digits);
+}
+
+}  // namespace
+
+std::string NumberToText(double value, TFloatFormat format, uint8_t precision, uint8_t digits,
+                         char decimalSeparator)
+{
+    if (std::isnan(value)) {
+        return "NAN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-INF" : "INF";
+    }
+    const int p = std::clamp(static_cast<int>(precision), MinPrecision, DecimalDigits);
+    const int d = digits;
+    const bool negative = std::signbit(value);
+    const Decimal decimal = value == 0 ? Decimal{} : ToDecimal(std::fabs(value));
+
+    const char groups = decimalSeparator == ',' ? '.' : ',';
+    TextBuffer out;
+    switch (format) {
+    case ffGeneral:
+        PutGeneral(out, negative, decimal, p, decimalSeparator);
+        break;
+    case ffExponent:
+        PutScientific(out, negative, decimal, p, d, decimalSeparator);
+        break;
+    case ffNumber:
+        PutFixed(out, negative, decimal, p, d, Style{decimalSeparator, groups});
+        break;
+    case ffCurrency: {
+        TextBuffer amount;
+        PutFixed(amount, false, decimal, p, d, Style{decimalSeparator, groups});
+        const std::string text = amount.Text();
+        const bool shownZero = text.find_first_not_of("0.,") == std::string::npos;
+        if (negative && !shownZero) {
+            out.Put('-');
+        }
+        out.Put('$');
+        out.Put(text.data(), static_cast<int>(text.size()));
+        break;
+    }
+    case ffFixed:
+    default:
+        PutFixed(out, negative, decimal, p, d, Style{decimalSeparator, '\0'});
+        break;
+    }
+    return out.Text();
+}
+
+}  // namespace reelwise

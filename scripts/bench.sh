@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Builds the benchmarks optimised and runs them; extra arguments go to
-# Google Benchmark (for example --benchmark_repetitions=5).
+# Builds the benchmarks optimised and runs them. This machine's timings are
+# noisy, so by default every benchmark runs ten times, interleaved, and the
+# medians are what to compare; arguments given replace those defaults and go
+# to Google Benchmark as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELWISE_BUILD_TESTS=OFF
 cmake --build build/bench --target reelwise_bench
+if [ $# -eq 0 ]; then
+    set -- --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true
+fi
 exec build/bench/bench/reelwise_bench "$@"

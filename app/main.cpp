@@ -10,13 +10,15 @@
 
 namespace {
 
+constexpr double MetresPerMicrometre = 0.000001;
+
 const char* const ModeCaptions[] = {"6 digits signed", "6 digits unsigned", "6 digits unsigned s/10",
                                     "7 digits signed s/10"};
 
 void PrintCounter(const char* what, const reelwise::Counter& counter, int mode)
 {
     using namespace reelwise;
-    const std::string metres = NumberToText(static_cast<double>(counter.FMetrage) * 0.000001, ffFixed, 11, 6);
+    const std::string metres = NumberToText(static_cast<double>(counter.FMetrage) * MetresPerMicrometre, ffFixed, 11, 6);
     std::printf("  %-22s events %11d  metrage %14s m  time \"%s\"\n", what, counter.FEvents,
                 metres.c_str(), CounterText(mode, counter.FReading).c_str());
 }

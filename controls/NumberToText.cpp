@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "runtime/TextBuffer.h"
+
 namespace reelwise {
 
 namespace {
@@ -72,37 +74,8 @@ void RoundTo(Decimal& decimal, int keep)
     }
 }
 
-// The text grows in a buffer that holds the longest form (an exponent form
-// with 255 power digits).
-class TextBuffer {
-public:
-    void Put(char c) { text_[length_++] = c; }
-    void Put(const char* s, int n)
-    {
-        std::copy(s, s + n, text_ + length_);
-        length_ += static_cast<size_t>(n);
-    }
-    void PutRepeated(char c, int n)
-    {
-        if (n > 0) {
-            std::fill(text_ + length_, text_ + length_ + n, c);
-            length_ += static_cast<size_t>(n);
-        }
-    }
-    void PutNumber(int value, int minDigits)
-    {
-        char digits[16];
-        const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        const int n = static_cast<int>(result.ptr - digits);
-        PutRepeated('0', minDigits - n);
-        Put(digits, n);
-    }
-    std::string Text() const { return std::string(text_, length_); }
-
-private:
-    char text_[320];
-    size_t length_ = 0;
-};
+// The longest text: an exponent form with 255 digits of power.
+using NumberBuffer = TextBuffer<320>;
 
 struct Style {
     char decimalSeparator = '.';
@@ -110,7 +83,7 @@ struct Style {
 };
 
 // d1[.d2...]E<power>, the power without "+" and with "-" when negative.
-void PutExponentForm(TextBuffer& out, bool negative, const Decimal& decimal, char separator)
+void PutExponentForm(NumberBuffer& out, bool negative, const Decimal& decimal, char separator)
 {
     if (negative) {
         out.Put('-');
@@ -130,7 +103,7 @@ void PutExponentForm(TextBuffer& out, bool negative, const Decimal& decimal, cha
 
 // The integer part (with optional group separators), then exactly `decimals`
 // decimals when there are any. The decimal has been rounded to fit.
-void PutFixedForm(TextBuffer& out, bool negative, const Decimal& decimal, int decimals, Style style)
+void PutFixedForm(NumberBuffer& out, bool negative, const Decimal& decimal, int decimals, Style style)
 {
     if (negative && decimal.count > 0) {
         out.Put('-');
@@ -160,9 +133,18 @@ void PutFixedForm(TextBuffer& out, bool negative, const Decimal& decimal, int de
     out.PutRepeated('0', decimals - written);
 }
 
-void PutFixed(TextBuffer& out, bool negative, Decimal decimal, int precision, int digits, Style style)
+// ffFixed keeps the digits before the point and `digits` after it, within
+// `precision` significant digits.
+void RoundFixed(Decimal& decimal, int precision, int digits)
 {
     RoundTo(decimal, std::min(decimal.exponent + digits, precision));
+}
+
+// A rounded decimal in fixed form, or in exponent form when its integer
+// digits are more than the precision.
+void PutRoundedFixed(NumberBuffer& out, bool negative, const Decimal& decimal, int precision, int digits,
+                     Style style)
+{
     if (decimal.count > 0 && decimal.exponent > precision) {
         PutExponentForm(out, negative, decimal, style.decimalSeparator);
     } else {
@@ -170,12 +152,10 @@ void PutFixed(TextBuffer& out, bool negative, Decimal decimal, int precision, in
     }
 }
 
-void PutGeneral(TextBuffer& out, bool negative, Decimal decimal, int precision, char separator)
+void PutGeneral(NumberBuffer& out, bool negative, Decimal decimal, int precision, char separator)
 {
     RoundTo(decimal, precision);
-    if (decimal.count == 0) {
-        out.Put('0');
-    } else if (decimal.exponent > precision || decimal.exponent < -3) {
+    if (decimal.count > 0 && (decimal.exponent > precision || decimal.exponent < -3)) {
         PutExponentForm(out, negative, decimal, separator);
     } else {
         // No trailing zeros: only the decimals that the digits need.
@@ -184,7 +164,7 @@ void PutGeneral(TextBuffer& out, bool negative, Decimal decimal, int precision, 
     }
 }
 
-void PutScientific(TextBuffer& out, bool negative, Decimal decimal, int precision, int digits,
+void PutScientific(NumberBuffer& out, bool negative, Decimal decimal, int precision, int digits,
                    char separator)
 {
     RoundTo(decimal, precision);
@@ -217,10 +197,10 @@ std::string NumberToText(double value, TFloatFormat format, uint8_t precision, u
     const int p = std::clamp(static_cast<int>(precision), MinPrecision, DecimalDigits);
     const int d = digits;
     const bool negative = std::signbit(value);
-    const Decimal decimal = value == 0 ? Decimal{} : ToDecimal(std::fabs(value));
+    Decimal decimal = value == 0 ? Decimal{} : ToDecimal(std::fabs(value));
 
     const char groups = decimalSeparator == ',' ? '.' : ',';
-    TextBuffer out;
+    NumberBuffer out;
     switch (format) {
     case ffGeneral:
         PutGeneral(out, negative, decimal, p, decimalSeparator);
@@ -229,23 +209,23 @@ std::string NumberToText(double value, TFloatFormat format, uint8_t precision, u
         PutScientific(out, negative, decimal, p, d, decimalSeparator);
         break;
     case ffNumber:
-        PutFixed(out, negative, decimal, p, d, Style{decimalSeparator, groups});
+        RoundFixed(decimal, p, d);
+        PutRoundedFixed(out, negative, decimal, p, d, Style{decimalSeparator, groups});
         break;
-    case ffCurrency: {
-        TextBuffer amount;
-        PutFixed(amount, false, decimal, p, d, Style{decimalSeparator, groups});
-        const std::string text = amount.Text();
-        const bool shownZero = text.find_first_not_of("0.,") == std::string::npos;
-        if (negative && !shownZero) {
+    case ffCurrency:
+        // The sign goes before the currency symbol, and only on an amount
+        // that does not show as zero.
+        RoundFixed(decimal, p, d);
+        if (negative && decimal.count > 0) {
             out.Put('-');
         }
         out.Put('$');
-        out.Put(text.data(), static_cast<int>(text.size()));
+        PutRoundedFixed(out, false, decimal, p, d, Style{decimalSeparator, groups});
         break;
-    }
     case ffFixed:
     default:
-        PutFixed(out, negative, decimal, p, d, Style{decimalSeparator, '\0'});
+        RoundFixed(decimal, p, d);
+        PutRoundedFixed(out, negative, decimal, p, d, Style{decimalSeparator, '\0'});
         break;
     }
     return out.Text();

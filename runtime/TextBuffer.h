@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace reelwise {
 
@@ -34,13 +35,23 @@ public:
         length_ += count;
     }
     // A value of 0 or more in decimal, with leading zeros up to minDigits.
+    // Written straight into place, then moved right when it needs zeros.
     void PutNumber(int64_t value, int minDigits = 1)
     {
-        char digits[24];
-        const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        const int n = static_cast<int>(result.ptr - digits);
-        PutRepeated('0', minDigits - n);
-        Put(digits, n);
+        char* const begin = text_ + length_;
+        const auto result = std::to_chars(begin, text_ + Capacity, value);
+        if (result.ec != std::errc{}) {
+            return;
+        }
+        const auto written = static_cast<std::size_t>(result.ptr - begin);
+        const std::size_t width = std::min(static_cast<std::size_t>(std::max(minDigits, 0)), Capacity - length_);
+        if (written < width) {
+            std::copy_backward(begin, result.ptr, begin + width);
+            std::fill(begin, begin + (width - written), '0');
+            length_ += width;
+        } else {
+            length_ += written;
+        }
     }
     std::string Text() const { return std::string(text_, length_); }
 

@@ -62,6 +62,37 @@ public:
     using Exception::Exception;
 };
 
+// Errors of reading and writing files. The settings file is the only file
+// the program touches.
+class EStreamError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A file that exists but cannot be opened for reading.
+class EFOpenError : public EStreamError {
+public:
+    explicit EFOpenError(const std::string& path) : EStreamError("Cannot open file " + path) {}
+};
+
+// A file that can neither be created nor truncated.
+class EFCreateError : public EStreamError {
+public:
+    explicit EFCreateError(const std::string& path) : EStreamError("Cannot create file " + path) {}
+};
+
+// A file whose content could not be read whole.
+class EReadError : public EStreamError {
+public:
+    EReadError() : EStreamError("Stream read error") {}
+};
+
+// A file that took less than the whole text: a full disk, an I/O error.
+class EWriteError : public EStreamError {
+public:
+    EWriteError() : EStreamError("Stream write error") {}
+};
+
 // The silent error: it ends an operation and is never shown to the user.
 class EAbort : public Exception {
 public:

@@ -1,0 +1,45 @@
+#include "app/Settings.h"
+
+#include "counter/Counter.h"
+#include "runtime/MemIniFile.h"
+
+namespace reelwise {
+
+std::string SettingsPathOf(std::string_view executablePath)
+{
+    const size_t nameStart = executablePath.rfind('/') + 1;  // npos + 1 == 0
+    const size_t dot = executablePath.rfind('.');
+    const bool hasExtension = dot != std::string_view::npos && dot >= nameStart;
+    return std::string(executablePath.substr(0, hasExtension ? dot : executablePath.size())) + ".ini";
+}
+
+int32_t LoadSettings(const std::string& path, Counter& counter, FileSystem& files)
+{
+    const TMemIniFile ini(path, files);
+    const Counter defaults;
+    counter.FEvents = ini.ReadInteger(SettingsSection, EventsKey, defaults.FEvents);
+    // Stored as the 32-bit pattern of the unsigned diameter.
+    counter.FDiameter =
+        static_cast<uint32_t>(ini.ReadInteger(SettingsSection, DiameterKey, static_cast<int32_t>(defaults.FDiameter)));
+    counter.FSpeed = ini.ReadInteger(SettingsSection, SpeedKey, defaults.FSpeed);
+    counter.FStep = ini.ReadInteger(SettingsSection, StepKey, defaults.FStep);
+    return ini.ReadInteger(SettingsSection, ModeKey, DefaultMode);
+}
+
+void SaveSettings(const std::string& path, const Counter& counter, int32_t mode,
+                  const WriteFailureReport& reportWriteFailure, FileSystem& files)
+{
+    TMemIniFile ini(path, files);
+    ini.WriteInteger(SettingsSection, EventsKey, counter.FEvents);
+    ini.WriteInteger(SettingsSection, DiameterKey, static_cast<int32_t>(counter.FDiameter));
+    ini.WriteInteger(SettingsSection, SpeedKey, counter.FSpeed);
+    ini.WriteInteger(SettingsSection, StepKey, counter.FStep);
+    ini.WriteInteger(SettingsSection, ModeKey, mode);
+    try {
+        ini.UpdateFile();
+    } catch (const Exception& failure) {
+        reportWriteFailure(failure);
+    }
+}
+
+}  // namespace reelwise

@@ -1,0 +1,220 @@
+#include "runtime/WholeFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "runtime/Exception.h"
+
+namespace reelwise {
+namespace {
+
+constexpr size_t ReadChunk = 64 * 1024;
+constexpr int TempNameAttempts = 100;
+constexpr mode_t NewFileMode = 0666;  // narrowed by the user's umask
+constexpr mode_t PermissionBits = 07777;
+
+// Closes a descriptor on every path out of a function.
+class Descriptor {
+public:
+    Descriptor(FileSystem& files, int fd) : files_(files), fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            files_.Close(fd_);
+    }
+
+    int Get() const { return fd_; }
+    // Closes now, reporting the result: a failing close may be the first
+    // news of a write that did not reach the disk.
+    bool Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return files_.Close(fd) == 0;
+    }
+
+private:
+    FileSystem& files_;
+    int fd_;
+};
+
+bool ReadAll(FileSystem& files, int fd, std::string& text)
+{
+    text.clear();
+    for (;;) {
+        const size_t have = text.size();
+        text.resize(have + ReadChunk);
+        const ssize_t got = files.ReadAt(fd, text.data() + have, ReadChunk, static_cast<off_t>(have));
+        if (got < 0 && errno == EINTR) {
+            text.resize(have);
+            continue;
+        }
+        if (got <= 0) {
+            text.resize(have);
+            return got == 0;
+        }
+        text.resize(have + static_cast<size_t>(got));
+    }
+}
+
+bool WriteAll(FileSystem& files, int fd, std::string_view text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = files.WriteAt(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// The file a path names, through any symbolic links, so that a link the
+// user made to keep the settings elsewhere survives the rename.
+std::string LinkTarget(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr)
+        return resolved;
+    return path;
+}
+
+std::string TempPathBeside(const std::string& target, int attempt)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + "/." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// Writes the text to a new file beside the target and renames it over the
+// target. False when no such file can be made or renamed; the target is
+// untouched then.
+bool ReplaceByRename(FileSystem& files, const std::string& target, std::string_view text,
+                     const struct stat* old)
+{
+    std::string temp;
+    int fd = -1;
+    const mode_t mode = old != nullptr ? (old->st_mode & 0777) : NewFileMode;
+    for (int attempt = 0; attempt < TempNameAttempts && fd < 0; ++attempt) {
+        temp = TempPathBeside(target, attempt);
+        fd = files.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    Descriptor file(files, fd);
+    if (old != nullptr) {
+        // Owner first: changing it clears the set-id bits that the mode restores.
+        // Both are best effort; only root may give a file away.
+        files.ChangeOwner(fd, old->st_uid, old->st_gid);
+        files.ChangeMode(fd, old->st_mode & PermissionBits);
+    }
+    if (!WriteAll(files, fd, text) || files.Sync(fd) != 0 || !file.Close()) {
+        files.Remove(temp.c_str());
+        throw EWriteError();
+    }
+    if (files.Rename(temp.c_str(), target.c_str()) != 0) {
+        files.Remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void RestoreContent(FileSystem& files, int fd, const std::string& content)
+{
+    // Best effort: the old bytes go back over blocks the file already owns.
+    if (WriteAll(files, fd, content))
+        files.Truncate(fd, static_cast<off_t>(content.size()));
+    files.Sync(fd);
+}
+
+bool ReservationFailed(int result)
+{
+    return result != 0 && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL;
+}
+
+void RewriteInPlace(FileSystem& files, const std::string& path, const std::string& target, std::string_view text,
+                    bool existed)
+{
+    Descriptor file(files, files.Open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, NewFileMode));
+    if (file.Get() < 0)
+        throw EFCreateError(path);
+
+    const auto fail = [&] {
+        if (!existed) {
+            file.Close();
+            files.Remove(target.c_str());
+        }
+        throw EWriteError();
+    };
+    std::string old;
+    if (!ReadAll(files, file.Get(), old) ||
+        ReservationFailed(files.Reserve(file.Get(), static_cast<off_t>(text.size()))))
+        fail();
+    if (!WriteAll(files, file.Get(), text) || files.Truncate(file.Get(), static_cast<off_t>(text.size())) != 0 ||
+        files.Sync(file.Get()) != 0) {
+        RestoreContent(files, file.Get(), old);
+        fail();
+    }
+    if (!file.Close())
+        throw EWriteError();
+}
+
+// A device such as /dev/null, which some users link the settings to so that
+// nothing is kept: written as it is, with nothing to keep or put back.
+void WriteDevice(FileSystem& files, const std::string& path, const std::string& target, std::string_view text)
+{
+    Descriptor file(files, files.Open(target.c_str(), O_WRONLY | O_CLOEXEC, 0));
+    if (file.Get() < 0)
+        throw EFCreateError(path);
+    if (!WriteAll(files, file.Get(), text) || !file.Close())
+        throw EWriteError();
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path, FileSystem& files)
+{
+    Descriptor file(files, files.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    if (file.Get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throw EFOpenError(path);
+    }
+    struct stat info {};
+    if (files.StatOpen(file.Get(), &info) != 0 || S_ISDIR(info.st_mode))
+        throw EFOpenError(path);
+    std::string text;
+    if (!ReadAll(files, file.Get(), text))
+        throw EReadError();
+    return text;
+}
+
+void WriteWholeFile(const std::string& path, std::string_view text, FileSystem& files)
+{
+    const std::string target = LinkTarget(path);
+    struct stat old {};
+    const bool exists = files.Stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        throw EFCreateError(path);
+    if (exists && !S_ISREG(old.st_mode)) {
+        WriteDevice(files, path, target, text);
+        return;
+    }
+    if (!ReplaceByRename(files, target, text, exists ? &old : nullptr))
+        RewriteInPlace(files, path, target, text, exists);
+}
+
+}  // namespace reelwise

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/FileSystem.h"
+
+namespace reelwise {
+
+// Reads a whole file. A file that does not exist gives no text and no error.
+// Throws EFOpenError "Cannot open file <path>" for a file that exists but
+// cannot be opened (a folder, no access), EReadError when reading fails.
+std::optional<std::string> ReadWholeFile(const std::string& path,
+                                         FileSystem& files = FileSystem::Native());
+
+// Replaces a file's content with `text` so that a failure never leaves it
+// damaged: the text goes to a new file in the same folder, which is flushed
+// to the disk and then renamed over the old one; the old file keeps its
+// place until the new one is complete. The new file takes the old one's
+// permissions and owner. A symbolic link is followed, so the link stays.
+//
+// Where no new file can be made or renamed there (a folder the user may not
+// write to, holding a file they may), the file is rewritten in place: the
+// space is reserved first where the file system can, and the old content is
+// put back if the write still fails.
+//
+// Throws EFCreateError "Cannot create file <path>" when the file can be
+// written neither way, EWriteError "Stream write error" when not all of the
+// text could be written. Either way the old file is as it was.
+void WriteWholeFile(const std::string& path, std::string_view text,
+                    FileSystem& files = FileSystem::Native());
+
+}  // namespace reelwise

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Settings.h"
+#include "counter/Counter.h"
+#include "runtime/Exception.h"
+#include "tests/FaultyFileSystem.h"
+#include "tests/TempFolder.h"
+
+namespace reelwise {
+namespace {
+
+const std::string FreshFile = "[General]\r\nEvents=0\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n";
+
+// Save whose failure report must not be called.
+void SaveOrFail(const std::string& path, const Counter& counter, int32_t mode)
+{
+    SaveSettings(path, counter, mode, [](const Exception& e) { ADD_FAILURE() << "write failed: " << e.Message(); });
+}
+
+TEST(SettingsPath, ReplacesTheExtensionOfTheFileName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/reelwise/reelwise", "/opt/reelwise/reelwise.ini"},
+        {"/tools/tool.exe", "/tools/tool.ini"},
+        {"/home/u/v1.2/reelwise", "/home/u/v1.2/reelwise.ini"},
+        {"/a/b.c.d", "/a/b.c.ini"},
+        {"reelwise", "reelwise.ini"},
+    };
+    for (const auto& [executable, settings] : cases)
+        EXPECT_EQ(SettingsPathOf(executable), settings);
+}
+
+TEST(SettingsLoad, NoFileGivesTheDefaultsAndWritesNothing)
+{
+    const TempFolder folder;
+    Counter counter;
+    counter.FEvents = 5;
+    counter.FStep = 1;
+    EXPECT_EQ(LoadSettings(folder.Path("r.ini"), counter), 0);
+    const Counter defaults;
+    EXPECT_EQ(counter.FEvents, 0);
+    EXPECT_EQ(counter.FDiameter, defaults.FDiameter);
+    EXPECT_EQ(counter.FSpeed, defaults.FSpeed);
+    EXPECT_EQ(counter.FStep, 16);
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST(SettingsLoad, ReadsEveryKeyWhateverItsCaseAndFallsBackPerKey)
+{
+    const TempFolder folder;
+    folder.Write("r.ini",
+                 "[general]\r\nevents=-7\r\nDIAMETER=0x10\r\nSpeed=fast\r\nStep=99999999999\r\nmode=4\r\n");
+    Counter counter;
+    EXPECT_EQ(LoadSettings(folder.Path("r.ini"), counter), 4);
+    EXPECT_EQ(counter.FEvents, -7);
+    EXPECT_EQ(counter.FDiameter, 16u);
+    EXPECT_EQ(counter.FSpeed, 19050);  // not a number: the default
+    EXPECT_EQ(counter.FStep, 16);      // beyond 32 bits: the default
+}
+
+TEST(SettingsLoad, OutOfRangeValuesArriveAsStored)
+{
+    // The window's fields and selector bring these into range; the file
+    // itself gives them as they are.
+    const TempFolder folder;
+    folder.Write("r.ini", "[General]\r\nDiameter=-1\r\nSpeed=0\r\nStep=70000\r\nMode=-3\r\n");
+    Counter counter;
+    EXPECT_EQ(LoadSettings(folder.Path("r.ini"), counter), -3);
+    EXPECT_EQ(counter.FDiameter, 4294967295u);
+    EXPECT_EQ(counter.FSpeed, 0);
+    EXPECT_EQ(counter.FStep, 70000);
+}
+
+TEST(SettingsLoad, AnUnreadableFileFailsAndLeavesTheCounter)
+{
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.Path("r.ini"));
+    Counter counter;
+    counter.FEvents = 42;
+    EXPECT_THROW(LoadSettings(folder.Path("r.ini"), counter), EFOpenError);
+    EXPECT_EQ(counter.FEvents, 42);
+}
+
+TEST(SettingsSave, FirstCloseWritesTheSevenLines)
+{
+    const TempFolder folder;
+    SaveOrFail(folder.Path("r.ini"), Counter(), 0);
+    EXPECT_EQ(folder.Read("r.ini"), FreshFile);
+}
+
+TEST(SettingsSave, RoundTripsEveryValue)
+{
+    const TempFolder folder;
+    Counter saved;
+    saved.FEvents = INT32_MIN;
+    saved.FDiameter = 4000000000u;  // above 2^31: kept as its 32-bit pattern
+    saved.FSpeed = 12345;
+    saved.FStep = 65535;
+    SaveOrFail(folder.Path("r.ini"), saved, -1);
+    EXPECT_EQ(folder.Read("r.ini"),
+              "[General]\r\nEvents=-2147483648\r\nDiameter=-294967296\r\nSpeed=12345\r\nStep=65535\r\nMode=-1\r\n\r\n");
+    Counter loaded;
+    EXPECT_EQ(LoadSettings(folder.Path("r.ini"), loaded), -1);
+    EXPECT_EQ(loaded.FEvents, saved.FEvents);
+    EXPECT_EQ(loaded.FDiameter, saved.FDiameter);
+    EXPECT_EQ(loaded.FSpeed, saved.FSpeed);
+    EXPECT_EQ(loaded.FStep, saved.FStep);
+}
+
+TEST(SettingsSave, KeepsTheUsersOwnSectionsAndKeysInPlace)
+{
+    const TempFolder folder;
+    folder.Write("r.ini",
+                 "; written by hand\r\n[Before]\r\nx=1\r\n\r\n[GENERAL]\r\nmode=2\r\nNote=mine\r\nevents=5\r\n"
+                 "[After]\r\ny = 2\r\n");
+    Counter counter;
+    counter.FEvents = 6;
+    SaveOrFail(folder.Path("r.ini"), counter, 3);
+    EXPECT_EQ(folder.Read("r.ini"),
+              "[Before]\r\nx=1\r\n\r\n"
+              "[GENERAL]\r\nMode=3\r\nNote=mine\r\nEvents=6\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\n\r\n"
+              "[After]\r\ny=2\r\n\r\n");
+}
+
+TEST(SettingsSave, AFailedWriteIsReportedAndTheFileStays)
+{
+    const TempFolder folder;
+    folder.Write("r.ini", FreshFile);
+    FaultyFileSystem fullDisk;
+    fullDisk.diskSpace = 20;
+    Counter counter;
+    counter.FEvents = 1000;
+    std::vector<std::string> reports;
+    SaveSettings(folder.Path("r.ini"), counter, 0, [&](const Exception& e) { reports.push_back(e.Message()); },
+                 fullDisk);
+    EXPECT_EQ(reports, std::vector<std::string>{"Stream write error"});
+    EXPECT_EQ(folder.Read("r.ini"), FreshFile);
+
+    reports.clear();
+    SaveSettings(folder.Path("missing/r.ini"), counter, 0, [&](const Exception& e) { reports.push_back(e.Message()); });
+    EXPECT_EQ(reports, std::vector<std::string>{"Cannot create file " + folder.Path("missing/r.ini")});
+}
+
+TEST(SettingsSave, AFileThatCannotBeReadIsNotAWriteFailure)
+{
+    // Reading the file at close lies outside the write's guard: the error
+    // goes to the caller, and nothing is reported or written.
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.Path("r.ini"));
+    bool reported = false;
+    EXPECT_THROW(SaveSettings(folder.Path("r.ini"), Counter(), 0, [&](const Exception&) { reported = true; }),
+                 EFOpenError);
+    EXPECT_FALSE(reported);
+}
+
+}  // namespace
+}  // namespace reelwise

@@ -9,6 +9,11 @@ target_compile_options(reelwise_config INTERFACE
     -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
     $<$<BOOL:${REELWISE_WERROR}>:-Werror>
 )
+# Texts reach Qt only through an explicit conversion that names their
+# encoding (the program's texts are 8-bit or UTF-8).
+target_compile_definitions(reelwise_config INTERFACE
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+)
 
 if(REELWISE_SANITIZE)
     # Any report stops the test that raised it, so that CI fails on it.

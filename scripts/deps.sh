@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkgconf
     clang             # the sanitizer build
+    qt6-base-dev      # Qt Widgets and Qt Test, with the platform plugins
+    fonts-dejavu-core # a font for the window's texts
     libgtest-dev      # tests
     libbenchmark-dev  # bench/
 )

@@ -1,0 +1,222 @@
+#include "controls/FloatEdit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "controls/DecimalSeparator.h"
+#include "runtime/ErrorDisplay.h"
+#include "runtime/Exception.h"
+
+namespace reelwise {
+namespace {
+
+// Raises an event when it is bound. The handler runs from a copy: it may
+// bind another handler to the same event while it runs.
+template <class Event, class... Args>
+void Raise(const Event& event, QObject* sender, Args&&... args)
+{
+    if (!event)
+        return;
+    const Event handler = event;
+    handler(sender, std::forward<Args>(args)...);
+}
+
+// The field's text as the 8-bit text that the number conversions read.
+// Characters beyond 8 bits can be no part of a number; such a text is kept
+// in UTF-8 so that an error message quotes it as typed.
+std::string EightBitText(const QString& text)
+{
+    const bool fits = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    return fits ? text.toLatin1().toStdString() : text.toUtf8().toStdString();
+}
+
+}  // namespace
+
+TFloatEdit::TFloatEdit(QWidget* parent) : QLineEdit(parent)
+{
+    UpdateText();
+}
+
+TFloatEdit::~TFloatEdit() = default;
+
+void TFloatEdit::SetFormat(TFloatFormat format)
+{
+    FFormat = format;
+    UpdateText();
+}
+
+void TFloatEdit::SetDigits(uint8_t digits)
+{
+    FDigits = digits;
+    UpdateText();
+}
+
+void TFloatEdit::SetPrec(uint8_t precision)
+{
+    FPrecision = precision;
+    UpdateText();
+}
+
+void TFloatEdit::SetMinValue(double bound)
+{
+    FMinValue = bound;
+    CheckValue();
+    UpdateText();
+}
+
+void TFloatEdit::SetMaxValue(double bound)
+{
+    FMaxValue = bound;
+    CheckValue();
+    UpdateText();
+}
+
+void TFloatEdit::SetValue(double x)
+{
+    if (x == FValue || std::isnan(x) || std::isnan(FValue))
+        return;
+    SetValueAnyway(x);
+}
+
+void TFloatEdit::SetValueVisible(bool visible)
+{
+    FValueVisible = visible;
+    UpdateText();
+}
+
+bool TFloatEdit::IsValidValue(double x)
+{
+    if (FMinMaxCheck)
+        return x >= FMinValue && x <= FMaxValue;  // false for a NaN
+    bool Valid = true;
+    Raise(FOnValidateValue, this, x, Valid);
+    return Valid;
+}
+
+void TFloatEdit::CheckValue()
+{
+    if (IsValidValue(FValue))
+        return;
+    if (FOnOutOfBounds) {
+        // The owner decides; it may assign Value itself.
+        Raise(FOnOutOfBounds, this);
+        return;
+    }
+    if (!FMinMaxCheck)
+        return;
+    // Crossed bounds included: whatever is not above the maximum goes to
+    // the minimum.
+    FValue = FValue > FMaxValue ? FMaxValue : FMinValue;
+    Raise(FOnChanged, this);
+}
+
+void TFloatEdit::SetValueAnyway(double x)
+{
+    FValue = x;
+    CheckValue();
+    Raise(FOnChanged, this);
+    UpdateText();
+    repaint();
+    selectAll();
+}
+
+std::string TFloatEdit::ValueText() const
+{
+    return NumberToText(FValue, FFormat, FPrecision, FDigits, DecimalSeparator());
+}
+
+void TFloatEdit::UpdateText()
+{
+    setText(FValueVisible ? QString::fromLatin1(ValueText()) : QString());
+    update();
+}
+
+void TFloatEdit::SetValueStr(const QString& S)
+{
+    const double held = FValue;
+    double N = FValue;
+    const std::string text = EightBitText(S);
+    // A text the user left alone keeps the number with all its digits,
+    // also those the text does not show.
+    if (text != ValueText()) {
+        try {
+            N = TextToNumber(text, DecimalSeparator());
+        } catch (const EConvertError& error) {
+            bool Handled = false;
+            Raise(FOnError, this, error.Message(), Handled);
+            // Handled: back to the number held before, undoing any Value
+            // the handler assigned; otherwise the number the handler left.
+            N = Handled ? held : FValue;
+        }
+    }
+    SetValueAnyway(N);
+}
+
+void TFloatEdit::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    Raise(FOnKeyDown, this, Key, Shift);
+    if (Key == VK_RETURN) {
+        SetValueStr(text());
+        Raise(FOnEnterPress, this);
+    }
+}
+
+void TFloatEdit::keyPressEvent(QKeyEvent* event)
+{
+    ErrorDisplay::Guard([&] {
+        const uint16_t code = VirtualKeyOf(event->key());
+        uint16_t Key = code;
+        KeyDown(Key, ShiftStateOf(event->modifiers()));
+        // A handler can swallow a key it can name; keys without a code go
+        // on as they came.
+        if (Key != VK_NONE || code == VK_NONE)
+            QLineEdit::keyPressEvent(event);
+    });
+}
+
+bool TFloatEdit::LeavesForAnotherControl(const QFocusEvent& event) const
+{
+    if (event.reason() == Qt::ActiveWindowFocusReason || event.reason() == Qt::PopupFocusReason)
+        return false;
+    // Qt names the control that takes the focus before this one loses it.
+    const QWidget* next = QApplication::focusWidget();
+    return next != nullptr && next != this && next->window() == window();
+}
+
+void TFloatEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (FFocusInside)
+        return;
+    FFocusInside = true;
+    ErrorDisplay::Guard([this] { MyOnEnter(this); });
+}
+
+void TFloatEdit::focusOutEvent(QFocusEvent* event)
+{
+    if (FFocusInside && LeavesForAnotherControl(*event)) {
+        FFocusInside = false;
+        ErrorDisplay::Guard([this] { MyOnExit(this); });
+    }
+    QLineEdit::focusOutEvent(event);
+}
+
+void TFloatEdit::MyOnExit(QObject* Sender)
+{
+    SetValueStr(text());
+    UpdateText();
+    Raise(FOnExit, Sender);
+}
+
+void TFloatEdit::MyOnEnter(QObject* Sender)
+{
+    selectAll();
+    Raise(FOnEnter, Sender);
+}
+
+}  // namespace reelwise

@@ -44,36 +44,48 @@ TFloatEdit::TFloatEdit(QWidget* parent) : QLineEdit(parent)
 
 TFloatEdit::~TFloatEdit() = default;
 
+template <class T>
+void TFloatEdit::StoreShown(T& field, T value)
+{
+    field = value;
+    UpdateText();
+}
+
+void TFloatEdit::StoreBound(double& bound, double value)
+{
+    bound = value;
+    CheckValue();
+    UpdateText();
+}
+
 void TFloatEdit::SetFormat(TFloatFormat format)
 {
-    FFormat = format;
-    UpdateText();
+    StoreShown(FFormat, format);
 }
 
 void TFloatEdit::SetDigits(uint8_t digits)
 {
-    FDigits = digits;
-    UpdateText();
+    StoreShown(FDigits, digits);
 }
 
 void TFloatEdit::SetPrec(uint8_t precision)
 {
-    FPrecision = precision;
-    UpdateText();
+    StoreShown(FPrecision, precision);
+}
+
+void TFloatEdit::SetValueVisible(bool visible)
+{
+    StoreShown(FValueVisible, visible);
 }
 
 void TFloatEdit::SetMinValue(double bound)
 {
-    FMinValue = bound;
-    CheckValue();
-    UpdateText();
+    StoreBound(FMinValue, bound);
 }
 
 void TFloatEdit::SetMaxValue(double bound)
 {
-    FMaxValue = bound;
-    CheckValue();
-    UpdateText();
+    StoreBound(FMaxValue, bound);
 }
 
 void TFloatEdit::SetValue(double x)
@@ -81,12 +93,6 @@ void TFloatEdit::SetValue(double x)
     if (x == FValue || std::isnan(x) || std::isnan(FValue))
         return;
     SetValueAnyway(x);
-}
-
-void TFloatEdit::SetValueVisible(bool visible)
-{
-    FValueVisible = visible;
-    UpdateText();
 }
 
 bool TFloatEdit::IsValidValue(double x)

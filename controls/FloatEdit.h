@@ -113,6 +113,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Stores a property that decides the text, and rewrites the text.
+    template <class T>
+    void StoreShown(T& field, T value);
+    // Stores a bound, checks the number against it, rewrites the text.
+    void StoreBound(double& bound, double value);
     void MyOnExit(QObject* Sender);
     void MyOnEnter(QObject* Sender);
     std::string ValueText() const;

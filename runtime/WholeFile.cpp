@@ -96,6 +96,17 @@ std::string TempPathBeside(const std::string& target, int attempt)
     return folder + "/." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
 }
 
+// A file the user may not write stays as it is, although the rename could
+// replace it: making it read-only is how a user freezes the settings.
+bool Writable(FileSystem& files, const std::string& target)
+{
+    const int fd = files.Open(target.c_str(), O_WRONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    files.Close(fd);
+    return true;
+}
+
 // Writes the text to a new file beside the target and renames it over the
 // target. False when no such file can be made or renamed; the target is
 // untouched then.
@@ -213,6 +224,8 @@ void WriteWholeFile(const std::string& path, std::string_view text, FileSystem& 
         WriteDevice(files, path, target, text);
         return;
     }
+    if (exists && !Writable(files, target))
+        throw EFCreateError(path);
     if (!ReplaceByRename(files, target, text, exists ? &old : nullptr))
         RewriteInPlace(files, path, target, text, exists);
 }

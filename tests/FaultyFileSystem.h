@@ -16,6 +16,8 @@ class FaultyFileSystem : public reelwise::FileSystem {
 public:
     // New files cannot be made (a folder the user may not write to).
     bool refuseNewFiles = false;
+    // Existing files cannot be opened for writing (files the user may not write).
+    bool readOnlyFiles = false;
     // Bytes by which files may still grow before the disk is full; writing
     // over bytes a file already has needs no room.
     size_t diskSpace = std::numeric_limits<size_t>::max();
@@ -31,6 +33,8 @@ public:
     {
         const bool creates = (flags & O_CREAT) != 0 && ((flags & O_EXCL) != 0 || ::access(path, F_OK) != 0);
         if (refuseNewFiles && creates)
+            return Fail(EACCES);
+        if (readOnlyFiles && !creates && (flags & (O_WRONLY | O_RDWR)) != 0)
             return Fail(EACCES);
         return FileSystem::Open(path, flags, mode);
     }

@@ -82,12 +82,16 @@ TEST(WholeFileWrite, CannotCreateWhereNeitherWayWorks)
 {
     const TempFolder folder;
     std::filesystem::create_directory(folder.Path("dir.ini"));
+    folder.Write("old.ini", OldText);
     FaultyFileSystem readOnlyFolder;
     readOnlyFolder.refuseNewFiles = true;
+    FaultyFileSystem readOnlyFile;
+    readOnlyFile.readOnlyFiles = true;
     const std::pair<std::string, FileSystem*> cases[] = {
-        {folder.Path("dir.ini"), &FileSystem::Native()},      // the path is a folder
+        {folder.Path("dir.ini"), &FileSystem::Native()},        // the path is a folder
         {folder.Path("no/such/r.ini"), &FileSystem::Native()},  // its folder is missing
-        {folder.Path("new.ini"), &readOnlyFolder},             // read-only folder, no file yet
+        {folder.Path("new.ini"), &readOnlyFolder},              // read-only folder, no file yet
+        {folder.Path("old.ini"), &readOnlyFile},                // a file made read-only, in a writable folder
     };
     for (const auto& [path, files] : cases) {
         try {
@@ -98,7 +102,8 @@ TEST(WholeFileWrite, CannotCreateWhereNeitherWayWorks)
         }
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path("dir.ini")));
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"dir.ini"});
+    EXPECT_EQ(folder.Read("old.ini"), OldText);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dir.ini", "old.ini"}));
 }
 
 TEST(WholeFileWrite, RewritesInPlaceWhereNoNewFileCanBeRenamedOverIt)

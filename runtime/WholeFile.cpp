@@ -88,12 +88,28 @@ std::string LinkTarget(const std::string& path)
     return path;
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
 std::string TempPathBeside(const std::string& target, int attempt)
 {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folder + "/." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    const std::string name = target.substr(target.rfind('/') + 1);  // npos + 1 == 0
+    return FolderOf(target) + "/." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
+           ".tmp";
+}
+
+// Flushes the folder's entry of the renamed file, so that a power cut
+// leaves the new file or the old one. Best effort: the file itself is safe.
+void SyncFolder(FileSystem& files, const std::string& target)
+{
+    const int fd = files.Open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    files.Sync(fd);
+    files.Close(fd);
 }
 
 // A file the user may not write stays as it is, although the rename could
@@ -140,6 +156,7 @@ bool ReplaceByRename(FileSystem& files, const std::string& target, std::string_v
         files.Remove(temp.c_str());
         return false;
     }
+    SyncFolder(files, target);
     return true;
 }
 

@@ -27,8 +27,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path,
 //
 // A file the user may not write is left alone, as is a folder in its place.
 // Throws EFCreateError "Cannot create file <path>" for those and when the
-// file can be written neither way, EWriteError "Stream write error" when not all of the
-// text could be written. Either way the old file is as it was.
+// file can be written neither way, EWriteError "Stream write error" when
+// not all of the text could be written. Either way the old file is as it was.
 void WriteWholeFile(const std::string& path, std::string_view text,
                     FileSystem& files = FileSystem::Native());
 

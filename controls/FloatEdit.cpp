@@ -131,14 +131,14 @@ void TFloatEdit::SetValueAnyway(double x)
     selectAll();
 }
 
-std::string TFloatEdit::ValueText() const
+std::string TFloatEdit::ValueText(char separator) const
 {
-    return NumberToText(FValue, FFormat, FPrecision, FDigits, DecimalSeparator());
+    return NumberToText(FValue, FFormat, FPrecision, FDigits, separator);
 }
 
 void TFloatEdit::UpdateText()
 {
-    setText(FValueVisible ? QString::fromLatin1(ValueText()) : QString());
+    setText(FValueVisible ? QString::fromLatin1(ValueText(DecimalSeparator())) : QString());
     update();
 }
 
@@ -147,11 +147,12 @@ void TFloatEdit::SetValueStr(const QString& S)
     const double held = FValue;
     double N = FValue;
     const std::string text = EightBitText(S);
+    const char separator = DecimalSeparator();
     // A text the user left alone keeps the number with all its digits,
     // also those the text does not show.
-    if (text != ValueText()) {
+    if (text != ValueText(separator)) {
         try {
-            N = TextToNumber(text, DecimalSeparator());
+            N = TextToNumber(text, separator);
         } catch (const EConvertError& error) {
             bool Handled = false;
             Raise(FOnError, this, error.Message(), Handled);

@@ -120,7 +120,7 @@ private:
     void StoreBound(double& bound, double value);
     void MyOnExit(QObject* Sender);
     void MyOnEnter(QObject* Sender);
-    std::string ValueText() const;
+    std::string ValueText(char separator) const;
     bool LeavesForAnotherControl(const QFocusEvent& event) const;
 
     bool FMinMaxCheck = true;

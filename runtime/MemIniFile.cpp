@@ -60,6 +60,13 @@ auto FindKeyLine(Lines& lines, std::string_view key)
     });
 }
 
+// The first section of a name, or the end.
+template <class Sections>
+auto FindSectionIn(Sections& sections, std::string_view name)
+{
+    return std::find_if(sections.begin(), sections.end(), [name](const auto& s) { return SameName(s.name, name); });
+}
+
 int DigitValue(char c, int base)
 {
     int value = base;  // not a digit
@@ -137,20 +144,14 @@ void TMemIniFile::SetText(std::string_view text)
 
 const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const
 {
-    for (const Section& section : sections_) {
-        if (SameName(section.name, name))
-            return &section;
-    }
-    return nullptr;
+    const auto found = FindSectionIn(sections_, name);
+    return found == sections_.end() ? nullptr : &*found;
 }
 
 TMemIniFile::Section& TMemIniFile::SectionForWriting(std::string_view name)
 {
-    for (Section& section : sections_) {
-        if (SameName(section.name, name))
-            return section;
-    }
-    return sections_.emplace_back(Section{std::string(name), {}});
+    const auto found = FindSectionIn(sections_, name);
+    return found != sections_.end() ? *found : sections_.emplace_back(Section{std::string(name), {}});
 }
 
 std::optional<std::string> TMemIniFile::ReadString(std::string_view section, std::string_view key) const

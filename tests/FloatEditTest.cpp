@@ -72,7 +72,7 @@ TEST_F(FloatEditTest, AssigningTheHeldNumberLeavesTypedTextAlone)
     EXPECT_EQ(Text(), "7.25");
 }
 
-TEST_F(FloatEditTest, ANewNumberIsShownSelectedAndADifferentOneAfterIt)
+TEST_F(FloatEditTest, ANewNumberIsShownAllSelected)
 {
     edit->SetValue(2);
     EXPECT_EQ(edit->selectedText(), QStringLiteral("2.00000"));

@@ -9,22 +9,12 @@
 #include <utility>
 
 #include "controls/DecimalSeparator.h"
+#include "controls/Events.h"
 #include "runtime/ErrorDisplay.h"
 #include "runtime/Exception.h"
 
 namespace reelwise {
 namespace {
-
-// Raises an event when it is bound. The handler runs from a copy: it may
-// bind another handler to the same event while it runs.
-template <class Event, class... Args>
-void Raise(const Event& event, QObject* sender, Args&&... args)
-{
-    if (!event)
-        return;
-    const Event handler = event;
-    handler(sender, std::forward<Args>(args)...);
-}
 
 // The field's text as the 8-bit text that the number conversions read.
 // Characters beyond 8 bits can be no part of a number; such a text is kept

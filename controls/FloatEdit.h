@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "controls/Events.h"
 #include "controls/NumberText.h"
 #include "controls/VirtualKeys.h"
 
@@ -14,9 +15,9 @@ class QKeyEvent;
 
 namespace reelwise {
 
-// The events of a number field. Each is empty or bound to the owner's
-// handler, and is raised only when bound, with the field as Sender.
-using TNotifyEvent = std::function<void(QObject* Sender)>;
+// The events of a number field besides TNotifyEvent. Each is empty or bound
+// to the owner's handler, and is raised only when bound, with the field as
+// Sender.
 // Valid is true on entry; the handler sets it false to reject Value.
 using TValidateValueEvent = std::function<void(QObject* Sender, double Value, bool& Valid)>;
 // Msg is the conversion error's message; Handled is false on entry.

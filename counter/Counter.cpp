@@ -1,5 +1,7 @@
 #include "counter/Counter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "counter/CounterMath.h"
@@ -144,6 +146,12 @@ void Counter::ApplySpeed(int index, int mode)
     }
     // The metrage limits do not depend on the speed: only the reading moves.
     FReading = MetrageToReading(FMetrage, mode);
+}
+
+int SpeedIndexOf(int32_t speed)
+{
+    const auto found = std::find(std::begin(SelectorSpeeds), std::end(SelectorSpeeds), speed);
+    return found == std::end(SelectorSpeeds) ? -1 : static_cast<int>(found - std::begin(SelectorSpeeds));
 }
 
 void Counter::ApplyStep(double value)

@@ -70,4 +70,8 @@ private:
     void WrapMetrage(int mode);
 };
 
+// The speed selector's item for a tape speed: 9525 -> 0, 19050 -> 1,
+// 38100 -> 2, any other speed -> -1 (no item).
+int SpeedIndexOf(int32_t speed);
+
 }  // namespace reelwise

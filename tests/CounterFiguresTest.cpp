@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "counter/Counter.h"
+#include "counter/CounterFigures.h"
+#include "runtime/Exception.h"
+
+namespace reelwise {
+namespace {
+
+// Expected values come from exact rational arithmetic: the exact product or
+// quotient rounded to a 64-bit significand, then to a double. The cases
+// marked "extended" are those where a plain double computation gives the
+// neighbouring double instead.
+TEST(CounterFigures, MetresOfTheMetrage)
+{
+    const struct {
+        int64_t metrage;
+        double metres;
+    } cases[] = {
+        {0, 0},
+        {1234567, 1.234567},
+        {-5953, -0.005953},
+        {6843, 0x1.c0767d34df04ep-8},  // extended
+        {11589, 0x1.7bbf93ff25e56p-7},  // extended
+        {std::numeric_limits<int64_t>::min(), -0x1.0c6f7a0b5ed8dp+43},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MetrageInMetres(c.metrage), c.metres) << c.metrage;
+}
+
+TEST(CounterFigures, RawTimeDividesFirstThenScales)
+{
+    const struct {
+        int64_t metrage;
+        int32_t speed;
+        double seconds;
+    } cases[] = {
+        {19050000, 19050, 100},
+        {-19050000, 19050, -100},
+        {22, 9525, 0x1.e461ae32c0fc3p-13},  // extended
+        {43, 38100, 0x1.d95f75e025539p-14},  // extended
+        // A speed of -1 only a settings file can give; no overflow either way.
+        {std::numeric_limits<int64_t>::min(), -1, 0x1.999999999999ap+59},
+        {std::numeric_limits<int64_t>::max(), 1, 0x1.999999999999ap+59},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RawTimeInSeconds(c.metrage, c.speed), c.seconds) << c.metrage << " / " << c.speed;
+}
+
+TEST(CounterFigures, RawTimeAtSpeedZeroIsAnErrorNotAnInfinity)
+{
+    EXPECT_THROW(RawTimeInSeconds(5953, 0), EZeroDivide);
+    EXPECT_THROW(RawTimeInSeconds(-1, 0), EZeroDivide);
+    EXPECT_THROW(RawTimeInSeconds(0, 0), EInvalidOp);
+    try {
+        RawTimeInSeconds(0, 0);
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Invalid floating point operation");
+    }
+    try {
+        RawTimeInSeconds(1, 0);
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Floating point division by zero");
+    }
+}
+
+TEST(CounterFigures, DiameterInMillimetres)
+{
+    EXPECT_EQ(DiameterInMillimetres(37900), 37.9);  // the field's designed value: no change at start
+    EXPECT_EQ(DiameterInMillimetres(0), 0);
+    EXPECT_EQ(DiameterInMillimetres(19839), 0x1.3d6c8b4395810p+4);  // extended
+    // A stored negative diameter is read as its unsigned pattern.
+    EXPECT_EQ(DiameterInMillimetres(4294967295u), 0x1.0624dd2e147aep+22);
+}
+
+TEST(CounterFigures, SpeedSelectorItemOfASpeed)
+{
+    const struct {
+        int32_t speed;
+        int item;
+    } cases[] = {{9525, 0}, {19050, 1}, {38100, 2}, {0, -1}, {9524, -1}, {-19050, -1}, {190500, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SpeedIndexOf(c.speed), c.item) << c.speed;
+}
+
+}  // namespace
+}  // namespace reelwise

@@ -1,45 +1,40 @@
-// Until the window exists, the program shows what its counter does: in each
-// mode it runs the tape up to the end of the counter's range and one event
-// past it, and prints what the display reads.
+// The program: one window, run until the user closes it.
 
-#include <cstdio>
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
 
-#include "controls/NumberText.h"
-#include "counter/Counter.h"
-#include "counter/CounterText.h"
+#include "app/Form1.h"
+#include "app/Settings.h"
+#include "runtime/ErrorDisplay.h"
 
 namespace {
 
-constexpr double MetresPerMicrometre = 0.000001;
-
-const char* const ModeCaptions[] = {"6 digits signed", "6 digits unsigned", "6 digits unsigned s/10",
-                                    "7 digits signed s/10"};
-
-void PrintCounter(const char* what, const reelwise::Counter& counter, int mode)
+// The reel drawn at the sizes a desktop asks for.
+QIcon ApplicationIcon()
 {
-    using namespace reelwise;
-    const std::string metres = NumberToText(static_cast<double>(counter.FMetrage) * MetresPerMicrometre, ffFixed, 11, 6);
-    std::printf("  %-22s events %11d  metrage %14s m  time \"%s\"\n", what, counter.FEvents,
-                metres.c_str(), CounterText(mode, counter.FReading).c_str());
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48})
+        icon.addFile(QStringLiteral(":/icons/reelwise-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 }  // namespace
 
-int main()
+// Whatever happens the program ends with code 0: an error that escapes the
+// window's construction or the message loop is shown, and the program ends
+// without saving the settings.
+int main(int argc, char** argv)
 {
     using namespace reelwise;
-    std::printf("Reelwise counter, roller 37.900 mm, tape at 19.05 cm/s\n");
-    for (int mode = cmSigned6; mode <= cmSigned7Tenths; ++mode) {
-        std::printf("%s\n", ModeCaptions[mode]);
-        Counter counter;
-        counter.StepEvents(0, mode);
-        PrintCounter("start", counter, mode);
-        counter.StepEvents(1, mode);
-        PrintCounter("one event on", counter, mode);
-        counter.ForceOverflow(mode);
-        PrintCounter("end of the range", counter, mode);
-        counter.StepEvents(1, mode);
-        PrintCounter("one event past it", counter, mode);
+    QApplication application(argc, argv);
+    try {
+        QApplication::setWindowIcon(ApplicationIcon());
+        TForm1 form(SettingsPathOf(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
+        form.show();
+        QApplication::exec();
+    } catch (...) {
+        ErrorDisplay::ShowCurrentException();
     }
     return 0;
 }

@@ -1,0 +1,415 @@
+#include "app/Form1.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStringList>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "app/Settings.h"
+#include "controls/FloatEdit.h"
+#include "controls/RadioGroup.h"
+#include "counter/CounterFigures.h"
+#include "counter/CounterText.h"
+#include "runtime/ErrorDisplay.h"
+
+namespace reelwise {
+namespace {
+
+// The window as designed, in pixels at 96 DPI (Qt scales them for other
+// screens): its outer place on the screen, the size of its client area
+// inside a classic frame of 297 x 483, and each control's place in its
+// parent's client area.
+constexpr QPoint DesignedPosition(507, 395);
+constexpr QSize DesignedClientSize(289, 449);
+constexpr QSize DesignedFrameSize(297, 483);
+
+struct Placement {
+    const char* name;
+    int left, top, width, height;
+};
+
+constexpr Placement Layout[] = {
+    {"Label5", 24, 18, 36, 13},     {"Label6", 24, 42, 42, 13},     {"Label3", 32, 106, 26, 13},
+    {"Label4", 16, 66, 51, 13},     {"EdTime", 72, 88, 201, 47},    {"BtReset", 16, 192, 57, 33},
+    {"BtMinus", 88, 152, 49, 33},   {"BtPlus", 152, 152, 49, 33},   {"rgSpeed", 16, 320, 97, 113},
+    {"feEvents", 72, 16, 201, 19},  {"feMetrage", 72, 40, 201, 19}, {"btOvf", 216, 192, 57, 33},
+    {"feRawTime", 72, 64, 201, 19}, {"rgMode", 120, 320, 153, 113}, {"btStepP", 216, 152, 57, 33},
+    {"btStepM", 16, 152, 57, 33},   {"GroupBox1", 16, 232, 257, 81}, {"Label2", 152, 48, 16, 13},
+    {"Label1", 152, 24, 32, 13},    {"Label7", 16, 24, 74, 13},     {"Label8", 16, 48, 73, 13},
+    {"feStep", 96, 22, 49, 19},     {"feDia", 96, 46, 49, 19},
+};
+
+// Fonts: a plain sans at 8 points for the window (11 pixels at 96 DPI), and
+// a bold monospaced one at 24 points (32 pixels) for the time display. Both
+// come from Debian's fonts-liberation2; Qt falls back to another font of the
+// same kind where they are missing.
+constexpr int WindowFontPixels = 11;
+constexpr int TimeFontPixels = 32;
+const char* const WindowFontFamily = "Liberation Sans";
+const char* const TimeFontFamily = "Liberation Mono";
+
+// The time display until the first refresh.
+const char* const DesignedTimeText = "-0.00.00";
+
+// Sets the busy flag for a scope and clears it however the scope ends. It
+// does not restore an earlier value: a refresh run from inside FormCreate
+// leaves the flag clear.
+class BusyScope {
+public:
+    explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+    ~BusyScope() { busy_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& busy_;
+};
+
+template <class Control, class... Args>
+Control* Create(QWidget* parent, const char* name, Args&&... args)
+{
+    auto* control = new Control(std::forward<Args>(args)..., parent);
+    control->setObjectName(QLatin1StringView(name));
+    return control;
+}
+
+QString Text(const char* latin1)
+{
+    return QString::fromLatin1(latin1);
+}
+
+// A number field's designed settings, taken in the order of its properties:
+// Format, Digits, Precision, MinMaxCheck, MinValue, MaxValue, Value,
+// ValueVisible.
+struct FieldDesign {
+    uint8_t digits;
+    uint8_t precision;
+    double minValue;
+    double maxValue;
+    double value;
+    bool readOnly;
+};
+
+void Design(TFloatEdit* field, const FieldDesign& design)
+{
+    field->SetFormat(ffFixed);
+    field->SetDigits(design.digits);
+    field->SetPrec(design.precision);
+    field->SetMinMaxCheck(true);
+    field->SetMinValue(design.minValue);
+    field->SetMaxValue(design.maxValue);
+    field->SetValue(design.value);
+    field->SetValueVisible(true);
+    field->setReadOnly(design.readOnly);
+}
+
+// The window opens where it was designed, moved only as far as it takes to
+// lie whole on a smaller screen.
+QPoint OnScreen(QPoint position, QSize frameSize, const QScreen* screen)
+{
+    if (screen == nullptr)
+        return position;
+    const QRect available = screen->availableGeometry();
+    const int x = std::max(std::min(position.x(), available.right() + 1 - frameSize.width()), available.left());
+    const int y = std::max(std::min(position.y(), available.bottom() + 1 - frameSize.height()), available.top());
+    return {x, y};
+}
+
+}  // namespace
+
+TForm1::TForm1(std::string settingsPath, QWidget* parent) : QWidget(parent), FSettingsPath(std::move(settingsPath))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Reelwise"));
+    CreateControls();
+    DesignFonts();
+    DesignFields();
+    ArrangeControls();
+    SetTabOrder();
+    NameForScreenReaders();
+    BindHandlers();
+    resize(DesignedClientSize);
+    // Before it is shown, the window's frame is taken to be the design's.
+    move(OnScreen(DesignedPosition, DesignedFrameSize, screen()));
+    ErrorDisplay::Guard([this] { FormCreate(this); });
+}
+
+// The controls outlive the window's own members by a moment; no handler may
+// reach a window that is being destroyed.
+TForm1::~TForm1()
+{
+    UnbindHandlers();
+}
+
+void TForm1::CreateControls()
+{
+    const QStringList speeds = {Text("9.525 cm/s"), Text("19.05 cm/s"), Text("38.10 cm/s")};
+    const QStringList modes = {Text("6 digits signed"), Text("6 digits unsigned"), Text("6 digits unsigned s/10"),
+                               Text("7 digits signed s/10")};
+    Label5 = Create<QLabel>(this, "Label5", Text("Events:"));
+    Label6 = Create<QLabel>(this, "Label6", Text("Metrage:"));
+    Label3 = Create<QLabel>(this, "Label3", Text("Time:"));
+    Label4 = Create<QLabel>(this, "Label4", Text("Raw Time:"));
+    EdTime = Create<QLineEdit>(this, "EdTime", Text(DesignedTimeText));
+    BtReset = Create<QPushButton>(this, "BtReset", Text("Reset"));
+    BtMinus = Create<QPushButton>(this, "BtMinus", Text("<"));
+    BtPlus = Create<QPushButton>(this, "BtPlus", Text(">"));
+    rgSpeed = Create<TRadioGroup>(this, "rgSpeed", Text(" Tape speed "), speeds);
+    feEvents = Create<TFloatEdit>(this, "feEvents");
+    feMetrage = Create<TFloatEdit>(this, "feMetrage");
+    btOvf = Create<QPushButton>(this, "btOvf", Text("Ovf"));
+    feRawTime = Create<TFloatEdit>(this, "feRawTime");
+    rgMode = Create<TRadioGroup>(this, "rgMode", Text(" Mode "), modes);
+    btStepP = Create<QPushButton>(this, "btStepP", Text(">>"));
+    btStepM = Create<QPushButton>(this, "btStepM", Text("<<"));
+    GroupBox1 = Create<QGroupBox>(this, "GroupBox1", Text(" Params "));
+    Label2 = Create<QLabel>(GroupBox1, "Label2", Text("mm"));
+    Label1 = Create<QLabel>(GroupBox1, "Label1", Text("events"));
+    Label7 = Create<QLabel>(GroupBox1, "Label7", Text("Large step size:"));
+    Label8 = Create<QLabel>(GroupBox1, "Label8", Text("Roller diameter:"));
+    feStep = Create<TFloatEdit>(GroupBox1, "feStep");
+    feDia = Create<TFloatEdit>(GroupBox1, "feDia");
+
+    rgSpeed->SetItemIndex(1);
+    rgMode->SetItemIndex(0);
+    EdTime->setReadOnly(true);
+    // Shown, and selectable with the mouse, but no stop of the tab order.
+    EdTime->setFocusPolicy(Qt::ClickFocus);
+    // Drawn from the right only where the locale reads from the right.
+    if (QLocale().textDirection() == Qt::RightToLeft)
+        EdTime->setLayoutDirection(Qt::RightToLeft);
+}
+
+void TForm1::DesignFonts()
+{
+    QFont windowFont(Text(WindowFontFamily));
+    windowFont.setStyleHint(QFont::SansSerif);
+    windowFont.setPixelSize(WindowFontPixels);
+    setFont(windowFont);
+
+    QFont timeFont(Text(TimeFontFamily));
+    timeFont.setStyleHint(QFont::Monospace);
+    timeFont.setPixelSize(TimeFontPixels);
+    timeFont.setBold(true);
+    EdTime->setFont(timeFont);
+    QPalette red = EdTime->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    EdTime->setPalette(red);
+}
+
+void TForm1::DesignFields()
+{
+    constexpr double Int32Min = std::numeric_limits<int32_t>::min();
+    constexpr double Int32Max = std::numeric_limits<int32_t>::max();
+    Design(feEvents, {0, 11, Int32Min, Int32Max, 0, false});
+    Design(feMetrage, {6, 11, -100000, 100000, 0, true});
+    Design(feRawTime, {3, 9, -1000000, 1000000, 0, true});
+    Design(feStep, {0, 6, 0, 65535, 16, false});
+    Design(feDia, {3, 6, 0, 65535, 37.9, false});
+}
+
+void TForm1::ArrangeControls()
+{
+    for (const Placement& place : Layout) {
+        auto* control = findChild<QWidget*>(QLatin1StringView(place.name));
+        int width = place.width;
+        // Labels fit their text, as they did on the design's font.
+        if (auto* label = qobject_cast<QLabel*>(control))
+            width = std::max(width, label->sizeHint().width());
+        control->setGeometry(place.left, place.top, width, place.height);
+    }
+}
+
+// Tab visits the controls in this order; a radio group is one stop, its
+// selected item.
+void TForm1::SetTabOrder()
+{
+    std::vector<QWidget*> order = {BtReset, BtMinus, BtPlus};
+    for (int i = 0; i < rgSpeed->Count(); ++i)
+        order.push_back(rgSpeed->Button(i));
+    order.insert(order.end(), {feEvents, feMetrage, btOvf, feRawTime});
+    for (int i = 0; i < rgMode->Count(); ++i)
+        order.push_back(rgMode->Button(i));
+    order.insert(order.end(), {btStepP, btStepM, feStep, feDia});
+    for (size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    BtReset->setFocus(Qt::OtherFocusReason);
+}
+
+// A screen reader says a field's label and then its value.
+void TForm1::NameForScreenReaders()
+{
+    const std::pair<QLabel*, QWidget*> labelled[] = {{Label5, feEvents}, {Label6, feMetrage}, {Label4, feRawTime},
+                                                     {Label3, EdTime},   {Label7, feStep},    {Label8, feDia}};
+    for (const auto& [label, field] : labelled) {
+        label->setBuddy(field);
+        field->setAccessibleName(label->text().chopped(1));  // without the ":"
+    }
+    for (QGroupBox* group : {static_cast<QGroupBox*>(rgSpeed), static_cast<QGroupBox*>(rgMode), GroupBox1})
+        group->setAccessibleName(group->title().trimmed());
+}
+
+void TForm1::BindHandlers()
+{
+    const auto bind = [this](void (TForm1::*handler)(QObject*)) {
+        return [this, handler](QObject* sender) { (this->*handler)(sender); };
+    };
+    const auto click = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
+        connect(button, &QPushButton::clicked, this,
+                [this, button, handler] { ErrorDisplay::Guard([&] { (this->*handler)(button); }); });
+    };
+    click(BtReset, &TForm1::BtResetClick);
+    click(BtMinus, &TForm1::BtMinusClick);
+    click(BtPlus, &TForm1::BtPlusClick);
+    click(btStepM, &TForm1::btStepMClick);
+    click(btStepP, &TForm1::btStepPClick);
+    click(btOvf, &TForm1::btOvfClick);
+    rgSpeed->SetOnClick(bind(&TForm1::rgSpeedClick));
+    rgMode->SetOnClick(bind(&TForm1::rgModeClick));
+    feDia->SetOnChanged(bind(&TForm1::feDiaChanged));
+    feStep->SetOnChanged(bind(&TForm1::feStepChanged));
+    feEvents->SetOnChanged(bind(&TForm1::feEventsChanged));
+}
+
+void TForm1::UnbindHandlers()
+{
+    for (QPushButton* button : {BtReset, BtMinus, BtPlus, btStepM, btStepP, btOvf})
+        disconnect(button, nullptr, this, nullptr);
+    rgSpeed->SetOnClick({});
+    rgMode->SetOnClick({});
+    for (TFloatEdit* field : {feDia, feStep, feEvents})
+        field->SetOnChanged({});
+}
+
+int TForm1::Mode() const
+{
+    return rgMode->ItemIndex();
+}
+
+void TForm1::FormCreate(QObject*)
+{
+    const BusyScope busy(FBusy);
+    // The selector holds the stored mode to its items: 4 and more select the
+    // last, a negative one selects none.
+    rgMode->SetItemIndex(LoadSettings(FSettingsPath, FCounter));
+    feDia->SetValue(DiameterInMillimetres(FCounter.FDiameter));
+    feStep->SetValue(FCounter.FStep);
+    // Another stored speed selects no item and keeps the designed one.
+    const int speedItem = SpeedIndexOf(FCounter.FSpeed);
+    if (speedItem >= 0)
+        rgSpeed->SetItemIndex(speedItem);
+    FCounter.StepEvents(0, Mode());
+    ShowCounter();
+}
+
+void TForm1::FormClose(QObject*, TCloseAction&)
+{
+    SaveSettings(FSettingsPath, FCounter, Mode(), [](const Exception& failure) {
+        ErrorDisplay::Show({"Error", failure.Message()});
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    TCloseAction action = caHide;
+    bool handled = false;
+    ErrorDisplay::Guard([&] {
+        FormClose(this, action);
+        handled = true;
+    });
+    // An error in the close handler keeps the window open.
+    event->setAccepted(handled && action != caNone);
+}
+
+void TForm1::BtResetClick(QObject*)
+{
+    FCounter.ResetCounter();
+    ShowCounter();
+}
+
+void TForm1::BtMinusClick(QObject*)
+{
+    FCounter.StepEvents(-1, Mode());
+    ShowCounter();
+}
+
+void TForm1::BtPlusClick(QObject*)
+{
+    FCounter.StepEvents(1, Mode());
+    ShowCounter();
+}
+
+void TForm1::btStepMClick(QObject*)
+{
+    FCounter.StepLarge(-1, Mode());
+    ShowCounter();
+}
+
+void TForm1::btStepPClick(QObject*)
+{
+    FCounter.StepLarge(1, Mode());
+    ShowCounter();
+}
+
+void TForm1::btOvfClick(QObject*)
+{
+    FCounter.ForceOverflow(Mode());
+    ShowCounter();
+}
+
+void TForm1::rgSpeedClick(QObject*)
+{
+    FCounter.ApplySpeed(rgSpeed->ItemIndex(), Mode());
+    ShowCounter();
+}
+
+void TForm1::rgModeClick(QObject*)
+{
+    if (FBusy)
+        return;
+    FCounter.ApplyMode(Mode());
+    ShowCounter();
+}
+
+void TForm1::feDiaChanged(QObject*)
+{
+    FCounter.ApplyDiameter(feDia->Value(), Mode());
+    ShowCounter();
+}
+
+void TForm1::feStepChanged(QObject*)
+{
+    FCounter.ApplyStep(feStep->Value());
+}
+
+void TForm1::feEventsChanged(QObject*)
+{
+    if (FBusy)
+        return;
+    FCounter.ApplyEvents(feEvents->Value(), Mode());
+    ShowCounter();
+}
+
+void TForm1::ShowCounter()
+{
+    const BusyScope busy(FBusy);
+    feEvents->SetValue(FCounter.FEvents);
+    feMetrage->SetValue(MetrageInMetres(FCounter.FMetrage));
+    feRawTime->SetValue(RawTimeInSeconds(FCounter.FMetrage, FCounter.FSpeed));
+    const std::string time = CounterText(Mode(), FCounter.FReading);
+    EdTime->setText(QString::fromLatin1(time.data(), static_cast<qsizetype>(time.size())));
+}
+
+}  // namespace reelwise

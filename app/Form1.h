@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+#include "counter/Counter.h"
+
+class QCloseEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace reelwise {
+
+class TFloatEdit;
+class TRadioGroup;
+
+// What happens to a window once its close handler has run: caNone keeps it
+// open, caHide closes it (the main window's close ends the application).
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// The main window: the counter's figures, its buttons and its parameters.
+//
+// Every control event runs one handler, which runs one counter operation and
+// then ShowCounter (the step field's handler alone refreshes nothing). The
+// window's own writes into its controls raise the same events as the user's
+// input, so FBusy is set while it writes them, and the two handlers that
+// would feed such a write back into the counter (feEventsChanged,
+// rgModeClick) do nothing while it is set.
+//
+// The counter mode is the selected item of rgMode (-1 when none). The
+// settings file is read once, as the window is built, and written once, when
+// it closes. Errors end the handler where they arise; the state stays as the
+// handler left it. Where Qt called the handler they reach the application's
+// error display; where code did, they pass to that code.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds the window as designed and runs FormCreate, which loads the
+    // settings from settingsPath. An error in FormCreate is shown and the
+    // window is built anyway, with what FormCreate had done.
+    explicit TForm1(std::string settingsPath, QWidget* parent = nullptr);
+    ~TForm1() override;
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+    // The controls, owned by the window, in the order of its design.
+    QLineEdit* EdTime;
+    QPushButton* BtReset;
+    QPushButton* BtMinus;
+    QPushButton* BtPlus;
+    TRadioGroup* rgSpeed;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label3;
+    TFloatEdit* feEvents;
+    TFloatEdit* feMetrage;
+    QPushButton* btOvf;
+    TFloatEdit* feRawTime;
+    QLabel* Label4;
+    TRadioGroup* rgMode;
+    QPushButton* btStepP;
+    QPushButton* btStepM;
+    QGroupBox* GroupBox1;
+    TFloatEdit* feStep;
+    TFloatEdit* feDia;
+    QLabel* Label2;
+    QLabel* Label1;
+    QLabel* Label7;
+    QLabel* Label8;
+
+    // The handlers, each with the control that raised the event.
+    void BtResetClick(QObject* Sender);
+    void FormCreate(QObject* Sender);
+    // Writes the settings file; a failed write is shown in an "Error" box and
+    // the window closes anyway. A file that can no longer be read throws, and
+    // the window stays open.
+    void FormClose(QObject* Sender, TCloseAction& Action);
+    void feDiaChanged(QObject* Sender);
+    void rgSpeedClick(QObject* Sender);
+    void BtMinusClick(QObject* Sender);
+    void BtPlusClick(QObject* Sender);
+    void btOvfClick(QObject* Sender);
+    void feStepChanged(QObject* Sender);
+    void btStepPClick(QObject* Sender);
+    void btStepMClick(QObject* Sender);
+    void feEventsChanged(QObject* Sender);
+    void rgModeClick(QObject* Sender);
+
+    // For tests: the counter's state and the busy flag.
+    const Counter& CounterState() const { return FCounter; }
+    bool Busy() const { return FBusy; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void DesignFields();
+    void DesignFonts();
+    void ArrangeControls();
+    void SetTabOrder();
+    void NameForScreenReaders();
+    void BindHandlers();
+    void UnbindHandlers();
+
+    // Writes the counter's figures into the fields and the time text.
+    void ShowCounter();
+    int Mode() const;
+
+    Counter FCounter;
+    bool FBusy = false;
+    const std::string FSettingsPath;
+};
+
+}  // namespace reelwise

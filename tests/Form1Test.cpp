@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Form1.h"
+#include "controls/FloatEdit.h"
+#include "controls/RadioGroup.h"
+#include "counter/CounterConstants.h"
+#include "tests/ErrorRecorder.h"
+#include "tests/TempFolder.h"
+
+namespace reelwise {
+namespace {
+
+const std::string FreshFile = "[General]\r\nEvents=0\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n";
+
+// The window on a settings file in a fresh folder, shown and active, with
+// its error boxes recorded.
+class Form1Test : public ::testing::Test {
+protected:
+    void Open(const std::string& settings = {})
+    {
+        if (!settings.empty())
+            folder.Write("reelwise.ini", "[General]\r\n" + settings);
+        form = std::make_unique<TForm1>(folder.Path("reelwise.ini"));
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // Events, metrage, raw time and the time display, as the window shows them.
+    std::vector<std::string> Shown() const
+    {
+        return {form->feEvents->text().toStdString(), form->feMetrage->text().toStdString(),
+                form->feRawTime->text().toStdString(), form->EdTime->text().toStdString()};
+    }
+
+    const Counter& State() const { return form->CounterState(); }
+
+    static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    static void TypeAndEnter(TFloatEdit* field, const QString& text)
+    {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const ErrorBox& box : errors.boxes)
+            texts.push_back(box.caption + ": " + box.text);
+        return texts;
+    }
+
+    // Declared before the window, so that they outlive it.
+    ErrorRecorder errors;
+    TempFolder folder;
+    std::unique_ptr<TForm1> form;
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(Form1Test, FirstStartShowsTheDesignedParametersAndWritesNothing)
+{
+    Open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Reelwise"));
+    EXPECT_EQ(Shown(), (Texts{"0", "0.000000", "0.000", " 0.00.00"}));
+    EXPECT_EQ(form->feStep->text(), QStringLiteral("16"));
+    EXPECT_EQ(form->feDia->text(), QStringLiteral("37.900"));
+    EXPECT_EQ(form->rgSpeed->ItemIndex(), 1);
+    EXPECT_EQ(form->rgMode->ItemIndex(), 0);
+    EXPECT_FALSE(form->Busy());
+    EXPECT_EQ(QApplication::focusWidget(), form->BtReset);
+    EXPECT_FALSE(folder.Exists("reelwise.ini"));
+    EXPECT_TRUE(errors.boxes.empty());
+}
+
+TEST_F(Form1Test, StoredSettingsAreCarriedIntoTheControlsAndTheCounter)
+{
+    const struct {
+        const char* file;
+        int speedItem, modeItem;
+        int32_t speed, step;
+        uint32_t diameter;
+        Texts shown;
+    } cases[] = {
+        {"Events=1000\r\nMode=2\r\n", 1, 2, 19050, 16, 37900, {"1000", "5.953294", "31.251", "0.00.31.2"}},
+        {"Events=3200\r\nSpeed=38100\r\n", 2, 0, 38100, 16, 37900, {"3200", "19.050541", "50.001", " 0.00.50"}},
+        {"Events=3200\r\nSpeed=9525\r\n", 0, 0, 9525, 16, 37900, {"3200", "19.050541", "200.006", " 0.03.20"}},
+        // A speed of no item keeps the designed item and counts with the stored value.
+        {"Events=1000\r\nSpeed=12345\r\n", 1, 0, 12345, 16, 37900, {"1000", "5.953294", "48.224", " 0.00.48"}},
+        // The selector holds the mode to its items; a negative one selects none.
+        {"Mode=7\r\n", 1, 3, 19050, 16, 37900, {"0", "0.000000", "0.000", " 0.00.00.0"}},
+        {"Events=1000\r\nMode=-3\r\n", 1, -1, 19050, 16, 37900, {"1000", "5.953294", "31.251", ""}},
+        // The fields hold diameter and step to their ranges.
+        {"Diameter=50000\r\nEvents=3200\r\n", 1, 0, 19050, 16, 50000, {"3200", "25.132640", "131.930", " 0.02.12"}},
+        {"Diameter=70000000\r\n", 1, 0, 19050, 16, 65535000, {"0", "0.000000", "0.000", " 0.00.00"}},
+        {"Diameter=-1\r\n", 1, 0, 19050, 16, 65535000, {"0", "0.000000", "0.000", " 0.00.00"}},
+        {"Step=70000\r\n", 1, 0, 19050, 65535, 37900, {"0", "0.000000", "0.000", " 0.00.00"}},
+        {"Step=-5\r\n", 1, 0, 19050, 0, 37900, {"0", "0.000000", "0.000", " 0.00.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Open(c.file);
+        EXPECT_EQ(form->rgSpeed->ItemIndex(), c.speedItem);
+        EXPECT_EQ(form->rgMode->ItemIndex(), c.modeItem);
+        EXPECT_EQ(State().FSpeed, c.speed);
+        EXPECT_EQ(State().FStep, c.step);
+        EXPECT_EQ(State().FDiameter, c.diameter);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_FALSE(form->Busy());
+        EXPECT_TRUE(errors.boxes.empty());
+    }
+}
+
+TEST_F(Form1Test, AStoredSpeedOfZeroFailsTheStartUntilASpeedIsPicked)
+{
+    Open("Speed=0\r\nEvents=5\r\nStep=32\r\nMode=2\r\n");
+    // The reading fails in the counter's step; the refresh never ran. The
+    // mode was restored silently before and the step after it.
+    ASSERT_EQ(errors.boxes.size(), 1u);
+    EXPECT_EQ(errors.boxes[0].text, "Division by zero.");
+    EXPECT_EQ(form->EdTime->text(), QStringLiteral("-0.00.00"));
+    EXPECT_EQ(form->feStep->text(), QStringLiteral("32"));
+    EXPECT_FALSE(form->Busy());
+
+    Click(form->rgSpeed->Button(1));  // the item shown: no click, nothing runs
+    EXPECT_EQ(errors.boxes.size(), 1u);
+    Click(form->rgSpeed->Button(0));
+    EXPECT_EQ(State().FSpeed, 9525);
+    EXPECT_EQ(Shown(), (Texts{"5", "0.029766", "0.313", "0.00.00.3"}));
+
+    // With another diameter the failure comes one step earlier, from the
+    // diameter field's handler.
+    errors.boxes.clear();
+    Open("Speed=0\r\nDiameter=50000\r\n");
+    ASSERT_EQ(errors.boxes.size(), 1u);
+    EXPECT_EQ(errors.boxes[0].text, "Division by zero.");
+    EXPECT_EQ(State().FDiameter, 50000u);
+    EXPECT_FALSE(form->Busy());
+}
+
+TEST_F(Form1Test, EveryControlRunsItsOperationAndRefreshes)
+{
+    Open();
+    const struct {
+        const char* action;
+        QAbstractButton* (*control)(TForm1&);
+        Texts shown;
+    } steps[] = {
+        {">", [](TForm1& f) -> QAbstractButton* { return f.BtPlus; }, {"1", "0.005953", "0.031", " 0.00.00"}},
+        {"<", [](TForm1& f) -> QAbstractButton* { return f.BtMinus; }, {"0", "0.000000", "0.000", " 0.00.00"}},
+        {"<", [](TForm1& f) -> QAbstractButton* { return f.BtMinus; }, {"-1", "-0.005953", "-0.031", " 0.00.00"}},
+        {">>", [](TForm1& f) -> QAbstractButton* { return f.btStepP; }, {"15", "0.089299", "0.469", " 0.00.00"}},
+        {"<<", [](TForm1& f) -> QAbstractButton* { return f.btStepM; }, {"-1", "-0.005953", "-0.031", " 0.00.00"}},
+        {"Reset", [](TForm1& f) -> QAbstractButton* { return f.BtReset; }, {"0", "0.000000", "0.000", " 0.00.00"}},
+        {"Ovf", [](TForm1& f) -> QAbstractButton* { return f.btOvf; },
+         {"460786", "2743.199999", "14400.000", " 4.00.00"}},
+        {"38.10", [](TForm1& f) -> QAbstractButton* { return f.rgSpeed->Button(2); },
+         {"460786", "2743.199999", "7200.000", " 2.00.00"}},
+        // A new mode puts the metrage back to that of the count.
+        {"7 digits", [](TForm1& f) -> QAbstractButton* { return f.rgMode->Button(3); },
+         {"460786", "2743.194575", "7199.986", " 1.59.59.9"}},
+        {"19.05", [](TForm1& f) -> QAbstractButton* { return f.rgSpeed->Button(1); },
+         {"460786", "2743.194575", "14399.972", " 3.59.59.9"}},
+    };
+    for (const auto& step : steps) {
+        Click(step.control(*form));
+        EXPECT_EQ(Shown(), step.shown) << step.action;
+    }
+    EXPECT_TRUE(errors.boxes.empty());
+}
+
+TEST_F(Form1Test, TheRefreshDoesNotFeedTheCountBackIntoTheCounter)
+{
+    Open();
+    // After Ovf the metrage is one micrometre below the limit, which is the
+    // metrage of no whole count: a refresh that reached the events field's
+    // handler would put it back to that of the count.
+    Click(form->btOvf);
+    EXPECT_EQ(State().FMetrage, LimitsOf(cmSigned6)->MaxMetrage - 1);
+    EXPECT_EQ(State().FEvents, 460786);
+    // A wrap in mode 2 goes to zero, shown in every field.
+    Click(form->rgMode->Button(2));
+    Click(form->btOvf);
+    Click(form->BtPlus);
+    EXPECT_EQ(Shown(), (Texts{"0", "0.000000", "0.000", "0.00.00.0"}));
+}
+
+TEST_F(Form1Test, TypedNumbersTakeEffectOnEnterAndOnLeaving)
+{
+    Open();
+    TypeAndEnter(form->feEvents, QStringLiteral("3200"));
+    EXPECT_EQ(Shown(), (Texts{"3200", "19.050541", "100.003", " 0.01.40"}));
+
+    TypeAndEnter(form->feDia, QStringLiteral("50"));
+    EXPECT_EQ(form->feDia->text(), QStringLiteral("50.000"));
+    EXPECT_EQ(Shown(), (Texts{"3200", "25.132640", "131.930", " 0.02.12"}));
+    TypeAndEnter(form->feDia, QStringLiteral("0"));  // the field's lower bound
+    EXPECT_EQ(State().FDiameter, 0u);
+    EXPECT_EQ(Shown(), (Texts{"3200", "0.000000", "0.000", " 0.00.00"}));
+    TypeAndEnter(form->feDia, QStringLiteral("37.9"));
+
+    // The step takes effect at once and refreshes nothing; above its range
+    // it shows the end of the range.
+    form->feEvents->setText(QStringLiteral("1"));  // shown text left as typed, not applied
+    TypeAndEnter(form->feStep, QStringLiteral("70000"));
+    EXPECT_EQ(form->feStep->text(), QStringLiteral("65535"));
+    EXPECT_EQ(State().FStep, 65535);
+    EXPECT_EQ(form->feEvents->text(), QStringLiteral("1"));
+    EXPECT_EQ(State().FEvents, 3200);
+
+    // Leaving the events field applies its text, also when it was not typed.
+    QTest::keyClick(form->feStep, Qt::Key_Tab);  // to feDia
+    form->feEvents->setFocus();
+    QTest::keyClick(form->feEvents, Qt::Key_Tab);
+    EXPECT_EQ(State().FEvents, 1);
+    EXPECT_EQ(Shown(), (Texts{"1", "0.005953", "0.031", " 0.00.00"}));
+}
+
+TEST_F(Form1Test, EnterInTheEventsFieldReappliesTheCount)
+{
+    Open();
+    Click(form->btOvf);  // metrage off the count's own
+    form->feEvents->setFocus();
+    QTest::keyClick(form->feEvents, Qt::Key_Return);
+    EXPECT_EQ(State().FMetrage, State().EventsToMetrage(460786));  // the count's metrage again
+    EXPECT_EQ(form->feMetrage->text(), QStringLiteral("2743.194575"));
+}
+
+TEST_F(Form1Test, AFailingRefreshStopsAtTheRawTime)
+{
+    Open("Speed=0\r\nEvents=5\r\n");
+    errors.boxes.clear();
+    Click(form->BtReset);  // completes in the counter, fails in the refresh
+    ASSERT_EQ(errors.boxes.size(), 1u);
+    EXPECT_EQ(errors.boxes[0].caption, "form_tests");  // the application's title
+    EXPECT_EQ(errors.boxes[0].text, "Invalid floating point operation.");
+    EXPECT_EQ(State().FEvents, 0);
+    EXPECT_EQ(Shown(), (Texts{"0", "0.000000", "0.000", "-0.00.00"}));
+    EXPECT_FALSE(form->Busy());
+    Click(form->BtPlus);  // the count moves; the reading divides by zero
+    EXPECT_EQ(errors.boxes.size(), 2u);
+    EXPECT_EQ(errors.boxes[1].text, "Division by zero.");
+}
+
+TEST_F(Form1Test, ClosingWritesTheSettingsFile)
+{
+    Open("Events=7\r\nSpeed=12345\r\nMode=-3\r\n[Mine]\r\nkept=1\r\n");
+    Click(form->btStepP);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(folder.Read("reelwise.ini"),
+              "[General]\r\nEvents=23\r\nSpeed=12345\r\nMode=-1\r\nDiameter=37900\r\nStep=16\r\n\r\n"
+              "[Mine]\r\nkept=1\r\n\r\n");
+
+    std::filesystem::remove(folder.Path("reelwise.ini"));
+    Open();
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(folder.Read("reelwise.ini"), FreshFile);
+    EXPECT_TRUE(errors.boxes.empty());
+}
+
+TEST_F(Form1Test, AFailedWriteIsReportedAndTheWindowClosesAnyway)
+{
+    // The settings path lies in a folder that does not exist.
+    form = std::make_unique<TForm1>(folder.Path("gone/reelwise.ini"));
+    form->show();
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(Boxes(), Texts{"Error: Cannot create file " + folder.Path("gone/reelwise.ini")});
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(Form1Test, AFileThatCannotBeReadAtCloseKeepsTheWindowOpen)
+{
+    Open();
+    std::filesystem::create_directory(folder.Path("reelwise.ini"));
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Boxes(), Texts{"form_tests: Cannot open file " + folder.Path("reelwise.ini") + "."});
+}
+
+TEST_F(Form1Test, AFileThatCannotBeReadAtStartLeavesTheDefaults)
+{
+    std::filesystem::create_directory(folder.Path("reelwise.ini"));
+    Open();
+    EXPECT_EQ(Boxes(), Texts{"form_tests: Cannot open file " + folder.Path("reelwise.ini") + "."});
+    EXPECT_EQ(form->EdTime->text(), QStringLiteral("-0.00.00"));  // no refresh ran
+    EXPECT_EQ(form->rgMode->ItemIndex(), 0);
+    EXPECT_FALSE(form->Busy());
+    Click(form->BtPlus);
+    EXPECT_EQ(Shown(), (Texts{"1", "0.005953", "0.031", " 0.00.00"}));
+}
+
+TEST_F(Form1Test, TabVisitsTheControlsInTheDesignedOrder)
+{
+    Open("Mode=-1\r\n");  // with no mode selected, the first item is its stop
+    const std::vector<QWidget*> order = {
+        form->BtMinus,   form->BtPlus,  form->rgSpeed->Button(1), form->feEvents,
+        form->feMetrage, form->btOvf,   form->feRawTime,          form->rgMode->Button(0),
+        form->btStepP,   form->btStepM, form->feStep,             form->feDia,
+        form->BtReset,
+    };
+    ASSERT_EQ(QApplication::focusWidget(), form->BtReset);
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    // Leaving a read-only field runs nothing.
+    EXPECT_EQ(Shown(), (Texts{"0", "0.000000", "0.000", ""}));
+    EXPECT_TRUE(errors.boxes.empty());
+}
+
+TEST_F(Form1Test, ControlsKeepTheirDesignedPlacesAndLabelsClearTheirFields)
+{
+    Open();
+    EXPECT_EQ(form->size(), QSize(289, 449));
+    EXPECT_EQ(form->EdTime->geometry(), QRect(72, 88, 201, 47));
+    EXPECT_EQ(form->feDia->parentWidget(), form->GroupBox1);
+    EXPECT_EQ(form->feDia->geometry(), QRect(96, 46, 49, 19));
+    EXPECT_EQ(form->rgMode->geometry(), QRect(120, 320, 153, 113));
+    const std::pair<QLabel*, QWidget*> labelled[] = {{form->Label5, form->feEvents}, {form->Label6, form->feMetrage},
+                                                     {form->Label4, form->feRawTime}, {form->Label3, form->EdTime},
+                                                     {form->Label7, form->feStep},   {form->Label8, form->feDia}};
+    for (const auto& [label, field] : labelled) {
+        EXPECT_LE(label->x() + label->fontMetrics().horizontalAdvance(label->text()), field->x())
+            << label->text().toStdString();
+        EXPECT_EQ(field->accessibleName() + QLatin1Char(':'), label->text());
+    }
+    form->resize(600, 700);
+    EXPECT_EQ(form->EdTime->geometry(), QRect(72, 88, 201, 47));
+    EXPECT_EQ(form->rgMode->geometry(), QRect(120, 320, 153, 113));
+}
+
+TEST_F(Form1Test, ScreenReadersHearEachFieldsLabelAndValue)
+{
+    Open();
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(form->feEvents);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Events"));
+    EXPECT_EQ(field->text(QAccessible::Value), QStringLiteral("0"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->EdTime)->text(QAccessible::Name), QStringLiteral("Time"));
+    EXPECT_EQ(form->feRawTime->accessibleName(), QStringLiteral("Raw Time"));
+    EXPECT_EQ(form->rgMode->accessibleName(), QStringLiteral("Mode"));
+}
+
+}  // namespace
+}  // namespace reelwise

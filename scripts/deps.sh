@@ -7,8 +7,10 @@ packages=(
     build-essential cmake ninja-build pkgconf
     clang             # the sanitizer build
     qt6-base-dev      # Qt Widgets and Qt Test, with the platform plugins
-    fonts-dejavu-core # a font for the window's texts
+    fonts-liberation2 # the window's fonts
+    fonts-dejavu-core # fallback for other characters
     libgtest-dev      # tests
+    xvfb xdotool libx11-dev # end-to-end tests: an X server, a user's hands, a close request
     libbenchmark-dev  # bench/
 )
 

@@ -14,25 +14,20 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <unistd.h>  // geteuid
 
 #include "tests/TempFolder.h"
-
-extern char** environ;
+#include "tests/XSession.h"
 
 namespace {
 
+using namespace reelwise::xsession;
 using namespace std::chrono_literals;
 
 const std::string FreshFile = "[General]\r\nEvents=0\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n";
@@ -63,102 +58,6 @@ bool ShowsRedTime(const QImage& picture)
     return false;
 }
 
-// Starts a program with extra environment entries; returns its process id.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
-            posix_spawn_file_actions_t* files = nullptr)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        envp.push_back(*entry);
-    for (const std::string& entry : environment)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], files, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    return pid;
-}
-
-// Waits for a process to end; its exit code, or -1 when it had to be killed.
-int WaitForExit(pid_t pid, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A command's output with the last line break removed. The commands are
-// built from fixed words and numbers only.
-std::string Output(const std::string& command)
-{
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-            text += buffer;
-        pclose(pipe);
-    }
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
-}
-
-// An X server of its own for the test run, on the first free display.
-class XServer {
-public:
-    XServer()
-    {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0)
-            return;
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addclose(&files, pipeEnds[0]);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-        pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0", "1280x1024x24", "-dpi",
-                      "96", "-nolisten", "tcp"},
-                     {}, &files);
-        posix_spawn_file_actions_destroy(&files);
-        close(pipeEnds[1]);
-        // Xvfb writes the display's number and a line break when it is ready
-        // for clients.
-        std::string number;
-        char c = 0;
-        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipeEnds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-    ~XServer()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            WaitForExit(pid_, 5000ms);
-        }
-    }
-
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 class EndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server = new XServer; }
@@ -174,6 +73,8 @@ protected:
         // Another user must be able to run the copy (see RunAsAnotherUser).
         std::filesystem::permissions(folder.Path(""), std::filesystem::perms(0755));
         std::filesystem::copy_file(REELWISE_BINARY, folder.Path("reelwise"));
+        // Beside it, so that another user can read it too.
+        std::filesystem::copy_file(X11_LEAK_SUPPRESSIONS, folder.Path("leaks.supp"));
     }
 
     void TearDown() override
@@ -188,7 +89,8 @@ protected:
         std::vector<std::string> command = {folder.Path("reelwise")};
         if (asAnotherUser)
             command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-        program_ = Spawn(command, {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb"});
+        program_ = Spawn(command, {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
+                                   "LSAN_OPTIONS=suppressions=" + folder.Path("leaks.supp")});
         ASSERT_GT(program_, 0);
         window_ = WaitForWindow("Reelwise");
         ASSERT_FALSE(window_.empty()) << "no window";
@@ -216,20 +118,9 @@ protected:
         Run(std::string("xdotool key ") + endKey);
     }
 
-    // What a window manager sends when the user clicks the close button.
     void RequestClose(const std::string& window) const
     {
-        ::Display* display = XOpenDisplay(server->Display().c_str());
-        ASSERT_NE(display, nullptr);
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = std::stoul(window);
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-        XCloseDisplay(display);
+        ASSERT_TRUE(SendCloseRequest(server->Display(), std::stoul(window)));
     }
 
     int CloseAndWait()

@@ -1,10 +1,14 @@
-// Cost of one number field's refresh as the window makes it after a click:
-// a new Value, its text, the repaint and the selection.
+// Cost of the window's refresh: one number field taking a new value (its
+// text, the repaint and the selection), and one click of ">" on the whole
+// window, from the click to the repainted window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPushButton>
 
+#include "app/Form1.h"
 #include "controls/FloatEdit.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -24,6 +28,19 @@ void FieldTakesANewValue(benchmark::State& state)
     }
 }
 BENCHMARK(FieldTakesANewValue);
+
+void OneClickToRepaint(benchmark::State& state)
+{
+    const TempFolder folder;
+    TForm1 form(folder.Path("reelwise.ini"));
+    form.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        form.BtPlus->click();
+        QApplication::processEvents();  // the repaint
+    }
+}
+BENCHMARK(OneClickToRepaint);
 
 }  // namespace
 

@@ -1,0 +1,121 @@
+// Start-up time and memory of the real program beside a minimal Qt program
+// with the same controls and no logic, both in one Xvfb, run after run in
+// turn. Start-up is the time from starting the process to the X server
+// mapping its window; memory is the resident set a moment after that.
+//
+//   reelwise_startup_bench [runs]     (default 20 runs of each)
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/TempFolder.h"
+#include "tests/XSession.h"
+
+namespace {
+
+using namespace reelwise::xsession;
+using Clock = std::chrono::steady_clock;
+
+struct Sample {
+    double startMilliseconds = 0;
+    long residentKilobytes = 0;
+};
+
+long ResidentKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// Starts the program, waits for its first top-level window to be mapped,
+// lets it settle, reads its memory and closes it as a window manager would.
+bool Measure(const XServer& server, ::Display* watcher, const std::string& program, Sample& sample)
+{
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = Spawn({program}, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
+    if (pid <= 0)
+        return false;
+    Window shown = 0;
+    while (shown == 0) {
+        XEvent event;
+        XNextEvent(watcher, &event);
+        if (event.type == MapNotify)
+            shown = event.xmap.window;
+    }
+    sample.startMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::this_thread::sleep_for(300ms);
+    sample.residentKilobytes = ResidentKilobytes(pid);
+    SendCloseRequest(server.Display(), shown);
+    return WaitForExit(pid, 10000ms) == 0;
+}
+
+template <class T>
+T Median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const XServer server;
+    if (server.Display().empty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    ::Display* watcher = XOpenDisplay(server.Display().c_str());
+    XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+    XFlush(watcher);
+
+    // The program runs from a folder of its own, where its settings file goes.
+    const TempFolder folder;
+    std::filesystem::copy_file(REELWISE_BINARY, folder.Path("reelwise"));
+    const std::string programs[] = {folder.Path("reelwise"), MINIMAL_WINDOW_BINARY};
+    std::vector<Sample> samples[2];
+    for (int run = 0; run < runs; ++run) {
+        for (int which = 0; which < 2; ++which) {
+            Sample sample;
+            if (!Measure(server, watcher, programs[which], sample)) {
+                std::fprintf(stderr, "%s did not run to its end\n", programs[which].c_str());
+                return 1;
+            }
+            samples[which].push_back(sample);
+        }
+    }
+    XCloseDisplay(watcher);
+
+    double start[2];
+    long memory[2];
+    for (int which = 0; which < 2; ++which) {
+        std::vector<double> times;
+        std::vector<long> sizes;
+        for (const Sample& sample : samples[which]) {
+            times.push_back(sample.startMilliseconds);
+            sizes.push_back(sample.residentKilobytes);
+        }
+        start[which] = Median(times);
+        memory[which] = Median(sizes);
+    }
+    std::printf("medians of %d runs each, in turn\n", runs);
+    std::printf("%-16s %10s %12s\n", "", "start (ms)", "memory (kB)");
+    std::printf("%-16s %10.1f %12ld\n", "reelwise", start[0], memory[0]);
+    std::printf("%-16s %10.1f %12ld\n", "minimal window", start[1], memory[1]);
+    std::printf("%-16s %10.3f %12.3f\n", "ratio", start[0] / start[1],
+                static_cast<double>(memory[0]) / static_cast<double>(memory[1]));
+    return 0;
+}

@@ -182,6 +182,9 @@ void TForm1::CreateControls()
     feStep = Create<TFloatEdit>(GroupBox1, "feStep");
     feDia = Create<TFloatEdit>(GroupBox1, "feDia");
 
+    // Enter presses the focused button, as Space does.
+    for (QPushButton* button : {BtReset, BtMinus, BtPlus, btOvf, btStepP, btStepM})
+        button->setAutoDefault(true);
     rgSpeed->SetItemIndex(1);
     rgMode->SetItemIndex(0);
     EdTime->setReadOnly(true);

@@ -325,6 +325,16 @@ TEST_F(Form1Test, TabVisitsTheControlsInTheDesignedOrder)
     EXPECT_TRUE(errors.boxes.empty());
 }
 
+TEST_F(Form1Test, SpaceAndEnterPressTheFocusedButton)
+{
+    Open();
+    form->BtPlus->setFocus();
+    QTest::keyClick(form->BtPlus, Qt::Key_Space);
+    QTest::keyClick(form->BtPlus, Qt::Key_Return);
+    QTest::keyClick(form->BtPlus, Qt::Key_Enter);
+    EXPECT_EQ(State().FEvents, 3);
+}
+
 TEST_F(Form1Test, ControlsKeepTheirDesignedPlacesAndLabelsClearTheirFields)
 {
     Open();

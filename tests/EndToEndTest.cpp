@@ -158,6 +158,31 @@ protected:
         return image;
     }
 
+    // The sizes of the icons that the window offers the desktop
+    // (_NET_WM_ICON: width, height and pixels, one icon after another).
+    std::vector<int> IconSizes() const
+    {
+        std::vector<int> sizes;
+        ::Display* display = XOpenDisplay(server->Display().c_str());
+        if (display == nullptr)
+            return sizes;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, std::stoul(window_), XInternAtom(display, "_NET_WM_ICON", False), 0,
+                               1 << 20, False, AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i + 1 < count; i += 2 + values[i] * values[i + 1])
+                sizes.push_back(static_cast<int>(values[i]));
+            XFree(data);
+        }
+        XCloseDisplay(display);
+        std::sort(sizes.begin(), sizes.end());
+        return sizes;
+    }
+
     std::string X() const { return "DISPLAY=" + server->Display() + " "; }
     void Run(const std::string& command) const { Output(X() + command); }
 
@@ -183,6 +208,7 @@ TEST_F(EndToEnd, AFirstStartWritesTheSevenLinesAtClose)
     EXPECT_EQ(picture.size(), QSize(289, 449));
     EXPECT_TRUE(ShowsRedTime(picture));
     picture.save(QStringLiteral("reelwise-window.png"));
+    EXPECT_EQ(IconSizes(), (std::vector<int>{16, 24, 32, 48}));  // the reel
 
     EXPECT_EQ(CloseAndWait(), 0);
     EXPECT_EQ(folder.Read("reelwise.ini"), FreshFile);

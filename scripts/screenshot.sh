@@ -7,6 +7,6 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELWISE_WERROR=ON
 cmake --build build/test --target end_to_end_tests
-(cd build/test/tests && ./end_to_end_tests --gtest_filter='EndToEnd.AFirstStart*')
+build/test/tests/end_to_end_tests --gtest_filter='EndToEnd.AFirstStart*'
 mkdir -p docs
 cp build/test/tests/reelwise-window.png docs/reelwise-window.png

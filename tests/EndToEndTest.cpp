@@ -207,7 +207,7 @@ TEST_F(EndToEnd, AFirstStartWritesTheSevenLinesAtClose)
     }
     EXPECT_EQ(picture.size(), QSize(289, 449));
     EXPECT_TRUE(ShowsRedTime(picture));
-    picture.save(QStringLiteral("reelwise-window.png"));
+    picture.save(QStringLiteral(SCREENSHOT_PATH));
     EXPECT_EQ(IconSizes(), (std::vector<int>{16, 24, 32, 48}));  // the reel
 
     EXPECT_EQ(CloseAndWait(), 0);

@@ -38,13 +38,11 @@ TRadioGroup::~TRadioGroup() = default;
 void TRadioGroup::SetItemIndex(int index)
 {
     const int held = std::clamp(index, -1, Count() - 1);
-    if (held == FItemIndex) {
-        ShowSelection();  // a click may have unchecked the selected button
-        return;
-    }
+    const bool moved = held != FItemIndex;
     FItemIndex = held;
+    // Also when nothing moved: a click may have unchecked the selected button.
     ShowSelection();
-    if (held >= 0)
+    if (moved && held >= 0)
         Raise(FOnClick, this);
 }
 

@@ -70,7 +70,8 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(server->Display().empty()) << "Xvfb did not start";
-        // Another user must be able to run the copy (see RunAsAnotherUser).
+        // Another user must be able to run the copy (the unwritable folder
+        // test runs it as nobody when the tests run as root).
         std::filesystem::permissions(folder.Path(""), std::filesystem::perms(0755));
         std::filesystem::copy_file(REELWISE_BINARY, folder.Path("reelwise"));
         // Beside it, so that another user can read it too.

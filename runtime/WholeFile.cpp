@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,6 +15,9 @@ namespace reelwise {
 namespace {
 
 constexpr size_t ReadChunk = 64 * 1024;
+// The largest file read: far beyond any settings file, small enough that
+// reading one never runs the machine out of memory.
+constexpr size_t MaxFileSize = size_t{256} * 1024 * 1024;
 constexpr int TempNameAttempts = 100;
 constexpr mode_t NewFileMode = 0666;  // narrowed by the user's umask
 constexpr mode_t PermissionBits = 07777;
@@ -45,22 +49,29 @@ private:
     int fd_;
 };
 
-bool ReadAll(FileSystem& files, int fd, std::string& text)
+// Reads to the end of a file, taking `expectedSize` bytes first (a regular
+// file's size) and more as long as the file gives them. False when reading
+// fails, or when the file goes on beyond MaxFileSize: a device such as
+// /dev/zero never ends, and no settings file comes anywhere near that size.
+bool ReadAll(FileSystem& files, int fd, std::string& text, size_t expectedSize = 0)
 {
-    text.clear();
+    // One byte more than expected, so that a file of that size ends at once.
+    text.resize(std::min(expectedSize, MaxFileSize) + 1);
+    size_t have = 0;
     for (;;) {
-        const size_t have = text.size();
-        text.resize(have + ReadChunk);
-        const ssize_t got = files.ReadAt(fd, text.data() + have, ReadChunk, static_cast<off_t>(have));
-        if (got < 0 && errno == EINTR) {
-            text.resize(have);
-            continue;
+        if (have == text.size()) {
+            if (have > MaxFileSize)
+                return false;
+            text.resize(std::min(std::max(have * 2, ReadChunk), MaxFileSize + 1));
         }
+        const ssize_t got = files.ReadAt(fd, text.data() + have, text.size() - have, static_cast<off_t>(have));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0) {
             text.resize(have);
             return got == 0;
         }
-        text.resize(have + static_cast<size_t>(got));
+        have += static_cast<size_t>(got);
     }
 }
 
@@ -204,7 +215,8 @@ void RewriteInPlace(FileSystem& files, const std::string& path, const std::strin
 // nothing is kept: written as it is, with nothing to keep or put back.
 void WriteDevice(FileSystem& files, const std::string& path, const std::string& target, std::string_view text)
 {
-    Descriptor file(files, files.Open(target.c_str(), O_WRONLY | O_CLOEXEC, 0));
+    // Not blocking: a named pipe that nobody reads fails at once.
+    Descriptor file(files, files.Open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0));
     if (file.Get() < 0)
         throw EFCreateError(path);
     if (!WriteAll(files, file.Get(), text) || !file.Close())
@@ -215,7 +227,9 @@ void WriteDevice(FileSystem& files, const std::string& path, const std::string& 
 
 std::optional<std::string> ReadWholeFile(const std::string& path, FileSystem& files)
 {
-    Descriptor file(files, files.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    // Not blocking: a named pipe in the file's place must not stop the
+    // program until some other program writes to it.
+    Descriptor file(files, files.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
     if (file.Get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
@@ -225,7 +239,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileSystem& fi
     if (files.StatOpen(file.Get(), &info) != 0 || S_ISDIR(info.st_mode))
         throw EFOpenError(path);
     std::string text;
-    if (!ReadAll(files, file.Get(), text))
+    if (!ReadAll(files, file.Get(), text, S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0))
         throw EReadError();
     return text;
 }

@@ -189,5 +189,24 @@ TEST(WholeFileRead, MissingFileIsNoTextAndNoError)
     EXPECT_EQ(ReadWholeFile(folder.Path("r.ini")), OldText);
 }
 
+// What no settings file should be, but a user's link or a mistake can put in
+// its place: each must end in an error at once, neither hanging nor filling
+// the memory.
+TEST(WholeFileRead, FilesWithoutEndOrReaderFailAtOnce)
+{
+    const TempFolder folder;
+    std::filesystem::create_symlink("/dev/zero", folder.Path("zero.ini"));
+    ASSERT_EQ(::mkfifo(folder.Path("pipe.ini").c_str(), 0600), 0);
+    folder.Write("huge.ini", "");
+    std::filesystem::resize_file(folder.Path("huge.ini"), uintmax_t{300} << 20);  // sparse: quick to make
+
+    ::alarm(60);  // a regression hangs; this ends it as a failed test
+    for (const char* name : {"zero.ini", "pipe.ini", "huge.ini"})
+        EXPECT_THROW(ReadWholeFile(folder.Path(name)), EReadError) << name;
+    // Nobody reads the pipe: the write cannot start.
+    EXPECT_THROW(WriteWholeFile(folder.Path("pipe.ini"), NewText), EFCreateError);
+    ::alarm(0);
+}
+
 }  // namespace
 }  // namespace reelwise

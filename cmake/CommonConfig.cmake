@@ -26,3 +26,10 @@ if(REELWISE_SANITIZE)
     target_compile_options(reelwise_config INTERFACE ${REELWISE_SANITIZERS} -fno-omit-frame-pointer)
     target_link_options(reelwise_config INTERFACE ${REELWISE_SANITIZERS})
 endif()
+
+if(REELWISE_FUZZ)
+    # Coverage for libFuzzer in every library the fuzz targets link; the
+    # targets themselves add the fuzzer's main.
+    target_compile_options(reelwise_config INTERFACE -fsanitize=fuzzer-no-link)
+    target_link_options(reelwise_config INTERFACE -fsanitize=fuzzer-no-link)
+endif()

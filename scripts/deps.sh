@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkgconf
     clang             # the sanitizer build
+    libclang-rt-14-dev # its sanitizer and fuzzer run-time libraries
     qt6-base-dev      # Qt Widgets and Qt Test, with the platform plugins
     fonts-liberation2 # the window's fonts
     fonts-dejavu-core # fallback for other characters

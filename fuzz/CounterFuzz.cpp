@@ -1,0 +1,108 @@
+// Any start state that a settings file can leave and any sequence of the
+// counter's operations with any of their parameters: the only error is
+// "Division by zero", and only where a speed or a diameter of 0 calls for it;
+// no undefined behaviour (the sanitizers watch); the reading is the
+// metrage's after every operation that computes it; and after every
+// operation but the forced overflow the metrage is still the count's if it
+// was before.
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "counter/Counter.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzInput.h"
+
+namespace {
+
+using namespace reelwise;
+using reelwise::fuzz::Check;
+using reelwise::fuzz::FuzzInput;
+
+enum Operation : uint8_t {
+    Step, StepLarge, Reset, Overflow, Diameter, Speed, StepSize, Events, Mode, StoredSpeed, OperationCount
+};
+
+constexpr uint32_t MaxDiameter = 65535000;  // micrometres: the diameter field's 65535 mm
+constexpr double MaxDiameterMillimetres = 65535;
+
+// A diameter as the field hands it over: a whole number of micrometres as
+// shown (d * 0.001 mm), or any number the field allows.
+double DiameterOf(FuzzInput& input)
+{
+    const uint32_t micrometres = input.Take<uint32_t>();
+    if (micrometres % 2 == 0)
+        return (micrometres / 2 % (MaxDiameter + 1)) * 0.001;
+    return static_cast<double>(micrometres) / std::numeric_limits<uint32_t>::max() * MaxDiameterMillimetres;
+}
+
+// A typed count: any whole 32-bit number, or one with a fraction.
+double CountOf(FuzzInput& input)
+{
+    const int32_t whole = input.Take<int32_t>();
+    const uint8_t fraction = input.Take<uint8_t>();
+    return whole + (fraction % 2 == 0 ? 0.0 : (whole < 0 ? -1.0 : 1.0) * (fraction / 512.0));
+}
+
+// Runs one operation; false when it ended in "Division by zero".
+bool Run(Counter& c, Operation op, int mode, FuzzInput& input)
+{
+    try {
+        switch (op) {
+        case Step: c.StepEvents(input.Take<int32_t>(), mode); break;
+        case StepLarge: c.StepLarge(input.Take<uint8_t>() % 2 == 0 ? 1 : -1, mode); break;
+        case Reset: c.ResetCounter(); break;
+        case Overflow: c.ForceOverflow(mode); break;
+        case Diameter: c.ApplyDiameter(DiameterOf(input), mode); break;
+        case Speed: c.ApplySpeed(input.Take<int8_t>() % 5 - 1, mode); break;
+        case StepSize: c.ApplyStep(input.Take<uint16_t>()); break;
+        case Events: c.ApplyEvents(CountOf(input), mode); break;
+        case Mode: c.ApplyMode(mode); break;
+        case StoredSpeed: c.FSpeed = input.Take<int32_t>(); break;
+        case OperationCount: break;
+        }
+    } catch (const EDivByZero& error) {
+        Check(error.Message() == "Division by zero", "wrong message: " + error.Message());
+        return false;
+    } catch (...) {
+        reelwise::fuzz::Fail("operation " + std::to_string(op) + " raised an error of another kind");
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzInput input(data, size);
+    Counter c;
+    c.FEvents = input.Take<int32_t>();
+    c.FDiameter = input.Take<uint32_t>() % (MaxDiameter + 1);
+    c.FSpeed = input.Take<int32_t>();
+    c.FStep = input.Take<int32_t>();
+    c.FMetrage = c.EventsToMetrage(c.FEvents);
+
+    while (!input.Empty()) {
+        const uint8_t choice = input.Take<uint8_t>();
+        const auto op = static_cast<Operation>(choice % OperationCount);
+        const int mode = choice / OperationCount % 5 - 1;
+        const bool metrageWasCount = c.FMetrage == c.EventsToMetrage(c.FEvents);
+        const Counter before = c;
+
+        const bool completed = Run(c, op, mode, input);
+        const std::string what = "operation " + std::to_string(op) + " in mode " + std::to_string(mode);
+        if (!completed) {
+            Check(before.FSpeed == 0 || (op == Overflow && before.FDiameter == 0),
+                  what + ": division by zero with speed and diameter not 0");
+        }
+        if (op != Overflow && metrageWasCount)
+            Check(c.FMetrage == c.EventsToMetrage(c.FEvents), what + ": the metrage is no longer the count's");
+        const bool computesReading = op != Reset && op != StepSize && op != StoredSpeed;
+        if (completed && computesReading)
+            Check(c.FReading == c.MetrageToReading(c.FMetrage, mode), what + ": the reading is not the metrage's");
+        if (op == StepSize)
+            Check(c.FStep >= 0 && c.FStep <= Counter::MaxStep, what + ": the step left its range");
+    }
+    return 0;
+}

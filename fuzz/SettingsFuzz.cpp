@@ -1,0 +1,189 @@
+// Any bytes as the settings file. Loading must never fail for a readable
+// file; saving five values and loading again must give those five values;
+// and the saved file must hold every section and line that the reading rules
+// kept, in their order, with only the five keys of "General" written: the
+// first line of each key replaced in place, spelt as the program spells it,
+// a missing key added at the end of the section, a missing section at the
+// end of the file.
+//
+// The expected file is built here from the store's text by those rules.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "app/Settings.h"
+#include "counter/Counter.h"
+#include "fuzz/FuzzCheck.h"
+#include "runtime/MemIniFile.h"
+
+namespace {
+
+using namespace reelwise;
+using reelwise::fuzz::Check;
+using reelwise::fuzz::Fail;
+
+struct Section {
+    std::string name;
+    std::vector<std::string> lines;
+};
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+    });
+}
+
+// The sections of a store's text form: "[name]" lines, their lines, an empty
+// line after each section.
+std::vector<Section> SectionsOf(std::string_view text)
+{
+    std::vector<Section> sections;
+    while (!text.empty()) {
+        const size_t end = text.find("\r\n");
+        Check(end != std::string_view::npos, "a line without CR LF in the file form");
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 2);
+        if (line.empty())
+            continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+            sections.push_back({std::string(line.substr(1, line.size() - 2)), {}});
+        else if (!sections.empty())
+            sections.back().lines.emplace_back(line);
+        else
+            Fail("a line above the first section in the file form");
+    }
+    return sections;
+}
+
+std::string FileFormOf(const std::vector<Section>& sections)
+{
+    std::string text;
+    for (const Section& section : sections) {
+        text += "[" + section.name + "]\r\n";
+        for (const std::string& line : section.lines)
+            text += line + "\r\n";
+        text += "\r\n";
+    }
+    return text;
+}
+
+struct Values {
+    int32_t events, diameter, speed, step, mode;
+};
+
+std::vector<Section> WithValues(std::vector<Section> sections, const Values& v)
+{
+    auto general = std::find_if(sections.begin(), sections.end(),
+                                [](const Section& s) { return SameName(s.name, SettingsSection); });
+    if (general == sections.end())
+        general = sections.insert(sections.end(), Section{std::string(SettingsSection), {}});
+    const std::pair<std::string_view, int32_t> writes[] = {
+        {EventsKey, v.events}, {DiameterKey, v.diameter}, {SpeedKey, v.speed}, {StepKey, v.step}, {ModeKey, v.mode}};
+    for (const auto& [key, value] : writes) {
+        const std::string line = std::string(key) + "=" + std::to_string(value);
+        auto& lines = general->lines;
+        const auto found = std::find_if(lines.begin(), lines.end(), [key = key](const std::string& l) {
+            const size_t equals = l.find('=');
+            return equals != std::string::npos && SameName(std::string_view(l).substr(0, equals), key);
+        });
+        if (found == lines.end())
+            lines.push_back(line);
+        else
+            *found = line;
+    }
+    return sections;
+}
+
+// One folder for the whole run, in memory where the system has one, removed
+// when the run ends.
+class FuzzFolder {
+public:
+    FuzzFolder()
+    {
+        const std::filesystem::path base =
+            ::access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "reelwise-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            Fail("cannot make a folder for the settings file");
+        folder_ = pattern;
+    }
+    FuzzFolder(const FuzzFolder&) = delete;
+    FuzzFolder& operator=(const FuzzFolder&) = delete;
+    ~FuzzFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::string SettingsPath() const { return (folder_ / "reelwise.ini").string(); }
+
+private:
+    std::filesystem::path folder_;
+};
+
+const std::string& SettingsPath()
+{
+    static const FuzzFolder folder;
+    static const std::string path = folder.SettingsPath();
+    return path;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string& path = SettingsPath();
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                  static_cast<std::streamsize>(size));
+    Counter counter;
+    Values values{};
+    try {
+        values.mode = LoadSettings(path, counter);
+    } catch (...) {
+        Fail("a readable settings file failed to load");
+    }
+    const std::string storeText = TMemIniFile(path).Text();
+    TMemIniFile again(path);
+    again.SetText(storeText);
+    Check(again.Text() == storeText, "the file form does not read back as the same store");
+
+    // Values to save: the loaded ones, or the input's first 20 bytes.
+    values.events = counter.FEvents;
+    values.diameter = static_cast<int32_t>(counter.FDiameter);
+    values.speed = counter.FSpeed;
+    values.step = counter.FStep;
+    if (size >= sizeof values)
+        std::memcpy(&values, data, sizeof values);
+    counter.FEvents = values.events;
+    counter.FDiameter = static_cast<uint32_t>(values.diameter);
+    counter.FSpeed = values.speed;
+    counter.FStep = values.step;
+    SaveSettings(path, counter, values.mode, [](const Exception& e) { Fail("save failed: " + e.Message()); });
+
+    Counter reloaded;
+    const int32_t mode = LoadSettings(path, reloaded);
+    Check(mode == values.mode && reloaded.FEvents == values.events &&
+              reloaded.FDiameter == static_cast<uint32_t>(values.diameter) && reloaded.FSpeed == values.speed &&
+              reloaded.FStep == values.step,
+          "the saved values do not load back");
+    Check(FileBytes(path) == FileFormOf(WithValues(SectionsOf(storeText), values)),
+          "the saved file is not the loaded one with the five values written");
+    return 0;
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Fuzzes the number texts, the settings file and the counter with clang's
+# libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
+#
+#   scripts/fuzz.sh [target ...]      (default: all four)
+#   FUZZ_SECONDS=600 scripts/fuzz.sh  (default: 60 seconds per target)
+#
+# Each target starts from its checked-in corpus (fuzz/corpus/<target>, the
+# cases the tests know) and keeps what it learns in build/fuzz/corpus/. An
+# input that finds a fault is saved in build/fuzz/crashes/<target>/ and
+# fails the run: mend the fault and copy the input into fuzz/corpus/<target>/,
+# where the test suite replays it in every build from then on.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+seconds=${FUZZ_SECONDS:-60}
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    targets=(text_to_number_fuzz number_to_text_fuzz settings_fuzz counter_fuzz)
+fi
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DREELWISE_FUZZ=ON -DREELWISE_SANITIZE=ON -DREELWISE_BUILD_TESTS=OFF -DREELWISE_BUILD_BENCH=OFF
+cmake --build build/fuzz --target "${targets[@]}"
+
+summary=()
+status=0
+for target in "${targets[@]}"; do
+    work=build/fuzz/corpus/$target
+    crashes=build/fuzz/crashes/$target
+    log=build/fuzz/$target.log
+    mkdir -p "$work" "$crashes"
+    echo "== $target, $seconds s"
+    if build/fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$crashes/" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+        result=passed
+    else
+        result=FAILED
+        status=1
+        tail -n 40 "$log"
+        echo "The input that failed is in $crashes/; copy it into fuzz/corpus/$target/ once mended."
+    fi
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    summary+=("$(printf '%-22s %-7s %12s runs %8s/s' "$target" "$result" "${runs:-?}" "${rate:-?}")")
+done
+
+echo "== Fuzzing summary"
+printf '%s\n' "${summary[@]}"
+exit $status

@@ -47,7 +47,11 @@ std::string NormalisedLine(std::string_view line)
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos)
         return std::string(line);
-    return std::string(Trimmed(line.substr(0, equals))) + "=" + std::string(Trimmed(line.substr(equals + 1)));
+    const std::string_view key = Trimmed(line.substr(0, equals));
+    const std::string_view value = Trimmed(line.substr(equals + 1));
+    std::string normalised;
+    normalised.reserve(key.size() + 1 + value.size());
+    return normalised.append(key).append(1, '=').append(value);
 }
 
 // The line of a key in a section's lines, or the end.

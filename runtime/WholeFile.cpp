@@ -17,7 +17,7 @@ namespace {
 constexpr size_t ReadChunk = 64 * 1024;
 // The largest file read: far beyond any settings file, small enough that
 // reading one never runs the machine out of memory.
-constexpr size_t MaxFileSize = size_t{256} * 1024 * 1024;
+constexpr size_t MaxFileSize = size_t{128} * 1024 * 1024;
 constexpr int TempNameAttempts = 100;
 constexpr mode_t NewFileMode = 0666;  // narrowed by the user's umask
 constexpr mode_t PermissionBits = 07777;

@@ -3,11 +3,18 @@
 // turn. Start-up is the time from starting the process to the X server
 // mapping its window; memory is the resident set a moment after that.
 //
-//   reelwise_startup_bench [runs]     (default 20 runs of each)
+// Then the program alone on settings files that no user should have but
+// some will: binary, 100 MB, 100000 sections, unreadable, endless. There
+// the time is to the first window mapped, which is the error box where the
+// file cannot be read.
+//
+//   reelwise_startup_bench [runs]     (default 20 runs of each, 5 per file)
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/OddSettingsFiles.h"
 #include "tests/TempFolder.h"
 #include "tests/XSession.h"
 
@@ -62,6 +70,75 @@ bool Measure(const XServer& server, ::Display* watcher, const std::string& progr
 }
 
 template <class T>
+T Median(std::vector<T> values);
+
+// Starts the program, waits for its first window to be mapped and notes its
+// caption, then stops it: the close would write the odd file back.
+bool MeasureFirstWindow(::Display* watcher, const XServer& server, const std::string& program, Sample& sample,
+                        std::string& caption)
+{
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = Spawn({program}, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
+    if (pid <= 0)
+        return false;
+    Window shown = 0;
+    while (shown == 0) {
+        XEvent event;
+        XNextEvent(watcher, &event);
+        if (event.type == MapNotify)
+            shown = event.xmap.window;
+    }
+    sample.startMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::this_thread::sleep_for(300ms);
+    sample.residentKilobytes = ResidentKilobytes(pid);
+    char* name = nullptr;
+    caption = XFetchName(watcher, shown, &name) != 0 && name != nullptr ? name : "?";
+    if (name != nullptr)
+        XFree(name);
+    kill(pid, SIGKILL);
+    return WaitForExit(pid, 10000ms) == -1;
+}
+
+// The odd settings files, made beside the program.
+struct OddFile {
+    const char* kind;
+    void (*make)(const std::string& path);
+};
+
+const OddFile OddFiles[] = {
+    {"no file", [](const std::string&) {}},
+    {"binary, 1 MB", reelwise::oddfiles::Binary},
+    {"100 MB", reelwise::oddfiles::Huge},
+    {"100000 sections", reelwise::oddfiles::ManySections},
+    {"a folder (unreadable)", reelwise::oddfiles::Folder},
+    {"link to /dev/zero", reelwise::oddfiles::Endless},
+};
+
+// Each odd file, `runs` starts of the program on it.
+bool MeasureOddFiles(::Display* watcher, const XServer& server, const TempFolder& folder, int runs)
+{
+    std::printf("\n%-22s %10s %12s  %s\n", "settings file", "first (ms)", "memory (kB)", "first window");
+    for (const OddFile& odd : OddFiles) {
+        const std::string path = folder.Path("reelwise.ini");
+        std::filesystem::remove_all(path);
+        odd.make(path);
+        std::vector<double> times;
+        std::vector<long> sizes;
+        std::string caption;
+        for (int run = 0; run < runs; ++run) {
+            Sample sample;
+            if (!MeasureFirstWindow(watcher, server, folder.Path("reelwise"), sample, caption))
+                return false;
+            times.push_back(sample.startMilliseconds);
+            sizes.push_back(sample.residentKilobytes);
+        }
+        std::printf("%-22s %10.1f %12ld  \"%s\"\n", odd.kind, Median(times), Median(sizes), caption.c_str());
+    }
+    std::filesystem::remove_all(folder.Path("reelwise.ini"));
+    return true;
+}
+
+template <class T>
 T Median(std::vector<T> values)
 {
     std::sort(values.begin(), values.end());
@@ -97,8 +174,6 @@ int main(int argc, char** argv)
             samples[which].push_back(sample);
         }
     }
-    XCloseDisplay(watcher);
-
     double start[2];
     long memory[2];
     for (int which = 0; which < 2; ++which) {
@@ -117,5 +192,8 @@ int main(int argc, char** argv)
     std::printf("%-16s %10.1f %12ld\n", "minimal window", start[1], memory[1]);
     std::printf("%-16s %10.3f %12.3f\n", "ratio", start[0] / start[1],
                 static_cast<double>(memory[0]) / static_cast<double>(memory[1]));
-    return 0;
+
+    const bool odd = MeasureOddFiles(watcher, server, folder, std::max(1, runs / 4));
+    XCloseDisplay(watcher);
+    return odd ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "controls/RadioGroup.h"
 #include "counter/CounterConstants.h"
 #include "tests/ErrorRecorder.h"
+#include "tests/OddSettingsFiles.h"
 #include "tests/TempFolder.h"
 
 namespace reelwise {
@@ -233,6 +235,67 @@ TEST_F(Form1Test, TypedNumbersTakeEffectOnEnterAndOnLeaving)
     EXPECT_EQ(Shown(), (Texts{"1", "0.005953", "0.031", " 0.00.00"}));
 }
 
+// Whatever a person pastes into a field and confirms with Enter: a text that
+// is no number gives way to the number held, a number is held to the
+// field's range, and only a number beyond any double is an error, which
+// leaves the pasted text for the user to mend. The count stays consistent.
+TEST_F(Form1Test, PastedTextsOfEveryKind)
+{
+    const QString longDigits(100000, QLatin1Char('1'));  // the field takes 32767 of them
+    // A number beyond a field's range is held to it, which raises the field's
+    // change twice: the count, applied twice, wraps twice in mode 0.
+    const Texts held{"0", "16", "37.900"}, highest{"2145640497", "65535", "65535.000"},
+                lowest{"-2145640498", "0", "0.000"}, zero{"0", "0", "0.000"};
+    const struct {
+        QString pasted;
+        Texts shown;  // events, step and diameter fields after Enter; none: the pasted text stays
+        bool overflow;
+    } cases[] = {
+        {longDigits, held, false},  // beyond even the extended range: no number
+        {QString(400, QLatin1Char('9')), {}, true},
+        {QStringLiteral("\u0661\u0662\u0663"), held, false},  // Arabic-Indic digits
+        {QStringLiteral("\u4E00\u4E8C\u4E09"), held, false},
+        {QStringLiteral("\u00BD"), held, false},  // one half, an 8-bit character
+        {QStringLiteral("12,5"), held, false},
+        {QStringLiteral("12\n34"), held, false},
+        {QStringLiteral("1\t2"), held, false},
+        {QStringLiteral("\x1b[31m5"), held, false},
+        {QString(QChar(0)) + QStringLiteral("5"), held, false},
+        {QStringLiteral("1.7976931348623157e308"), highest, false},
+        {QStringLiteral("-1.7976931348623157e308"), lowest, false},
+        {QStringLiteral("1.8e308"), {}, true},
+        {QStringLiteral("4.9e-324"), zero, false},
+        {QStringLiteral(" 1e-400 "), zero, false},
+        {QStringLiteral("2147483647.9"), highest, false},
+    };
+    for (const auto& c : cases) {
+        for (size_t field = 0; field < 3; ++field) {
+            SCOPED_TRACE(c.pasted.left(40).toStdString() + " in field " + std::to_string(field));
+            form.reset();
+            errors.boxes.clear();
+            Open();
+            TFloatEdit* const fields[] = {form->feEvents, form->feStep, form->feDia};
+            TFloatEdit* edit = fields[field];
+            QApplication::clipboard()->setText(c.pasted);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            const QString pasted = edit->text();
+            QTest::keyClick(edit, Qt::Key_Return);
+
+            if (c.overflow) {
+                EXPECT_EQ(Boxes(), Texts{"form_tests: Floating point overflow."});
+                EXPECT_EQ(edit->text(), pasted);
+            } else {
+                EXPECT_EQ(Boxes(), Texts{});
+                EXPECT_EQ(edit->text().toStdString(), c.shown[field]);
+            }
+            EXPECT_EQ(State().FMetrage, State().EventsToMetrage(State().FEvents));
+            EXPECT_FALSE(form->Busy());
+        }
+    }
+}
+
 TEST_F(Form1Test, EnterInTheEventsFieldReappliesTheCount)
 {
     Open();
@@ -304,6 +367,38 @@ TEST_F(Form1Test, AFileThatCannotBeReadAtStartLeavesTheDefaults)
     EXPECT_FALSE(form->Busy());
     Click(form->BtPlus);
     EXPECT_EQ(Shown(), (Texts{"1", "0.005953", "0.031", " 0.00.00"}));
+}
+
+// Settings files far from what the program writes: the window still comes
+// up, with the values the reading rules find or with the defaults, and
+// works. (bench/ times the start on each of them.)
+TEST_F(Form1Test, OddSettingsFilesAtStart)
+{
+    const Texts found{"1000", "5.953294", "31.251", "0.00.31.2"};  // Events=1000, Mode=2
+    const Texts defaults{"0", "0.000000", "0.000", " 0.00.00"};
+    const struct {
+        const char* kind;
+        void (*make)(const std::string& path);
+        Texts boxes, shown;
+    } cases[] = {
+        {"binary", oddfiles::Binary, {}, defaults},
+        {"100 MB", oddfiles::Huge, {}, found},
+        {"100000 sections", oddfiles::ManySections, {}, found},
+        {"endless", oddfiles::Endless, {"form_tests: Stream read error."}, {"0", "0.000000", "0.000", "-0.00.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        form.reset();
+        errors.boxes.clear();
+        std::filesystem::remove(folder.Path("reelwise.ini"));
+        c.make(folder.Path("reelwise.ini"));
+        Open();
+        EXPECT_EQ(Boxes(), c.boxes);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_FALSE(form->Busy());
+        Click(form->BtPlus);
+        EXPECT_EQ(State().FEvents, std::stoi(c.shown[0]) + 1);
+    }
 }
 
 TEST_F(Form1Test, TabVisitsTheControlsInTheDesignedOrder)

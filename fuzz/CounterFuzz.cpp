@@ -4,13 +4,17 @@
 // no undefined behaviour (the sanitizers watch); the reading is the
 // metrage's after every operation that computes it; and after every
 // operation but the forced overflow the metrage is still the count's if it
-// was before.
+// was before. The window's figures and time display of every state that
+// arises are formed too: the raw time may fail only at a speed of 0.
 
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "controls/NumberText.h"
 #include "counter/Counter.h"
+#include "counter/CounterFigures.h"
+#include "counter/CounterText.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzInput.h"
 
@@ -71,6 +75,20 @@ bool Run(Counter& c, Operation op, int mode, FuzzInput& input)
     return true;
 }
 
+// What the window shows of a state: the fields' texts and the time display.
+void CheckDisplay(const Counter& c, int mode)
+{
+    NumberToText(MetrageInMetres(c.FMetrage), ffFixed, 18, 6);
+    try {
+        NumberToText(RawTimeInSeconds(c.FMetrage, c.FSpeed), ffFixed, 18, 3);
+        Check(c.FSpeed != 0, "a raw time at speed 0");
+    } catch (const EMathError&) {
+        Check(c.FSpeed == 0, "the raw time failed at speed " + std::to_string(c.FSpeed));
+    }
+    NumberToText(DiameterInMillimetres(c.FDiameter), ffFixed, 18, 3);
+    Check(CounterText(mode, c.FReading).size() <= 16, "a time display too long for the counter");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -103,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(c.FReading == c.MetrageToReading(c.FMetrage, mode), what + ": the reading is not the metrage's");
         if (op == StepSize)
             Check(c.FStep >= 0 && c.FStep <= Counter::MaxStep, what + ": the step left its range");
+        CheckDisplay(c, mode);
     }
     return 0;
 }

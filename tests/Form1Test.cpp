@@ -269,13 +269,16 @@ TEST_F(Form1Test, PastedTextsOfEveryKind)
         {QStringLiteral("2147483647.9"), highest, false},
     };
     for (const auto& c : cases) {
-        for (size_t field = 0; field < 3; ++field) {
+        // The events, step and diameter fields, then the two that only show.
+        for (size_t field = 0; field < 5; ++field) {
             SCOPED_TRACE(c.pasted.left(40).toStdString() + " in field " + std::to_string(field));
             form.reset();
             errors.boxes.clear();
             Open();
-            TFloatEdit* const fields[] = {form->feEvents, form->feStep, form->feDia};
+            TFloatEdit* const fields[] = {form->feEvents, form->feStep, form->feDia, form->feMetrage,
+                                          form->feRawTime};
             TFloatEdit* edit = fields[field];
+            const QString before = edit->text();
             QApplication::clipboard()->setText(c.pasted);
             edit->setFocus();
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -283,7 +286,10 @@ TEST_F(Form1Test, PastedTextsOfEveryKind)
             const QString pasted = edit->text();
             QTest::keyClick(edit, Qt::Key_Return);
 
-            if (c.overflow) {
+            if (edit->isReadOnly()) {
+                EXPECT_EQ(Boxes(), Texts{});
+                EXPECT_EQ(edit->text(), before);
+            } else if (c.overflow) {
                 EXPECT_EQ(Boxes(), Texts{"form_tests: Floating point overflow."});
                 EXPECT_EQ(edit->text(), pasted);
             } else {

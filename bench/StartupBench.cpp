@@ -47,56 +47,60 @@ long ResidentKilobytes(pid_t pid)
     return 0;
 }
 
+// A started program and its first window mapped.
+struct Started {
+    pid_t pid = -1;
+    Window shown = 0;
+};
+
 // Starts the program, waits for its first top-level window to be mapped,
-// lets it settle, reads its memory and closes it as a window manager would.
-bool Measure(const XServer& server, ::Display* watcher, const std::string& program, Sample& sample)
+// lets it settle and reads its memory.
+Started StartAndMeasure(const XServer& server, ::Display* watcher, const std::string& program, Sample& sample)
 {
     const Clock::time_point start = Clock::now();
-    const pid_t pid = Spawn({program}, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
-    if (pid <= 0)
-        return false;
-    Window shown = 0;
-    while (shown == 0) {
+    Started started;
+    started.pid = Spawn({program}, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
+    if (started.pid <= 0)
+        return started;
+    while (started.shown == 0) {
         XEvent event;
         XNextEvent(watcher, &event);
         if (event.type == MapNotify)
-            shown = event.xmap.window;
+            started.shown = event.xmap.window;
     }
     sample.startMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::this_thread::sleep_for(300ms);
-    sample.residentKilobytes = ResidentKilobytes(pid);
-    SendCloseRequest(server.Display(), shown);
-    return WaitForExit(pid, 10000ms) == 0;
+    sample.residentKilobytes = ResidentKilobytes(started.pid);
+    return started;
+}
+
+// One measured run that ends as a window manager would close the window.
+bool Measure(const XServer& server, ::Display* watcher, const std::string& program, Sample& sample)
+{
+    const Started started = StartAndMeasure(server, watcher, program, sample);
+    if (started.pid <= 0)
+        return false;
+    SendCloseRequest(server.Display(), started.shown);
+    return WaitForExit(started.pid, 10000ms) == 0;
 }
 
 template <class T>
 T Median(std::vector<T> values);
 
-// Starts the program, waits for its first window to be mapped and notes its
-// caption, then stops it: the close would write the odd file back.
+// One measured run that notes the first window's caption and then stops the
+// program: a close would write the odd file back.
 bool MeasureFirstWindow(::Display* watcher, const XServer& server, const std::string& program, Sample& sample,
                         std::string& caption)
 {
-    const Clock::time_point start = Clock::now();
-    const pid_t pid = Spawn({program}, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
-    if (pid <= 0)
+    const Started started = StartAndMeasure(server, watcher, program, sample);
+    if (started.pid <= 0)
         return false;
-    Window shown = 0;
-    while (shown == 0) {
-        XEvent event;
-        XNextEvent(watcher, &event);
-        if (event.type == MapNotify)
-            shown = event.xmap.window;
-    }
-    sample.startMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::this_thread::sleep_for(300ms);
-    sample.residentKilobytes = ResidentKilobytes(pid);
     char* name = nullptr;
-    caption = XFetchName(watcher, shown, &name) != 0 && name != nullptr ? name : "?";
+    caption = XFetchName(watcher, started.shown, &name) != 0 && name != nullptr ? name : "?";
     if (name != nullptr)
         XFree(name);
-    kill(pid, SIGKILL);
-    return WaitForExit(pid, 10000ms) == -1;
+    kill(started.pid, SIGKILL);
+    return WaitForExit(started.pid, 10000ms) == -1;
 }
 
 // The odd settings files, made beside the program.

@@ -67,7 +67,7 @@ bool Run(Counter& c, Operation op, int mode, FuzzInput& input)
         case OperationCount: break;
         }
     } catch (const EDivByZero& error) {
-        Check(error.Message() == "Division by zero", "wrong message: " + error.Message());
+        Check(error.Message() == "Division by zero", [&] { return "wrong message: " + error.Message(); });
         return false;
     } catch (...) {
         reelwise::fuzz::Fail("operation " + std::to_string(op) + " raised an error of another kind");
@@ -83,7 +83,7 @@ void CheckDisplay(const Counter& c, int mode)
         NumberToText(RawTimeInSeconds(c.FMetrage, c.FSpeed), ffFixed, 18, 3);
         Check(c.FSpeed != 0, "a raw time at speed 0");
     } catch (const EMathError&) {
-        Check(c.FSpeed == 0, "the raw time failed at speed " + std::to_string(c.FSpeed));
+        Check(c.FSpeed == 0, [&] { return "the raw time failed at speed " + std::to_string(c.FSpeed); });
     }
     NumberToText(DiameterInMillimetres(c.FDiameter), ffFixed, 18, 3);
     Check(CounterText(mode, c.FReading).size() <= 16, "a time display too long for the counter");
@@ -109,18 +109,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Counter before = c;
 
         const bool completed = Run(c, op, mode, input);
-        const std::string what = "operation " + std::to_string(op) + " in mode " + std::to_string(mode);
+        const auto what = [&](const char* fault) {
+            return "operation " + std::to_string(op) + " in mode " + std::to_string(mode) + ": " + fault;
+        };
         if (!completed) {
             Check(before.FSpeed == 0 || (op == Overflow && before.FDiameter == 0),
-                  what + ": division by zero with speed and diameter not 0");
+                  [&] { return what("division by zero with speed and diameter not 0"); });
         }
         if (op != Overflow && metrageWasCount)
-            Check(c.FMetrage == c.EventsToMetrage(c.FEvents), what + ": the metrage is no longer the count's");
+            Check(c.FMetrage == c.EventsToMetrage(c.FEvents),
+                  [&] { return what("the metrage is no longer the count's"); });
         const bool computesReading = op != Reset && op != StepSize && op != StoredSpeed;
         if (completed && computesReading)
-            Check(c.FReading == c.MetrageToReading(c.FMetrage, mode), what + ": the reading is not the metrage's");
+            Check(c.FReading == c.MetrageToReading(c.FMetrage, mode),
+                  [&] { return what("the reading is not the metrage's"); });
         if (op == StepSize)
-            Check(c.FStep >= 0 && c.FStep <= Counter::MaxStep, what + ": the step left its range");
+            Check(c.FStep >= 0 && c.FStep <= Counter::MaxStep, [&] { return what("the step left its range"); });
         CheckDisplay(c, mode);
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 namespace reelwise::fuzz {
 
@@ -16,10 +17,18 @@ namespace reelwise::fuzz {
     std::abort();
 }
 
-inline void Check(bool holds, const std::string& what)
+// Checks a property. The description is a text or a function that forms
+// one, called only when the property fails: passing checks cost nothing,
+// which keeps the fuzzer's runs fast.
+template <class Describe>
+void Check(bool holds, Describe&& describe)
 {
-    if (!holds)
-        Fail(what);
+    if (holds)
+        return;
+    if constexpr (std::is_invocable_v<Describe>)
+        Fail(describe());
+    else
+        Fail(std::string(describe));
 }
 
 }  // namespace reelwise::fuzz

@@ -134,8 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     const std::string expected = FixedText(value, precision, decimals, separator);
-    Check(text == expected, "fixed form of " + std::to_string(value) + " (" + std::to_string(precision) + ", " +
-                                std::to_string(decimals) + "): '" + text + "', expected '" + expected + "'");
+    Check(text == expected, [&] {
+        return "fixed form of " + std::to_string(value) + " (" + std::to_string(precision) + ", " +
+               std::to_string(decimals) + "): '" + text + "', expected '" + expected + "'";
+    });
     if (std::isfinite(value)) {
         std::string plain = expected;
         std::replace(plain.begin(), plain.end(), separator, '.');
@@ -144,9 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const double shown = std::strtod(plain.c_str(), nullptr);
         try {
             const double back = TextToNumber(text, separator);
-            Check(back == shown, "'" + text + "' reads back as another number");
+            Check(back == shown, [&] { return "'" + text + "' reads back as another number"; });
         } catch (const EOverflow&) {
-            Check(std::isinf(shown), "'" + text + "' overflows when read back");
+            Check(std::isinf(shown), [&] { return "'" + text + "' overflows when read back"; });
         } catch (...) {
             reelwise::fuzz::Fail("'" + text + "' cannot be read back");
         }

@@ -37,7 +37,7 @@ inline void CheckRoundTrip(double value, char separator)
         Fail("'" + text + "' written for " + scientific + " cannot be read back");
     }
     Check(std::memcmp(&back, &value, sizeof back) == 0,
-          "'" + text + "' written for " + scientific + " reads back as another double");
+          [&] { return "'" + text + "' written for " + scientific + " reads back as another double"; });
 }
 
 }  // namespace reelwise::fuzz

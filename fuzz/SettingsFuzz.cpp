@@ -111,8 +111,8 @@ class FuzzFolder {
 public:
     FuzzFolder()
     {
-        const std::filesystem::path base =
-            ::access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        const std::filesystem::path base = ::access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm")
+                                                                           : std::filesystem::temp_directory_path();
         std::string pattern = (base / "reelwise-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             Fail("cannot make a folder for the settings file");

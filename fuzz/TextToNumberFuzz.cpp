@@ -101,21 +101,22 @@ bool SameDouble(double a, double b)
 void CheckText(std::string_view text, char separator)
 {
     const Expected expected = ExpectedOf(text, separator);
-    const std::string shown(text);
+    const auto shown = [text] { return std::string(text); };
     try {
         const double value = TextToNumber(text, separator);
-        Check(expected.outcome == Outcome::Number, "'" + shown + "' was read as a number");
-        Check(SameDouble(value, expected.value), "'" + shown + "' was not read as the nearest double");
+        Check(expected.outcome == Outcome::Number, [&] { return "'" + shown() + "' was read as a number"; });
+        Check(SameDouble(value, expected.value),
+              [&] { return "'" + shown() + "' was not read as the nearest double"; });
         reelwise::fuzz::CheckRoundTrip(value, separator);
     } catch (const EConvertError& error) {
-        Check(expected.outcome == Outcome::NotANumber, "'" + shown + "' was refused as no number");
-        Check(error.Message() == "'" + shown + "' is not a valid floating point value",
-              "wrong message: " + error.Message());
+        Check(expected.outcome == Outcome::NotANumber, [&] { return "'" + shown() + "' was refused as no number"; });
+        Check(error.Message() == "'" + shown() + "' is not a valid floating point value",
+              [&] { return "wrong message: " + error.Message(); });
     } catch (const EOverflow& error) {
-        Check(expected.outcome == Outcome::Overflow, "'" + shown + "' was taken as an overflow");
-        Check(error.Message() == "Floating point overflow", "wrong message: " + error.Message());
+        Check(expected.outcome == Outcome::Overflow, [&] { return "'" + shown() + "' was taken as an overflow"; });
+        Check(error.Message() == "Floating point overflow", [&] { return "wrong message: " + error.Message(); });
     } catch (...) {
-        Fail("'" + shown + "' raised an error of another kind");
+        Fail("'" + shown() + "' raised an error of another kind");
     }
 }
 

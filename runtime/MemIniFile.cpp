@@ -129,11 +129,13 @@ void TMemIniFile::SetText(std::string_view text)
 {
     sections_.clear();
     while (!text.empty()) {
-        // CR LF, LF and a lone CR all end a line.
-        const size_t end = text.find_first_of("\r\n");
+        // CR LF, LF and a lone CR all end a line. (A plain search: the
+        // library's find_first_of tries each character against the set.)
+        const size_t end = static_cast<size_t>(
+            std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }) - text.begin());
         const std::string_view line = Trimmed(text.substr(0, end));
-        size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n')
+        size_t next = end == text.size() ? end : end + 1;
+        if (end < text.size() && text[end] == '\r' && next < text.size() && text[next] == '\n')
             ++next;
         text.remove_prefix(next);
 

@@ -159,10 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (...) {
         Fail("a readable settings file failed to load");
     }
-    const std::string storeText = TMemIniFile(path).Text();
-    TMemIniFile again(path);
-    again.SetText(storeText);
-    Check(again.Text() == storeText, "the file form does not read back as the same store");
+    TMemIniFile store(path);
+    const std::string storeText = store.Text();
+    store.SetText(storeText);
+    Check(store.Text() == storeText, "the file form does not read back as the same store");
 
     // Values to save: the loaded ones, or the input's first 20 bytes.
     values.events = counter.FEvents;

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -96,15 +95,14 @@ TEST(SettingsSaveFault, AFolderWithoutWritePermission)
         const TempFolder folder;
         const std::string path = LockedFolderWith(folder, "", perms::none);
         EXPECT_EQ(SaveOutcomeAsUser(path), "reported: Cannot create file " + path);
-        EXPECT_FALSE(std::filesystem::exists(path));
-        EXPECT_TRUE(std::filesystem::is_empty(folder.Path("locked")));
+        EXPECT_EQ(folder.Names("locked"), std::vector<std::string>{});
     }
     {
         const TempFolder folder;
         const std::string path = LockedFolderWith(folder, OldText, perms::owner_read | perms::others_read);
         EXPECT_EQ(SaveOutcomeAsUser(path), "reported: Cannot create file " + path);
         EXPECT_EQ(folder.Read("locked/r.ini"), OldText);
-        EXPECT_EQ(folder.Names().size(), 1u);
+        EXPECT_EQ(folder.Names("locked"), std::vector<std::string>{"r.ini"});
     }
 }
 
@@ -169,11 +167,7 @@ TEST(SettingsSaveFault, AFullDisk)
 
     EXPECT_EQ(SaveOutcome(folder.Path("disk/r.ini")), "reported: Stream write error");
     EXPECT_EQ(folder.Read("disk/r.ini"), OldText);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path("disk")))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"filler", "r.ini"}));
+    EXPECT_EQ(folder.Names("disk"), (std::vector<std::string>{"filler", "r.ini"}));
 }
 
 // Another program (an editor that writes a new file and renames it) replaced

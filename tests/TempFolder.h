@@ -25,9 +25,18 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder()
     {
+        // Folders that a test locked must open again for their contents to go.
         std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
+        const auto unlock = [&](const std::filesystem::path& folder) {
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+        };
+        unlock(path_);
+        for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                unlock(it->path());
+        }
         std::filesystem::remove_all(path_, ignored);
     }
 
@@ -46,11 +55,12 @@ public:
 
     bool Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
-    // Every name in the folder, to show that no temporary file was left.
-    std::vector<std::string> Names() const
+    // Every name in the folder or one of its folders, to show that no
+    // temporary file was left.
+    std::vector<std::string> Names(const std::string& folder = {}) const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
+        for (const auto& entry : std::filesystem::directory_iterator(path_ / folder))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;

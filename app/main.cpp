@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QIcon>
 
-#include "app/Form1.h"
-#include "app/Settings.h"
-#include "runtime/ErrorDisplay.h"
+#include "window/Form1.h"
+#include "settings/Settings.h"
+#include "controls/ErrorDisplay.h"
 
 namespace {
 

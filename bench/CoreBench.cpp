@@ -5,8 +5,9 @@
 #include <charconv>
 #include <string>
 
-#include "controls/NumberText.h"
+#include "numbers/NumberText.h"
 #include "counter/Counter.h"
+#include "counter/CounterFigures.h"
 #include "counter/CounterText.h"
 
 namespace {
@@ -81,5 +82,39 @@ void FromChars(benchmark::State& state)
     }
 }
 BENCHMARK(FromChars);
+
+// The figures that one refresh forms, one at a time, over metrages of every
+// size (the wrap limits, short tapes, counts beyond the limits).
+const int64_t Metrages[] = {2743199999, -5953, 1234567, 34289997675, 0, -1785988, 9163387671, 22};
+
+void FigureMetrageInMetres(benchmark::State& state)
+{
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MetrageInMetres(Metrages[i++ % std::size(Metrages)]));
+    }
+}
+BENCHMARK(FigureMetrageInMetres);
+
+void FigureRawTimeInSeconds(benchmark::State& state)
+{
+    const int32_t speeds[] = {9525, 19050, 38100};
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RawTimeInSeconds(Metrages[i % std::size(Metrages)], speeds[i % std::size(speeds)]));
+        ++i;
+    }
+}
+BENCHMARK(FigureRawTimeInSeconds);
+
+void FigureDiameterInMillimetres(benchmark::State& state)
+{
+    uint32_t diameter = 37900;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DiameterInMillimetres(diameter));
+        diameter = diameter * 7 % 65535000;
+    }
+}
+BENCHMARK(FigureDiameterInMillimetres);
 
 }  // namespace

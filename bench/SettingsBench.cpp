@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "counter/Counter.h"
 #include "runtime/MemIniFile.h"
 

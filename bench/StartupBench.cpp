@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/OddSettingsFiles.h"
-#include "tests/TempFolder.h"
-#include "tests/XSession.h"
+#include "testsupport/OddSettingsFiles.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/XSession.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "app/Form1.h"
+#include "window/Form1.h"
 #include "controls/FloatEdit.h"
-#include "tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 

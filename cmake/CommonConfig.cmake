@@ -5,15 +5,14 @@ target_compile_features(reelwise_config INTERFACE cxx_std_20)
 set_target_properties(reelwise_config PROPERTIES INTERFACE_CXX_EXTENSIONS OFF)
 set(CMAKE_CXX_EXTENSIONS OFF)
 
-target_compile_options(reelwise_config INTERFACE
-    -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
-    $<$<BOOL:${REELWISE_WERROR}>:-Werror>
-)
-# Texts reach Qt only through an explicit conversion that names their
-# encoding (the program's texts are 8-bit or UTF-8).
-target_compile_definitions(reelwise_config INTERFACE
-    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
-)
+if(MSVC)
+    target_compile_options(reelwise_config INTERFACE /W4 /utf-8 $<$<BOOL:${REELWISE_WERROR}>:/WX>)
+else()
+    target_compile_options(reelwise_config INTERFACE
+        -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
+        $<$<BOOL:${REELWISE_WERROR}>:-Werror>
+    )
+endif()
 
 if(REELWISE_SANITIZE)
     # Any report stops the test that raised it, so that CI fails on it.
@@ -33,3 +32,12 @@ if(REELWISE_FUZZ)
     target_compile_options(reelwise_config INTERFACE -fsanitize=fuzzer-no-link)
     target_link_options(reelwise_config INTERFACE -fsanitize=fuzzer-no-link)
 endif()
+
+# What every Qt target adds: moc, and texts that reach Qt only through an
+# explicit conversion that names their encoding (the program's texts are
+# 8-bit or UTF-8). The Qt-free core has neither.
+function(reelwise_qt_target target)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    target_compile_definitions(${target} PRIVATE
+        QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+endfunction()

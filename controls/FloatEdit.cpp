@@ -10,7 +10,7 @@
 
 #include "controls/DecimalSeparator.h"
 #include "controls/Events.h"
-#include "runtime/ErrorDisplay.h"
+#include "controls/ErrorDisplay.h"
 #include "runtime/Exception.h"
 
 namespace reelwise {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "controls/Events.h"
-#include "controls/NumberText.h"
+#include "numbers/NumberText.h"
 #include "controls/VirtualKeys.h"
 
 class QFocusEvent;

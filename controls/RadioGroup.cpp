@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "runtime/ErrorDisplay.h"
+#include "controls/ErrorDisplay.h"
 
 namespace reelwise {
 namespace {

@@ -14,9 +14,6 @@ constexpr int64_t PiScale = Constants.PiScale;
 constexpr int64_t EventsPerTurn = Constants.EventsPerTurn;
 constexpr int64_t PiScaled = Constants.PiScaled;
 
-// Tape speeds of the selector's items, in 10 um/s.
-constexpr int32_t SelectorSpeeds[] = {9525, 19050, 38100};
-
 // Mode 0 shows whole seconds rounded half away from zero: 5 tenths and more
 // count as the next second.
 constexpr int64_t HalfSecondTenths = 5;
@@ -31,12 +28,11 @@ constexpr int64_t TenthsPerMicrometre = 10;
 
 int64_t Counter::EventsToMetrage(int32_t events) const
 {
-    // The wide product is exact for every count and diameter, and the
-    // quotient always fits 64 bits (|events * diameter| < 2^63, times less
+    // events * diameter always fits 63 bits, and the result too (times less
     // than 1), so even counts far beyond the range of any mode convert
     // exactly. The two truncating divisions equal one division by 2000000.
-    const Int128 product = Int128{events} * Int128{FDiameter} * PiScaled;
-    return Low64(product / EventsPerTurn / PiScale);
+    const int64_t turnsTimesDiameter = int64_t{events} * int64_t{FDiameter};
+    return ScaleTrunc(turnsTimesDiameter, PiScaled, EventsPerTurn * PiScale);
 }
 
 int64_t Counter::MetrageToEvents(int64_t metrage) const
@@ -46,9 +42,10 @@ int64_t Counter::MetrageToEvents(int64_t metrage) const
     if (eventLength == 0) {
         throw EDivByZero();
     }
-    // Wide, so that no metrage overflows the scaling; only an event count
-    // beyond 64 bits, which no counter state reaches, keeps its low bits.
-    return Low64(Int128{metrage} * PiScale / eventLength);
+    // Split, so that no metrage overflows the scaling (the event length is
+    // below 2^47); only an event count beyond 64 bits, which no counter state
+    // reaches, keeps its low bits.
+    return ScaleTrunc(metrage, PiScale, eventLength);
 }
 
 int32_t Counter::MetrageToReading(int64_t metrage, int mode) const

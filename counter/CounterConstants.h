@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "counter/Extended.h"
+
 namespace reelwise {
 
 // The counter modes, numbered like the items of the mode selector; the
@@ -33,9 +35,12 @@ struct ConstantTable {
 // 3.14159, multiplied with a 64-bit significand and truncated. That product
 // lies just below 314159 (314159 - 413 * 2^-45), so the counter works with
 // 314158; a product rounded to double precision would give 314159 and move
-// every metrage. Needs the x87 extended format for long double.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the scaled pi must be formed with a 64-bit significand (x87 long double)");
+// every metrage. Formed by the extended arithmetic of Extended.h, so that
+// every platform computes the same table.
+
+// Tape speeds of the speed selector's items, in 10 um/s: 9.525, 19.05 and
+// 38.10 cm/s.
+inline constexpr int32_t SelectorSpeeds[] = {9525, 19050, 38100};
 
 // The seconds limits become metrage limits at 9.525 cm/s, whatever speed is
 // selected later: in 10 micrometres per second.
@@ -46,8 +51,7 @@ constexpr ConstantTable ComputeConstantTable()
     ConstantTable table;
     table.PiScale = 100000;
     table.EventsPerTurn = 20;
-    table.PiScaled = static_cast<int64_t>(static_cast<long double>(table.PiScale) *
-                                          static_cast<long double>(3.14159));
+    table.PiScaled = TruncToInt64(Multiply(ExtendedOf(table.PiScale), ExtendedOf(3.14159)));
 
     // 8 hours in modes 0, 2 and 3; 100 hours in mode 1. Only the signed
     // modes reach below zero.

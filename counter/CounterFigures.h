@@ -6,7 +6,8 @@ namespace reelwise {
 
 // The numbers that the window's fields show for the counter's state.
 //
-// Each is formed in extended precision (a 64-bit significand), from the
+// Each is formed in the extended format (a 64-bit significand, Extended.h),
+// the same on every platform, from the
 // exact integer and the double nearest the decimal constant, and handed back
 // as the nearest double, so that the figures are those of the counter the
 // tool emulates, not of a shorter double computation.

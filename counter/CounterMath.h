@@ -12,10 +12,6 @@
 
 namespace reelwise {
 
-// Wider than any product of the counter: events (32 bits) times diameter
-// (32 bits) times the scaled pi (19 bits) needs 83 bits.
-__extension__ typedef __int128 Int128;
-
 // The low 32 bits of a value, read as a signed event count or reading.
 //   Low32(0x1'0000'0005) -> 5      Low32(0xFFFF'FFFF) -> -1
 constexpr int32_t Low32(int64_t value) noexcept
@@ -23,10 +19,19 @@ constexpr int32_t Low32(int64_t value) noexcept
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
-// The low 64 bits of a wide value.
-constexpr int64_t Low64(Int128 value) noexcept
+// value * factor / divisor, truncated toward zero, for a positive divisor
+// and a factor for which (divisor - 1) * factor fits 63 bits; the low 64
+// bits where the result itself does not fit. The product may need more than
+// 64 bits, so value is split at the divisor first: value = q * divisor + r,
+// both parts of one sign, and the result is q * factor + r * factor / divisor.
+//   ScaleTrunc(-7, 3, 2) -> -10      ScaleTrunc(2^62, 100000, 3) -> low 64 bits
+constexpr int64_t ScaleTrunc(int64_t value, int64_t factor, int64_t divisor) noexcept
 {
-    return static_cast<int64_t>(static_cast<uint64_t>(value));
+    const int64_t whole = value / divisor;
+    const int64_t part = value % divisor * factor / divisor;
+    // Unsigned, so that a result beyond 64 bits keeps its low bits.
+    return static_cast<int64_t>(static_cast<uint64_t>(whole) * static_cast<uint64_t>(factor) +
+                                static_cast<uint64_t>(part));
 }
 
 // 32-bit addition that wraps like the counter's register:

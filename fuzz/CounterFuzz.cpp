@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "controls/NumberText.h"
+#include "numbers/NumberText.h"
 #include "counter/Counter.h"
 #include "counter/CounterFigures.h"
 #include "counter/CounterText.h"

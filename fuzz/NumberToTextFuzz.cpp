@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "controls/NumberText.h"
+#include "numbers/NumberText.h"
 #include "fuzz/ExactDecimal.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/RoundTrip.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "controls/NumberText.h"
+#include "numbers/NumberText.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace reelwise::fuzz {

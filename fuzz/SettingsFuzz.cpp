@@ -14,14 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <stdlib.h>
-#include <unistd.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "counter/Counter.h"
 #include "fuzz/FuzzCheck.h"
 #include "runtime/MemIniFile.h"
@@ -111,12 +110,19 @@ class FuzzFolder {
 public:
     FuzzFolder()
     {
-        const std::filesystem::path base = ::access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm")
-                                                                           : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "reelwise-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
+        std::error_code ignored;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::random_device seed;
+        std::mt19937_64 names(seed());
+        for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
+            const auto candidate = base / ("reelwise-fuzz-" + std::to_string(names() % 1'000'000'000));
+            if (std::filesystem::create_directory(candidate, ignored))
+                folder_ = candidate;
+        }
+        if (folder_.empty())
             Fail("cannot make a folder for the settings file");
-        folder_ = pattern;
     }
     FuzzFolder(const FuzzFolder&) = delete;
     FuzzFolder& operator=(const FuzzFolder&) = delete;

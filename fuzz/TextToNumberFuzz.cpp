@@ -5,10 +5,11 @@
 // back through the writer and the reader unchanged.
 //
 // The expected outcome comes from the form itself, checked character by
-// character here, and from the C library's correctly rounded strtod and
-// strtold: nothing of the reader's own code.
+// character here, from the C library's correctly rounded strtod, and from the
+// extended format's bound worked out here in plain decimal arithmetic:
+// nothing of the reader's own code, and nothing of the host's long double.
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,8 +17,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "controls/NumberText.h"
+#include "numbers/NumberText.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/RoundTrip.h"
 
@@ -71,6 +73,72 @@ std::optional<std::string> PlainForm(std::string_view text, char separator)
     return plain;
 }
 
+// The smallest number that the extended format no longer holds, the midpoint
+// (2^65 - 1) * 2^16319 above its largest value, in decimal digits: 2^16319
+// by doubling a digit string (16 doublings at a time), times 2^65 - 1 as
+// 2^65 times it less itself.
+const std::string& ExtendedBound()
+{
+    static const std::string bound = [] {
+        std::vector<int64_t> digits{1};  // least significant first
+        const auto doubled = [](std::vector<int64_t>& number, int times) {
+            int64_t carry = 0;
+            for (int64_t& digit : number) {
+                digit = (digit << times) + carry;
+                carry = digit / 10;
+                digit %= 10;
+            }
+            for (; carry != 0; carry /= 10)
+                number.push_back(carry % 10);
+        };
+        for (int done = 0; done < 16319; done += 16)
+            doubled(digits, std::min(16, 16319 - done));
+        std::vector<int64_t> shifted = digits;
+        for (int done = 0; done < 65; done += 16)
+            doubled(shifted, std::min(16, 65 - done));
+        int64_t borrow = 0;
+        for (size_t i = 0; i < shifted.size(); ++i) {
+            int64_t digit = shifted[i] - (i < digits.size() ? digits[i] : 0) - borrow;
+            borrow = digit < 0 ? 1 : 0;
+            shifted[i] = digit + borrow * 10;
+        }
+        while (shifted.size() > 1 && shifted.back() == 0)
+            shifted.pop_back();
+        std::string text;
+        for (auto it = shifted.rbegin(); it != shifted.rend(); ++it)
+            text += static_cast<char>('0' + *it);
+        return text;
+    }();
+    return bound;
+}
+
+// Whether the number of the plain form "[sign]I.Fe[sign]X" is at least the
+// extended bound, comparing decimal digit strings aligned at the point.
+bool BeyondExtended(const std::string& plain)
+{
+    const size_t point = plain.find('.');
+    const size_t e = plain.find('e');
+    const size_t signLength = plain[0] == '+' || plain[0] == '-' ? 1 : 0;
+    std::string digits = plain.substr(signLength, point - signLength) + plain.substr(point + 1, e - point - 1);
+    // The value is digits * 10^(power - digits.size()), power counting the
+    // integer digits plus the exponent.
+    int64_t power = static_cast<int64_t>(point - signLength) + std::stoll(plain.substr(e + 1));
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return false;
+    digits.erase(0, first);
+    power -= static_cast<int64_t>(first);
+    const std::string& bound = ExtendedBound();
+    const auto boundPower = static_cast<int64_t>(bound.size());
+    if (power != boundPower)
+        return power > boundPower;
+    const size_t length = std::max(digits.size(), bound.size());
+    digits.resize(length, '0');
+    std::string paddedBound = bound;
+    paddedBound.resize(length, '0');
+    return digits >= paddedBound;
+}
+
 enum class Outcome { Number, NotANumber, Overflow };
 
 struct Expected {
@@ -83,13 +151,9 @@ Expected ExpectedOf(std::string_view text, char separator)
     const std::optional<std::string> plain = PlainForm(text, separator);
     if (!plain)
         return {Outcome::NotANumber, 0};
-    errno = 0;
-    const long double extended = std::strtold(plain->c_str(), nullptr);
-    if (std::isinf(extended))
-        return {Outcome::NotANumber, 0};
     const double value = std::strtod(plain->c_str(), nullptr);
     if (std::isinf(value))
-        return {Outcome::Overflow, 0};
+        return {BeyondExtended(*plain) ? Outcome::NotANumber : Outcome::Overflow, 0};
     return {Outcome::Number, value};
 }
 

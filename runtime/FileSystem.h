@@ -1,16 +1,42 @@
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace reelwise {
 
-// The few system calls that reading and writing the settings file makes,
-// behind one class, so that tests can make any one of them fail the way a
-// full disk, a read-only folder or a failing device would. Each method keeps
-// the convention of the call it wraps: -1 (or a short count) with errno set.
+// An open file of the platform: a descriptor or a handle.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle NoFile = -1;
+
+// How a file is opened. Every mode but CreateNew and ReadWriteCreate needs
+// the file to exist; none of them waits on a named pipe that nobody serves.
+enum class OpenMode {
+    Read,             // an existing file, for reading
+    WriteExisting,    // an existing file or device, for writing
+    CreateNew,        // a new file, failing with EEXIST when one is there
+    ReadWriteCreate,  // an existing file, or a new one, for both
+};
+
+// What a path names, following symbolic links.
+struct FileInfo {
+    enum class Kind { Regular, Folder, Other } kind = Kind::Regular;  // Other: a device or a pipe
+    uint64_t size = 0;  // bytes, for a regular file
+    // Permission bits and owner, carried over to a file that replaces this
+    // one where the platform has them (0 elsewhere).
+    uint32_t permissions = 0;
+    uint32_t owner = 0, group = 0;
+};
+
+// The few calls that reading and writing the settings file makes, behind one
+// class: one implementation per platform, chosen by the build, and tests that
+// make any one call fail the way a full disk, a read-only folder or a failing
+// device would. A failing call returns -1 (or false, or a short count) and
+// sets errno to one of ENOENT, ENOTDIR, EEXIST, EACCES, ENOSPC or EIO
+// (others where the platform has them); calls interrupted by a signal are
+// repeated within.
 class FileSystem {
 public:
     FileSystem() = default;
@@ -21,21 +47,35 @@ public:
     // The real file system.
     static FileSystem& Native();
 
-    virtual int Open(const char* path, int flags, mode_t mode);
-    virtual int Close(int fd);
-    virtual ssize_t ReadAt(int fd, void* data, size_t size, off_t offset);
-    virtual ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset);
-    virtual int Sync(int fd);
-    virtual int Truncate(int fd, off_t size);
+    // A new file gets `permissions` (narrowed by the user's umask, where
+    // there is one).
+    virtual FileHandle Open(const std::string& path, OpenMode mode, uint32_t permissions = 0666);
+    virtual bool Close(FileHandle file);
+    virtual int64_t ReadAt(FileHandle file, void* data, size_t size, uint64_t offset);
+    virtual int64_t WriteAt(FileHandle file, const void* data, size_t size, uint64_t offset);
+    // Flushes the file's data to the disk.
+    virtual bool Sync(FileHandle file);
+    virtual bool Truncate(FileHandle file, uint64_t size);
     // Reserves disk space for the first `size` bytes without changing the
-    // file's size; fails with EOPNOTSUPP where the file system cannot.
-    virtual int Reserve(int fd, off_t size);
-    virtual int Stat(const char* path, struct stat* info);
-    virtual int StatOpen(int fd, struct stat* info);
-    virtual int ChangeMode(int fd, mode_t mode);
-    virtual int ChangeOwner(int fd, uid_t owner, gid_t group);
-    virtual int Rename(const char* from, const char* to);
-    virtual int Remove(const char* path);
+    // file's size; true also where the file system cannot reserve.
+    virtual bool Reserve(FileHandle file, uint64_t size);
+    virtual bool Stat(const std::string& path, FileInfo& info);
+    virtual bool StatOpen(FileHandle file, FileInfo& info);
+    // Gives the file the permissions and owner of `old`; best effort, as only
+    // an administrator may give a file away.
+    virtual void KeepAttributes(FileHandle file, const FileInfo& old);
+    // Puts `from` in the place of `to` in one step, `to` replaced if it is
+    // there, and flushes the folder's entry to the disk.
+    virtual bool Replace(const std::string& from, const std::string& to);
+    virtual bool Remove(const std::string& path);
+    // The file that a path names at the end of its symbolic links, also when
+    // that file does not exist yet; the path itself where no link is.
+    virtual std::string LinkTarget(const std::string& path);
 };
+
+// Where the file name of a path begins: after its last folder separator
+// ("/" here, "/" or "\" on Windows), or 0.
+//   FileNameStart("/opt/reelwise/reelwise") -> 14     FileNameStart("tool.ini") -> 0
+size_t FileNameStart(std::string_view path);
 
 }  // namespace reelwise

@@ -8,9 +8,11 @@
 
 namespace reelwise {
 
-// Reads a whole file. A file that does not exist gives no text and no error.
-// Throws EFOpenError "Cannot open file <path>" for a file that exists but
-// cannot be opened (a folder, no access), EReadError when reading fails.
+// Reads a whole file. A file that does not exist, and a folder in its place,
+// give no text and no error. Throws EFOpenError "Cannot open file <path>"
+// for a file that exists but cannot be opened (no access), EReadError
+// "Stream read error" when reading fails or the file is beyond 128 MiB,
+// which is known before any of it is read.
 std::optional<std::string> ReadWholeFile(const std::string& path,
                                          FileSystem& files = FileSystem::Native());
 
@@ -18,7 +20,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path,
 // damaged: the text goes to a new file in the same folder, which is flushed
 // to the disk and then renamed over the old one; the old file keeps its
 // place until the new one is complete. The new file takes the old one's
-// permissions and owner. A symbolic link is followed, so the link stays.
+// permissions and owner. A symbolic link is followed, so the link stays,
+// also when the file it points to is not there yet.
 //
 // Where no new file can be made or renamed there (a folder the user may not
 // write to, holding a file they may), the file is rewritten in place: the

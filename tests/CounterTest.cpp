@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "counter/Counter.h"
+#include "counter/CounterFigures.h"
 
 namespace reelwise {
 namespace {
@@ -357,12 +358,12 @@ TEST(ApplyDiameter, TakesWholeMicrometresRoundedDown)
 
 TEST(ApplyDiameter, EveryShownDiameterComesBackExactly)
 {
-    // The window shows d micrometres as d * 0.001 mm, formed with a 64-bit
-    // significand and handed over as a double; taking that value back must
-    // give d again, for the whole range of the diameter field.
+    // The window shows d micrometres as DiameterInMillimetres(d); taking
+    // that value back must give d again, for the whole range of the
+    // diameter field.
     Counter counter;
     for (uint32_t d = 0; d <= 65535000; ++d) {
-        const double shown = static_cast<double>(static_cast<long double>(d) * static_cast<long double>(0.001));
+        const double shown = DiameterInMillimetres(d);
         counter.ApplyDiameter(shown, NoMode);
         if (counter.FDiameter != d) {
             FAIL() << d << " um came back as " << counter.FDiameter;

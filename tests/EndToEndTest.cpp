@@ -22,8 +22,8 @@
 
 #include <unistd.h>  // geteuid
 
-#include "tests/TempFolder.h"
-#include "tests/XSession.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/XSession.h"
 
 namespace {
 

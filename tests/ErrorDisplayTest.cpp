@@ -9,10 +9,10 @@
 #include <new>
 #include <string>
 
-#include "runtime/ErrorDisplay.h"
+#include "controls/ErrorDisplay.h"
 #include "runtime/ErrorText.h"
 #include "runtime/Exception.h"
-#include "tests/ErrorRecorder.h"
+#include "testsupport/ErrorRecorder.h"
 
 namespace reelwise {
 namespace {

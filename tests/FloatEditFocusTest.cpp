@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "tests/FloatEditFixture.h"
+#include "testsupport/FloatEditFixture.h"
 
 namespace reelwise {
 namespace {

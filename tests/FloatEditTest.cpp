@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "controls/DecimalSeparator.h"
-#include "tests/FloatEditFixture.h"
+#include "testsupport/FloatEditFixture.h"
 
 namespace reelwise {
 namespace {

@@ -11,17 +11,18 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/Form1.h"
+#include "window/Form1.h"
 #include "controls/FloatEdit.h"
 #include "controls/RadioGroup.h"
 #include "counter/CounterConstants.h"
-#include "tests/ErrorRecorder.h"
-#include "tests/OddSettingsFiles.h"
-#include "tests/TempFolder.h"
+#include "testsupport/ErrorRecorder.h"
+#include "testsupport/OddSettingsFiles.h"
+#include "testsupport/TempFolder.h"
 
 namespace reelwise {
 namespace {
@@ -354,25 +355,51 @@ TEST_F(Form1Test, AFailedWriteIsReportedAndTheWindowClosesAnyway)
     EXPECT_FALSE(form->isVisible());
 }
 
+// A regular file that cannot be read: beyond the largest settings file
+// (sparse, so quick to make), which even root cannot read as one.
+void MakeUnreadable(const std::string& path)
+{
+    std::ofstream(path, std::ios::binary) << "[General]\r\nEvents=5\r\n";
+    std::filesystem::resize_file(path, uintmax_t{200} << 20);
+}
+
 TEST_F(Form1Test, AFileThatCannotBeReadAtCloseKeepsTheWindowOpen)
 {
     Open();
-    std::filesystem::create_directory(folder.Path("reelwise.ini"));
+    MakeUnreadable(folder.Path("reelwise.ini"));
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(Boxes(), Texts{"form_tests: Cannot open file " + folder.Path("reelwise.ini") + "."});
+    EXPECT_EQ(Boxes(), Texts{"form_tests: Stream read error."});
 }
 
 TEST_F(Form1Test, AFileThatCannotBeReadAtStartLeavesTheDefaults)
 {
-    std::filesystem::create_directory(folder.Path("reelwise.ini"));
+    MakeUnreadable(folder.Path("reelwise.ini"));
     Open();
-    EXPECT_EQ(Boxes(), Texts{"form_tests: Cannot open file " + folder.Path("reelwise.ini") + "."});
+    EXPECT_EQ(Boxes(), Texts{"form_tests: Stream read error."});
     EXPECT_EQ(form->EdTime->text(), QStringLiteral("-0.00.00"));  // no refresh ran
     EXPECT_EQ(form->rgMode->ItemIndex(), 0);
     EXPECT_FALSE(form->Busy());
     Click(form->BtPlus);
     EXPECT_EQ(Shown(), (Texts{"1", "0.005953", "0.031", " 0.00.00"}));
+}
+
+// A folder in the settings file's place is no settings file: the window
+// starts with the defaults and no box, and at close the write fails as for
+// any place that cannot take the file; the window closes, the folder stays.
+TEST_F(Form1Test, AFolderInTheFilesPlaceIsNoFile)
+{
+    std::filesystem::create_directory(folder.Path("reelwise.ini"));
+    folder.Write("reelwise.ini/inside", "x");
+    Open();
+    EXPECT_TRUE(errors.boxes.empty());
+    EXPECT_EQ(Shown(), (Texts{"0", "0.000000", "0.000", " 0.00.00"}));
+    Click(form->BtPlus);
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Boxes(), Texts{"Error: Cannot create file " + folder.Path("reelwise.ini")});
+    EXPECT_EQ(folder.Read("reelwise.ini/inside"), "x");
+    EXPECT_EQ(folder.Names("reelwise.ini"), std::vector<std::string>{"inside"});
 }
 
 // Settings files far from what the program writes: the window still comes

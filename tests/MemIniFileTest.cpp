@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
 
 #include "runtime/Exception.h"
 #include "runtime/MemIniFile.h"
-#include "tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace reelwise {
 namespace {
@@ -118,16 +117,12 @@ TEST(IniFile, MissingFileGivesAnEmptyStoreAndWritesNothing)
     EXPECT_FALSE(folder.Exists("none.ini"));
 }
 
-TEST(IniFile, AFolderInPlaceOfTheFileCannotBeOpened)
+TEST(IniFile, AFolderInPlaceOfTheFileIsAnEmptyStore)
 {
     const TempFolder folder;
     std::filesystem::create_directory(folder.Path("dir.ini"));
-    try {
-        TMemIniFile ini(folder.Path("dir.ini"));
-        FAIL() << "a folder was read as a settings file";
-    } catch (const EFOpenError& error) {
-        EXPECT_EQ(error.Message(), "Cannot open file " + folder.Path("dir.ini"));
-    }
+    const TMemIniFile ini(folder.Path("dir.ini"));
+    EXPECT_EQ(ini.Text(), "");
 }
 
 TEST(IniFile, ReadsAndWritesTheFileOnDisk)

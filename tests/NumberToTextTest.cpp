@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "controls/NumberText.h"
+#include "numbers/NumberText.h"
 
 namespace reelwise {
 namespace {

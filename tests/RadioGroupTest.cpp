@@ -11,7 +11,7 @@
 
 #include "controls/RadioGroup.h"
 #include "runtime/Exception.h"
-#include "tests/ErrorRecorder.h"
+#include "testsupport/ErrorRecorder.h"
 
 namespace reelwise {
 namespace {

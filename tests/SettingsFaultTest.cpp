@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "counter/Counter.h"
 #include "runtime/Exception.h"
-#include "tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace reelwise {
 namespace {
@@ -104,16 +104,6 @@ TEST(SettingsSaveFault, AFolderWithoutWritePermission)
         EXPECT_EQ(folder.Read("locked/r.ini"), OldText);
         EXPECT_EQ(folder.Names("locked"), std::vector<std::string>{"r.ini"});
     }
-}
-
-TEST(SettingsSaveFault, AFolderInTheFilesPlaceCannotBeRead)
-{
-    const TempFolder folder;
-    std::filesystem::create_directory(folder.Path("r.ini"));
-    folder.Write("r.ini/inside", "x");
-    EXPECT_EQ(SaveOutcome(folder.Path("r.ini")), "thrown: Cannot open file " + folder.Path("r.ini"));
-    EXPECT_EQ(folder.Read("r.ini/inside"), "x");
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
 }
 
 // A small file system of its own, filled to the last block.

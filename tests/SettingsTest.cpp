@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "counter/Counter.h"
 #include "runtime/Exception.h"
-#include "tests/FaultyFileSystem.h"
-#include "tests/TempFolder.h"
+#include "testsupport/FaultyFileSystem.h"
+#include "testsupport/TempFolder.h"
 
 namespace reelwise {
 namespace {
@@ -78,11 +78,24 @@ TEST(SettingsLoad, OutOfRangeValuesArriveAsStored)
 TEST(SettingsLoad, AnUnreadableFileFailsAndLeavesTheCounter)
 {
     const TempFolder folder;
+    folder.Write("r.ini", "[General]\r\nEvents=7\r\n");
+    FaultyFileSystem unreadable;
+    unreadable.unreadableFiles = true;
+    Counter counter;
+    counter.FEvents = 42;
+    EXPECT_THROW(LoadSettings(folder.Path("r.ini"), counter, unreadable), EFOpenError);
+    EXPECT_EQ(counter.FEvents, 42);
+}
+
+TEST(SettingsLoad, AFolderInTheFilesPlaceIsNoFile)
+{
+    const TempFolder folder;
     std::filesystem::create_directory(folder.Path("r.ini"));
     Counter counter;
     counter.FEvents = 42;
-    EXPECT_THROW(LoadSettings(folder.Path("r.ini"), counter), EFOpenError);
-    EXPECT_EQ(counter.FEvents, 42);
+    EXPECT_EQ(LoadSettings(folder.Path("r.ini"), counter), DefaultMode);
+    EXPECT_EQ(counter.FEvents, 0);
+    EXPECT_EQ(counter.FDiameter, 37900u);
 }
 
 TEST(SettingsSave, FirstCloseWritesTheSevenLines)
@@ -150,11 +163,30 @@ TEST(SettingsSave, AFileThatCannotBeReadIsNotAWriteFailure)
     // Reading the file at close lies outside the write's guard: the error
     // goes to the caller, and nothing is reported or written.
     const TempFolder folder;
-    std::filesystem::create_directory(folder.Path("r.ini"));
+    folder.Write("r.ini", FreshFile);
+    FaultyFileSystem unreadable;
+    unreadable.unreadableFiles = true;
     bool reported = false;
-    EXPECT_THROW(SaveSettings(folder.Path("r.ini"), Counter(), 0, [&](const Exception&) { reported = true; }),
-                 EFOpenError);
+    EXPECT_THROW(
+        SaveSettings(folder.Path("r.ini"), Counter(), 0, [&](const Exception&) { reported = true; }, unreadable),
+        EFOpenError);
     EXPECT_FALSE(reported);
+    EXPECT_EQ(folder.Read("r.ini"), FreshFile);
+}
+
+TEST(SettingsSave, AFolderInTheFilesPlaceIsAWriteFailure)
+{
+    // Read as no file, then the write reports that it cannot make the file,
+    // and the folder stays as it was.
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.Path("r.ini"));
+    folder.Write("r.ini/inside", "x");
+    std::vector<std::string> reports;
+    SaveSettings(folder.Path("r.ini"), Counter(), 0, [&](const Exception& e) { reports.push_back(e.Message()); });
+    EXPECT_EQ(reports, std::vector<std::string>{"Cannot create file " + folder.Path("r.ini")});
+    EXPECT_EQ(folder.Read("r.ini/inside"), "x");
+    EXPECT_EQ(folder.Names("r.ini"), std::vector<std::string>{"inside"});
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-#include "controls/NumberText.h"
+#include "numbers/NumberText.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
+
+#include <fast_float/fast_float.h>
 
 namespace reelwise {
 
@@ -116,8 +120,72 @@ bool FastValue(const NumberSyntax& number, double& value)
     return true;
 }
 
-// Any other number: std::from_chars, and the extended range to tell an
-// overflow of the double from a number beyond all range.
+// The decimal digits of the smallest number that the extended format (64-bit
+// significand, largest value (2^64 - 1) * 2^16320, about 1.18973e4932) can no
+// longer hold: the midpoint (2^65 - 1) * 2^16319 between its largest value
+// and the next power of two, which rounds up, ties going to the even side.
+// Worked out once, in base 10^9 limbs, least significant first.
+const std::string& ExtendedOverflowDigits()
+{
+    static const std::string digits = [] {
+        constexpr uint64_t LimbBase = 1'000'000'000;
+        std::vector<uint64_t> limbs{1};
+        const auto multiply = [&](uint64_t factor) {  // factor below 2^34: no limb product overflows
+            uint64_t carry = 0;
+            for (uint64_t& limb : limbs) {
+                const uint64_t product = limb * factor + carry;
+                limb = product % LimbBase;
+                carry = product / LimbBase;
+            }
+            for (; carry != 0; carry /= LimbBase)
+                limbs.push_back(carry % LimbBase);
+        };
+        // (2^65 - 1) * 2^16319 = 2^16384 - 2^16319: both powers, then the
+        // difference limb by limb.
+        constexpr int PowerStep = 30;
+        for (int power = 0; power < 16319; power += PowerStep)
+            multiply(uint64_t{1} << std::min(PowerStep, 16319 - power));
+        std::vector<uint64_t> low = limbs;  // 2^16319
+        multiply(uint64_t{1} << 32);
+        multiply(uint64_t{1} << 33);  // 2^16384
+        uint64_t borrow = 0;
+        for (size_t i = 0; i < limbs.size(); ++i) {
+            const uint64_t subtrahend = (i < low.size() ? low[i] : 0) + borrow;
+            borrow = limbs[i] < subtrahend ? 1 : 0;
+            limbs[i] = limbs[i] + borrow * LimbBase - subtrahend;
+        }
+        std::string text = std::to_string(limbs.back());
+        for (size_t i = limbs.size() - 1; i-- > 0;) {
+            const std::string limb = std::to_string(limbs[i]);
+            text.append(9 - limb.size(), '0').append(limb);
+        }
+        return text;
+    }();
+    return digits;
+}
+
+// Whether a number beyond the largest double still lies within the extended
+// range, decided from its digits alone: by the power of ten of its first
+// significant digit, and where that is the bound's own, digit by digit.
+bool FitsExtended(std::string_view significant, int64_t leadingPower)
+{
+    const std::string& bound = ExtendedOverflowDigits();
+    const auto boundPower = static_cast<int64_t>(bound.size()) - 1;
+    if (leadingPower != boundPower)
+        return leadingPower < boundPower;
+    const size_t common = std::min(significant.size(), bound.size());
+    const int order = significant.substr(0, common).compare(std::string_view(bound).substr(0, common));
+    if (order != 0)
+        return order < 0;
+    // Equal as far as both go: below the bound only if the bound goes on
+    // with a non-zero digit where the number has none.
+    return bound.find_first_not_of('0', common) != std::string::npos &&
+           significant.find_first_not_of('0', common) == std::string_view::npos;
+}
+
+// Any other number: fast_float, which rounds correctly however many digits
+// there are, and the extended range to tell an overflow of the double from a
+// number beyond all range.
 double ExactValue(std::string_view text, const NumberSyntax& number)
 {
     const std::string_view integer = text.substr(number.integerBegin, number.integerEnd - number.integerBegin);
@@ -128,34 +196,27 @@ double ExactValue(std::string_view text, const NumberSyntax& number)
         return 0;  // zeros, or a lone decimal separator
     }
 
-    // std::from_chars reads "." as the separator.
-    std::string copy(text.substr(number.integerBegin, number.numberEnd - number.integerBegin));
-    if (number.separator) {
-        copy[number.integerEnd - number.integerBegin] = '.';
-    }
-    const char* begin = copy.data();
-    const char* end = begin + copy.size();
-
+    // In the reader's own form: "." as the separator, the exponent whole.
+    std::string plain;
+    plain.reserve(integer.size() + fraction.size() + 8);
+    plain.append(integer).append(".").append(fraction).append("e").append(std::to_string(number.exponent));
     double value = 0;
-    if (std::from_chars(begin, end, value).ec != std::errc::result_out_of_range) {
-        return value;
-    }
-    // Too large or too small for a double: the power of ten of the first
-    // significant digit says which.
+    fast_float::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (!std::isinf(value))
+        return value;  // a number below the smallest double is 0 or subnormal
+
+    // The power of ten of the first significant digit, and the digits from it.
+    std::string significant;
     int64_t leadingPower = number.exponent;
     if (firstInteger != std::string_view::npos) {
         leadingPower += static_cast<int64_t>(integer.size() - firstInteger) - 1;
+        significant.append(integer.substr(firstInteger)).append(fraction);
     } else {
         leadingPower -= static_cast<int64_t>(firstFraction) + 1;
+        significant.append(fraction.substr(firstFraction));
     }
-    if (leadingPower < 0) {
-        return 0;
-    }
-    // A number that the extended format still holds overflows only the double.
-    long double extended = 0;
-    if (std::from_chars(begin, end, extended).ec == std::errc{}) {
+    if (FitsExtended(significant, leadingPower))
         throw EOverflow();
-    }
     ThrowNotANumber(text);
 }
 

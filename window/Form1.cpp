@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "window/Form1.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "controls/FloatEdit.h"
 #include "controls/RadioGroup.h"
 #include "counter/CounterFigures.h"
 #include "counter/CounterText.h"
-#include "runtime/ErrorDisplay.h"
+#include "controls/ErrorDisplay.h"
 
 namespace reelwise {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/ErrorDisplay.h"
+#include "controls/ErrorDisplay.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 #include "counter/Counter.h"
 #include "runtime/MemIniFile.h"
@@ -7,7 +7,7 @@ namespace reelwise {
 
 std::string SettingsPathOf(std::string_view executablePath)
 {
-    const size_t nameStart = executablePath.rfind('/') + 1;  // npos + 1 == 0
+    const size_t nameStart = FileNameStart(executablePath);
     const size_t dot = executablePath.rfind('.');
     const bool hasExtension = dot != std::string_view::npos && dot >= nameStart;
     return std::string(executablePath.substr(0, hasExtension ? dot : executablePath.size())) + ".ini";

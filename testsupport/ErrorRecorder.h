@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "runtime/ErrorDisplay.h"
+#include "controls/ErrorDisplay.h"
 
 namespace reelwise {
 inline void PrintTo(const ErrorBox& box, std::ostream* out)

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "controls/FloatEdit.h"
-#include "tests/ErrorRecorder.h"
+#include "testsupport/ErrorRecorder.h"
 
 namespace reelwise {
 

@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
 
 // A fresh folder under the system's temporary folder, removed with
 // everything in it when the test ends.
@@ -16,10 +15,18 @@ class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "reelwise-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
+        // A new folder with a random name: creating it fails if it exists,
+        // so no two tests ever share one.
+        std::random_device seed;
+        std::mt19937_64 names(seed());
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate =
+                std::filesystem::temp_directory_path() / ("reelwise-test-" + std::to_string(names() % 1'000'000'000));
+            if (std::filesystem::create_directory(candidate))
+                path_ = candidate;
+        }
+        if (path_.empty())
             throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

@@ -1,0 +1,196 @@
+// The file system of Linux, macOS and the BSDs.
+#include "runtime/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace reelwise {
+namespace {
+
+constexpr int MaxLinksFollowed = 40;  // as the kernel's own limit
+
+int FlagsOf(OpenMode mode)
+{
+    // Not blocking: a named pipe in the file's place must not stop the
+    // program until some other program serves it.
+    switch (mode) {
+    case OpenMode::Read:
+        return O_RDONLY | O_NONBLOCK;
+    case OpenMode::WriteExisting:
+        return O_WRONLY | O_NONBLOCK;
+    case OpenMode::CreateNew:
+        return O_WRONLY | O_CREAT | O_EXCL;
+    case OpenMode::ReadWriteCreate:
+        return O_RDWR | O_CREAT;
+    }
+    return O_RDONLY;
+}
+
+int DescriptorOf(FileHandle file)
+{
+    return static_cast<int>(file);
+}
+
+void Describe(const struct stat& status, FileInfo& info)
+{
+    info.kind = S_ISREG(status.st_mode)   ? FileInfo::Kind::Regular
+                : S_ISDIR(status.st_mode) ? FileInfo::Kind::Folder
+                                          : FileInfo::Kind::Other;
+    info.size = status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
+    info.permissions = static_cast<uint32_t>(status.st_mode & 07777);
+    info.owner = static_cast<uint32_t>(status.st_uid);
+    info.group = static_cast<uint32_t>(status.st_gid);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t start = FileNameStart(path);
+    return start == 0 ? std::string(".") : path.substr(0, start == 1 ? 1 : start - 1);
+}
+
+// Flushes the folder's entry of a renamed file, so that a power cut leaves
+// the new file or the old one. Best effort: the file itself is safe.
+void SyncFolder(const std::string& path)
+{
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+size_t FileNameStart(std::string_view path)
+{
+    return path.rfind('/') + 1;  // npos + 1 == 0
+}
+
+FileSystem& FileSystem::Native()
+{
+    static FileSystem native;
+    return native;
+}
+
+FileHandle FileSystem::Open(const std::string& path, OpenMode mode, uint32_t permissions)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), FlagsOf(mode) | O_CLOEXEC, static_cast<mode_t>(permissions));
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? NoFile : FileHandle{fd};
+}
+
+bool FileSystem::Close(FileHandle file)
+{
+    return ::close(DescriptorOf(file)) == 0;
+}
+
+int64_t FileSystem::ReadAt(FileHandle file, void* data, size_t size, uint64_t offset)
+{
+    ssize_t got;
+    do {
+        got = ::pread(DescriptorOf(file), data, size, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+int64_t FileSystem::WriteAt(FileHandle file, const void* data, size_t size, uint64_t offset)
+{
+    ssize_t put;
+    do {
+        put = ::pwrite(DescriptorOf(file), data, size, static_cast<off_t>(offset));
+    } while (put < 0 && errno == EINTR);
+    return put;
+}
+
+bool FileSystem::Sync(FileHandle file)
+{
+    return ::fsync(DescriptorOf(file)) == 0;
+}
+
+bool FileSystem::Truncate(FileHandle file, uint64_t size)
+{
+    return ::ftruncate(DescriptorOf(file), static_cast<off_t>(size)) == 0;
+}
+
+bool FileSystem::Reserve(FileHandle file, uint64_t size)
+{
+#ifdef __linux__
+    if (size == 0)
+        return true;
+    if (::fallocate(DescriptorOf(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
+        return true;
+    return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;  // the file system cannot
+#else
+    (void)file;
+    (void)size;
+    return true;
+#endif
+}
+
+bool FileSystem::Stat(const std::string& path, FileInfo& info)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return false;
+    Describe(status, info);
+    return true;
+}
+
+bool FileSystem::StatOpen(FileHandle file, FileInfo& info)
+{
+    struct stat status {};
+    if (::fstat(DescriptorOf(file), &status) != 0)
+        return false;
+    Describe(status, info);
+    return true;
+}
+
+void FileSystem::KeepAttributes(FileHandle file, const FileInfo& old)
+{
+    // Owner first: changing it clears the set-id bits that the mode restores.
+    (void)::fchown(DescriptorOf(file), static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group));
+    (void)::fchmod(DescriptorOf(file), static_cast<mode_t>(old.permissions));
+}
+
+bool FileSystem::Replace(const std::string& from, const std::string& to)
+{
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    SyncFolder(to);
+    return true;
+}
+
+bool FileSystem::Remove(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
+
+std::string FileSystem::LinkTarget(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr)
+        return resolved;
+    // A link whose file is not there yet: follow the links one by one, so
+    // that the file is made where the last one points.
+    std::string target = path;
+    for (int followed = 0; followed < MaxLinksFollowed; ++followed) {
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof link)
+            return target;
+        const std::string next(link, static_cast<size_t>(length));
+        // A relative link is relative to the folder of the link itself.
+        target = next.front() == '/' ? next : target.substr(0, FileNameStart(target)) + next;
+    }
+    return target;
+}
+
+}  // namespace reelwise

@@ -1,0 +1,229 @@
+// The file system of Windows, through its own API: paths as UTF-16, a
+// replacement that is one step on the disk, flushes that reach it.
+#include "runtime/FileSystem.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cerrno>
+#include <limits>
+
+namespace reelwise {
+namespace {
+
+// The errno that the callers understand, for the Windows error.
+void SetErrno(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+        errno = ENOENT;
+        break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        errno = EEXIST;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        errno = EACCES;
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC;
+        break;
+    default:
+        errno = EIO;
+        break;
+    }
+}
+
+template <typename Result>
+Result Failed(Result result)
+{
+    SetErrno(::GetLastError());
+    return result;
+}
+
+// Paths reach the program as UTF-8.
+std::wstring Wide(const std::string& path)
+{
+    if (path.empty() || path.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return {};
+    const int size = static_cast<int>(path.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, path.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, path.data(), size, wide.data(), length);
+    return wide;
+}
+
+HANDLE HandleOf(FileHandle file)
+{
+    return reinterpret_cast<HANDLE>(file);
+}
+
+OVERLAPPED At(uint64_t offset)
+{
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(offset);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return position;
+}
+
+// A short count per call, as a POSIX read or write may give.
+DWORD ChunkOf(size_t size)
+{
+    constexpr size_t Largest = size_t{1} << 30;
+    return static_cast<DWORD>(size < Largest ? size : Largest);
+}
+
+void Describe(DWORD attributes, uint64_t size, FileInfo& info)
+{
+    info.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileInfo::Kind::Folder : FileInfo::Kind::Regular;
+    info.size = size;
+    // Read-only is the one permission a Windows file carries by itself.
+    info.permissions = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+    info.owner = info.group = 0;
+}
+
+}  // namespace
+
+size_t FileNameStart(std::string_view path)
+{
+    return path.find_last_of("/\\") + 1;  // npos + 1 == 0
+}
+
+FileSystem& FileSystem::Native()
+{
+    static FileSystem native;
+    return native;
+}
+
+FileHandle FileSystem::Open(const std::string& path, OpenMode mode, uint32_t permissions)
+{
+    DWORD access = GENERIC_READ;
+    DWORD disposition = OPEN_EXISTING;
+    switch (mode) {
+    case OpenMode::Read:
+        break;
+    case OpenMode::WriteExisting:
+        access = GENERIC_WRITE;
+        break;
+    case OpenMode::CreateNew:
+        access = GENERIC_WRITE;
+        disposition = CREATE_NEW;
+        break;
+    case OpenMode::ReadWriteCreate:
+        access = GENERIC_READ | GENERIC_WRITE;
+        disposition = OPEN_ALWAYS;
+        break;
+    }
+    // A new file without write permission is made read-only.
+    const DWORD attributes = (permissions & 0222) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+    // Others may read, write and even rename the file meanwhile, as on the
+    // other platforms.
+    const HANDLE file =
+        ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      disposition, attributes, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return Failed(NoFile);
+    return reinterpret_cast<FileHandle>(file);
+}
+
+bool FileSystem::Close(FileHandle file)
+{
+    return ::CloseHandle(HandleOf(file)) != 0 || Failed(false);
+}
+
+int64_t FileSystem::ReadAt(FileHandle file, void* data, size_t size, uint64_t offset)
+{
+    OVERLAPPED position = At(offset);
+    DWORD got = 0;
+    if (!::ReadFile(HandleOf(file), data, ChunkOf(size), &got, &position)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF)
+            return 0;
+        return Failed(int64_t{-1});
+    }
+    return got;
+}
+
+int64_t FileSystem::WriteAt(FileHandle file, const void* data, size_t size, uint64_t offset)
+{
+    OVERLAPPED position = At(offset);
+    DWORD put = 0;
+    if (!::WriteFile(HandleOf(file), data, ChunkOf(size), &put, &position))
+        return Failed(int64_t{-1});
+    return put;
+}
+
+bool FileSystem::Sync(FileHandle file)
+{
+    return ::FlushFileBuffers(HandleOf(file)) != 0 || Failed(false);
+}
+
+bool FileSystem::Truncate(FileHandle file, uint64_t size)
+{
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    return ::SetFileInformationByHandle(HandleOf(file), FileEndOfFileInfo, &end, sizeof end) != 0 || Failed(false);
+}
+
+bool FileSystem::Reserve(FileHandle, uint64_t)
+{
+    return true;  // Windows reserves as it writes; nothing to ask for
+}
+
+bool FileSystem::Stat(const std::string& path, FileInfo& info)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data))
+        return Failed(false);
+    Describe(data.dwFileAttributes, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow, info);
+    return true;
+}
+
+bool FileSystem::StatOpen(FileHandle file, FileInfo& info)
+{
+    if (::GetFileType(HandleOf(file)) != FILE_TYPE_DISK) {
+        info = {FileInfo::Kind::Other, 0, 0666, 0, 0};
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION data{};
+    if (!::GetFileInformationByHandle(HandleOf(file), &data))
+        return Failed(false);
+    Describe(data.dwFileAttributes, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow, info);
+    return true;
+}
+
+void FileSystem::KeepAttributes(FileHandle, const FileInfo&)
+{
+    // The new file takes the folder's access rights, as the old one did; a
+    // read-only old file is never replaced.
+}
+
+bool FileSystem::Replace(const std::string& from, const std::string& to)
+{
+    // One step on the disk, returning only once the move is written there.
+    return ::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+               0 ||
+           Failed(false);
+}
+
+bool FileSystem::Remove(const std::string& path)
+{
+    return ::DeleteFileW(Wide(path).c_str()) != 0 || Failed(false);
+}
+
+std::string FileSystem::LinkTarget(const std::string& path)
+{
+    // The move replaces a link itself; links are rare on Windows, and a
+    // settings file is not kept behind one there.
+    return path;
+}
+
+}  // namespace reelwise

@@ -1,0 +1,120 @@
+// The promises of the file layer that only a POSIX system can show: the
+// permission bits, links, the process's file size limit, devices and pipes.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/Exception.h"
+#include "runtime/WholeFile.h"
+#include "testsupport/FaultyFileSystem.h"
+#include "testsupport/TempFolder.h"
+
+namespace reelwise {
+namespace {
+
+const std::string OldText = "[General]\r\nEvents=1\r\n\r\n[Mine]\r\nkeep=me\r\n\r\n";
+const std::string NewText = "[General]\r\nEvents=2000000\r\n\r\n[Mine]\r\nkeep=me\r\n\r\n";
+
+mode_t PermissionsOf(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+TEST(WholeFileWrite, ReplacesTheFileKeepingItsPermissions)
+{
+    const TempFolder folder;
+    folder.Write("r.ini", OldText);
+    ::chmod(folder.Path("r.ini").c_str(), 0640);
+    WriteWholeFile(folder.Path("r.ini"), NewText);
+    EXPECT_EQ(folder.Read("r.ini"), NewText);
+    EXPECT_EQ(PermissionsOf(folder.Path("r.ini")), 0640u);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
+}
+
+TEST(WholeFileWrite, RewritingInPlaceKeepsThePermissions)
+{
+    FaultyFileSystem readOnlyFolder;
+    readOnlyFolder.refuseNewFiles = true;
+    const TempFolder folder;
+    folder.Write("r.ini", OldText);
+    ::chmod(folder.Path("r.ini").c_str(), 0600);
+    WriteWholeFile(folder.Path("r.ini"), NewText, readOnlyFolder);
+    EXPECT_EQ(folder.Read("r.ini"), NewText);
+    EXPECT_EQ(PermissionsOf(folder.Path("r.ini")), 0600u);
+}
+
+TEST(WholeFileWrite, CreatesAMissingFileWithTheUsersDefaultPermissions)
+{
+    const TempFolder folder;
+    const mode_t mask = ::umask(022);
+    WriteWholeFile(folder.Path("new.ini"), NewText);
+    ::umask(mask);
+    EXPECT_EQ(folder.Read("new.ini"), NewText);
+    EXPECT_EQ(PermissionsOf(folder.Path("new.ini")), 0644u);
+}
+
+TEST(WholeFileWrite, FollowsALinkAndKeepsIt)
+{
+    const TempFolder folder;
+    folder.Write("real.ini", OldText);
+    std::filesystem::create_symlink(folder.Path("real.ini"), folder.Path("link.ini"));
+    WriteWholeFile(folder.Path("link.ini"), NewText);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("link.ini")));
+    EXPECT_EQ(folder.Read("real.ini"), NewText);
+}
+
+TEST(WholeFileWrite, AFileSizeLimitIsAShortWrite)
+{
+    // The system's own short write: the process may write no further than
+    // 10 bytes into any file, as on a quota that has run out.
+    const TempFolder folder;
+    folder.Write("r.ini", "x");
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 10;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string message;
+    try {
+        WriteWholeFile(folder.Path("r.ini"), NewText);
+    } catch (const EWriteError& error) {
+        message = error.Message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(folder.Read("r.ini"), "x");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
+}
+
+// What no settings file should be, but a user's link or a mistake can put in
+// its place: each must end in an error at once, neither hanging nor filling
+// the memory.
+TEST(WholeFileRead, FilesWithoutEndOrReaderFailAtOnce)
+{
+    const TempFolder folder;
+    std::filesystem::create_symlink("/dev/zero", folder.Path("zero.ini"));
+    ASSERT_EQ(::mkfifo(folder.Path("pipe.ini").c_str(), 0600), 0);
+    folder.Write("huge.ini", "");
+    std::filesystem::resize_file(folder.Path("huge.ini"), uintmax_t{300} << 20);  // sparse: quick to make
+
+    ::alarm(60);  // a regression hangs; this ends it as a failed test
+    for (const char* name : {"zero.ini", "pipe.ini", "huge.ini"})
+        EXPECT_THROW(ReadWholeFile(folder.Path(name)), EReadError) << name;
+    // Nobody reads the pipe: the write cannot start.
+    EXPECT_THROW(WriteWholeFile(folder.Path("pipe.ini"), NewText), EFCreateError);
+    ::alarm(0);
+}
+
+}  // namespace
+}  // namespace reelwise

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "runtime/FileSystem.h"
+
+// The real file system with the faults of a full disk, a read-only folder or
+// a failing device switched on one by one.
+class FaultyFileSystem : public reelwise::FileSystem {
+public:
+    // New files cannot be made (a folder the user may not write to).
+    bool refuseNewFiles = false;
+    // Existing files cannot be opened for writing (files the user may not write).
+    bool readOnlyFiles = false;
+    // Existing files cannot be opened at all (files the user may not read).
+    bool unreadableFiles = false;
+    // Bytes by which files may still grow before the disk is full; writing
+    // over bytes a file already has needs no room.
+    size_t diskSpace = std::numeric_limits<size_t>::max();
+    // Each write puts at most this many bytes, as a system may.
+    size_t bytesPerWrite = std::numeric_limits<size_t>::max();
+    // The write call with this number (from 1) fails with an I/O error;
+    // the device works again afterwards.
+    int failingWrite = 0;
+    bool failSync = false;
+    bool failReplace = false;
+
+    reelwise::FileHandle Open(const std::string& path, reelwise::OpenMode mode, uint32_t permissions) override
+    {
+        using reelwise::OpenMode;
+        std::error_code ignored;
+        const bool creates = mode == OpenMode::CreateNew ||
+                             (mode == OpenMode::ReadWriteCreate && !std::filesystem::exists(path, ignored));
+        if (refuseNewFiles && creates)
+            return Fail(EACCES, reelwise::NoFile);
+        if (readOnlyFiles && !creates && mode != OpenMode::Read)
+            return Fail(EACCES, reelwise::NoFile);
+        if (unreadableFiles && !creates)
+            return Fail(EACCES, reelwise::NoFile);
+        return FileSystem::Open(path, mode, permissions);
+    }
+
+    int64_t WriteAt(reelwise::FileHandle file, const void* data, size_t size, uint64_t offset) override
+    {
+        if (++writes_ == failingWrite)
+            return Fail(EIO, int64_t{-1});
+        const uint64_t end = SizeOf(file);
+        const size_t within = offset < end ? static_cast<size_t>(end - offset) : 0;
+        size_t allowed = std::min(size, bytesPerWrite);
+        if (allowed > within)
+            allowed = within + std::min(allowed - within, diskSpace);
+        if (allowed == 0)
+            return Fail(ENOSPC, int64_t{-1});
+        const int64_t put = FileSystem::WriteAt(file, data, allowed, offset);
+        if (put > 0 && static_cast<size_t>(put) > within)
+            diskSpace -= static_cast<size_t>(put) - within;
+        return put;
+    }
+
+    bool Reserve(reelwise::FileHandle file, uint64_t size) override
+    {
+        const uint64_t end = SizeOf(file);
+        if (size > end && size - end > diskSpace)
+            return Fail(ENOSPC, false);
+        return FileSystem::Reserve(file, size);
+    }
+
+    bool Sync(reelwise::FileHandle file) override { return failSync ? Fail(EIO, false) : FileSystem::Sync(file); }
+
+    bool Replace(const std::string& from, const std::string& to) override
+    {
+        return failReplace ? Fail(EBUSY, false) : FileSystem::Replace(from, to);
+    }
+
+private:
+    template <typename Result>
+    static Result Fail(int error, Result result)
+    {
+        errno = error;
+        return result;
+    }
+
+    uint64_t SizeOf(reelwise::FileHandle file)
+    {
+        reelwise::FileInfo info;
+        return FileSystem::StatOpen(file, info) ? info.size : 0;
+    }
+
+    int writes_ = 0;
+};

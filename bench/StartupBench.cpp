@@ -4,7 +4,7 @@
 // mapping its window; memory is the resident set a moment after that.
 //
 // Then the program alone on settings files that no user should have but
-// some will: binary, 100 MB, 100000 sections, unreadable, endless. There
+// some will: binary, 100 MB, 100000 sections, a folder, endless. There
 // the time is to the first window mapped, which is the error box where the
 // file cannot be read.
 //
@@ -114,7 +114,7 @@ const OddFile OddFiles[] = {
     {"binary, 1 MB", reelwise::oddfiles::Binary},
     {"100 MB", reelwise::oddfiles::Huge},
     {"100000 sections", reelwise::oddfiles::ManySections},
-    {"a folder (unreadable)", reelwise::oddfiles::Folder},
+    {"a folder", reelwise::oddfiles::Folder},
     {"link to /dev/zero", reelwise::oddfiles::Endless},
 };
 

@@ -11,6 +11,9 @@ else()
     target_compile_options(reelwise_config INTERFACE
         -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
         $<$<BOOL:${REELWISE_WERROR}>:-Werror>
+        # GCC 12 warns of overlapping copies inside std::string's own
+        # concatenation at -O3, where there are none (its bug 105651).
+        $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
     )
 endif()
 

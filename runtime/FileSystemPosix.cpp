@@ -72,12 +72,6 @@ size_t FileNameStart(std::string_view path)
     return path.rfind('/') + 1;  // npos + 1 == 0
 }
 
-FileSystem& FileSystem::Native()
-{
-    static FileSystem native;
-    return native;
-}
-
 FileHandle FileSystem::Open(const std::string& path, OpenMode mode, uint32_t permissions)
 {
     int fd;

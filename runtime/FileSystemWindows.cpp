@@ -98,12 +98,6 @@ size_t FileNameStart(std::string_view path)
     return path.find_last_of("/\\") + 1;  // npos + 1 == 0
 }
 
-FileSystem& FileSystem::Native()
-{
-    static FileSystem native;
-    return native;
-}
-
 FileHandle FileSystem::Open(const std::string& path, OpenMode mode, uint32_t permissions)
 {
     DWORD access = GENERIC_READ;

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELWISE_BUILD_TESTS=OFF
+cmake --preset bench
 cmake --build build/bench --target reelwise_bench reelwise_widget_bench reelwise_startup_bench
 if [ $# -eq 0 ]; then
     set -- --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \

@@ -1,24 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Reelwise
-# need, and only those that are missing. Needs root, or sudo for the install.
+# Installs Debian packages, only those that are missing: by default those
+# that building, testing and running Reelwise need; or the packages named
+# (scripts/cross-test.sh names its own). A package of another architecture
+# ("name:arm64") adds that architecture to dpkg first. Needs root, or sudo.
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkgconf
-    clang             # the sanitizer build
-    libclang-rt-14-dev # its sanitizer and fuzzer run-time libraries
-    qt6-base-dev      # Qt Widgets and Qt Test, with the platform plugins
-    fonts-liberation2 # the window's fonts
-    fonts-dejavu-core # fallback for other characters
-    libgtest-dev      # tests
-    xvfb xdotool libx11-dev # end-to-end tests: an X server, a user's hands, a close request
-    libbenchmark-dev  # bench/
-)
+packages=("$@")
+if [ ${#packages[@]} -eq 0 ]; then
+    packages=(
+        build-essential cmake ninja-build pkgconf
+        clang             # the sanitizer build
+        libclang-rt-14-dev # its sanitizer and fuzzer run-time libraries
+        qt6-base-dev      # Qt Widgets and Qt Test, with the platform plugins
+        libfast-float-dev # reading typed numbers, the same on every platform
+        fonts-liberation2 # the window's fonts
+        fonts-dejavu-core # fallback for other characters
+        libgtest-dev      # tests
+        xvfb xdotool libx11-dev # end-to-end tests: an X server, a user's hands, a close request
+        libbenchmark-dev  # bench/
+    )
+fi
 
 missing=()
+architectures=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$package")
+        if [[ "$package" == *:* ]]; then
+            architectures+=("${package##*:}")
+        fi
     fi
 done
 if [ ${#missing[@]} -eq 0 ]; then
@@ -31,5 +41,10 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+for architecture in "${architectures[@]}"; do
+    if ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+        "${sudo[@]}" dpkg --add-architecture "$architecture"
+    fi
+done
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

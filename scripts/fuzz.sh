@@ -20,8 +20,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets=(text_to_number_fuzz number_to_text_fuzz settings_fuzz counter_fuzz)
 fi
 
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DREELWISE_FUZZ=ON -DREELWISE_SANITIZE=ON -DREELWISE_BUILD_TESTS=OFF -DREELWISE_BUILD_BENCH=OFF
+cmake --preset fuzz
 cmake --build build/fuzz --target "${targets[@]}"
 
 summary=()

@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELWISE_BUILD_TESTS=OFF
+cmake --preset release
 cmake --build build/release --target reelwise
 exec build/release/app/reelwise "$@"

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELWISE_WERROR=ON
+cmake --preset test
 cmake --build build/test --target end_to_end_tests
 build/test/tests/end_to_end_tests --gtest_filter='EndToEnd.AFirstStart*'
 mkdir -p docs

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <bit>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "counter/Counter.h"
 #include "counter/CounterFigures.h"
+#include "counter/CounterText.h"
+#include "numbers/NumberText.h"
 #include "runtime/Exception.h"
 
 namespace reelwise {
@@ -74,6 +79,47 @@ TEST(CounterFigures, DiameterInMillimetres)
     EXPECT_EQ(DiameterInMillimetres(19839), 0x1.3d6c8b4395810p+4);  // extended
     // A stored negative diameter is read as its unsigned pattern.
     EXPECT_EQ(DiameterInMillimetres(4294967295u), 0x1.0624dd2e147aep+22);
+}
+
+// The same bits on every platform: a digest of the counter's conversions,
+// the figures and the fields' texts over a fixed sequence of states (the
+// standard's mt19937_64 is the same everywhere). The value was recorded on
+// x86-64, where the figures agree with the x87 unit itself; the Windows,
+// 64-bit ARM and 64-bit long double builds must give it too.
+TEST(CounterFigures, TheSameBitsOnEveryPlatform)
+{
+    uint64_t digest = 14695981039346656037u;  // FNV-1a
+    const auto mix = [&](uint64_t value) {
+        for (int byte = 0; byte < 8; ++byte, value >>= 8)
+            digest = (digest ^ (value & 0xFF)) * 1099511628211u;
+    };
+    const auto mixText = [&](const std::string& text) {
+        for (const char c : text)
+            mix(static_cast<unsigned char>(c));
+    };
+    std::mt19937_64 numbers(1975);
+    const int32_t speeds[] = {9525, 19050, 38100, 12345, -1, std::numeric_limits<int32_t>::max()};
+    for (int i = 0; i < 200000; ++i) {
+        Counter counter;
+        counter.FDiameter = static_cast<uint32_t>(numbers() % 65535001);
+        counter.FSpeed = speeds[numbers() % std::size(speeds)];
+        const auto events = static_cast<int32_t>(static_cast<uint32_t>(numbers()));
+        const int64_t metrage = counter.EventsToMetrage(events);
+        mix(static_cast<uint64_t>(metrage));
+        if (counter.FDiameter > 0)
+            mix(static_cast<uint64_t>(counter.MetrageToEvents(metrage)));
+        const double metres = MetrageInMetres(metrage);
+        const double seconds = RawTimeInSeconds(metrage, counter.FSpeed);
+        const double millimetres = DiameterInMillimetres(counter.FDiameter);
+        mix(std::bit_cast<uint64_t>(metres));
+        mix(std::bit_cast<uint64_t>(seconds));
+        mix(std::bit_cast<uint64_t>(millimetres));
+        mixText(NumberToText(metres, ffFixed, 18, 6));
+        mixText(NumberToText(seconds, ffFixed, 18, 3));
+        mixText(NumberToText(millimetres, ffFixed, 18, 3));
+        mixText(CounterText(static_cast<int>(numbers() % 5) - 1, counter.MetrageToReading(metrage, cmSigned7Tenths)));
+    }
+    EXPECT_EQ(digest, 0x9b60171998ededa5u) << std::hex << digest;
 }
 
 TEST(CounterFigures, SpeedSelectorItemOfASpeed)

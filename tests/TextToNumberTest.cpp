@@ -103,8 +103,8 @@ TEST(TextToNumber, TheEndOfTheExtendedRange)
     const std::string midpoint = "1189731495357231765053511589829488667966";  // and 4893 digits more
     const auto wholeMidpoint = [](const std::string& last) {
         // The midpoint with its last three digits replaced.
-        std::string digits = ExtendedMidpointDigits();
-        return digits.replace(digits.size() - 3, 3, last);
+        const std::string digits = ExtendedMidpointDigits();
+        return digits.substr(0, digits.size() - 3) + last;
     };
     ASSERT_EQ(ExtendedMidpointDigits().substr(0, midpoint.size()), midpoint);
     const struct {

@@ -196,11 +196,72 @@ void TFloatEdit::focusInEvent(QFocusEvent* event)
 
 void TFloatEdit::focusOutEvent(QFocusEvent* event)
 {
-    if (FFocusInside && LeavesForAnotherControl(*event)) {
-        FFocusInside = false;
-        ErrorDisplay::Guard([this] { MyOnExit(this); });
-    }
+    if (FFocusInside && LeavesForAnotherControl(*event))
+        Leave();
     QLineEdit::focusOutEvent(event);
+}
+
+void TFloatEdit::Leave()
+{
+    FFocusInside = false;
+    qApp->removeEventFilter(this);
+    ErrorDisplay::Guard([this] { MyOnExit(this); });
+}
+
+namespace {
+
+// The control that a mouse press on `target` gives the focus to, as Qt
+// chooses it: the first one up from it that takes focus by a click, within
+// its window; nullptr when none does.
+QWidget* ClickFocusTarget(QWidget* target)
+{
+    for (QWidget* w = target; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
+            return w;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool TFloatEdit::event(QEvent* event)
+{
+    const bool handled = QLineEdit::event(event);
+    // Qt passes its window's activation on to every control in it.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        WindowActivationChanged(event->type() == QEvent::WindowActivate);
+    return handled;
+}
+
+void TFloatEdit::WindowActivationChanged(bool active)
+{
+    if (!FFocusInside)
+        return;
+    if (!active) {
+        // A click may reach another control of this window before the
+        // window is active again: watch for it until then.
+        qApp->installEventFilter(this);
+        return;
+    }
+    qApp->removeEventFilter(this);
+    // Active again: where the focus moved to another control meanwhile
+    // (a click, however it arrived), that was leaving the field.
+    const QWidget* focus = window()->focusWidget();
+    if (focus != nullptr && focus != this)
+        Leave();
+}
+
+bool TFloatEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // A press on another control of the inactive window moves the focus
+    // there, before the control handles the press, as in an active window.
+    if (event->type() == QEvent::MouseButtonPress && FFocusInside && watched->isWidgetType()) {
+        auto* target = static_cast<QWidget*>(watched);
+        const QWidget* next = target->window() == window() ? ClickFocusTarget(target) : nullptr;
+        if (next != nullptr && next != this)
+            Leave();
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void TFloatEdit::MyOnExit(QObject* Sender)

@@ -112,6 +112,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Stores a property that decides the text, and rewrites the text.
@@ -123,6 +125,9 @@ private:
     void MyOnEnter(QObject* Sender);
     std::string ValueText(char separator) const;
     bool LeavesForAnotherControl(const QFocusEvent& event) const;
+    // Leaving for another control: the typed text is taken, then OnExit.
+    void Leave();
+    void WindowActivationChanged(bool active);
 
     bool FMinMaxCheck = true;
     uint8_t FPrecision = 5;
@@ -143,7 +148,9 @@ private:
     // The keyboard focus is in the field as far as its window goes: it
     // entered from another control and has not left for one. Focus that
     // goes to another window, a popup or an error box and comes back is no
-    // leaving and no entering.
+    // leaving and no entering. While the window is inactive, Qt moves the
+    // focus to a clicked control without telling the field, so the field
+    // watches for that itself (WindowActivationChanged, eventFilter).
     bool FFocusInside = false;
 };
 

@@ -99,10 +99,12 @@ void Counter::StepEvents(int32_t delta, int mode)
 
 void Counter::StepLarge(int direction, int mode)
 {
-    // The step stays within 0..65535 here even when a settings file held
-    // another value, so its negation is always defined.
-    const int32_t step = FStep < 0 ? 0 : (FStep > MaxStep ? MaxStep : FStep);
-    StepEvents(direction > 0 ? step : -step, mode);
+    // The step is applied in full, also a value beyond the step field's
+    // range that a failed start left (a stored speed of 0 stops the start
+    // before the step field takes the stored step). Backwards is the
+    // negation as the 32-bit register forms it: that of the lowest value is
+    // itself.
+    StepEvents(direction > 0 ? FStep : NegateWrap32(FStep), mode);
 }
 
 void Counter::ResetCounter()

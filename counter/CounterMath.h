@@ -41,6 +41,13 @@ constexpr int32_t AddWrap32(int32_t a, int32_t b) noexcept
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// 32-bit negation as the register forms it: the lowest value is its own.
+//   NegateWrap32(5) -> -5      NegateWrap32(-2147483648) -> -2147483648
+constexpr int32_t NegateWrap32(int32_t a) noexcept
+{
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
+
 // Signed division truncating toward zero (-7 / 2 -> -3). A zero divisor is
 // the run time's "Division by zero"; the one quotient that does not fit,
 // INT64_MIN / -1, wraps to INT64_MIN as the register would.

@@ -49,6 +49,30 @@ double CountOf(FuzzInput& input)
     return whole + (fraction % 2 == 0 ? 0.0 : (whole < 0 ? -1.0 : 1.0) * (fraction / 512.0));
 }
 
+// The metrage of a count and the reading of a metrage by the rules spelt
+// out another way than the counter's code: the fraction 314158 / 2000000
+// reduced to 157079 / 1000000 and split so that nothing overflows; the
+// reading on magnitudes. The speed is not 0 here.
+int64_t MetrageOf(int32_t events, uint32_t diameter)
+{
+    const int64_t product = int64_t{events} * int64_t{diameter};
+    return product / 1000000 * 157079 + product % 1000000 * 157079 / 1000000;
+}
+
+int32_t ReadingOf(int64_t metrage, int32_t speed, int mode)
+{
+    // The one quotient beyond 64 bits, the lowest metrage over -1, wraps.
+    const uint64_t quotient = speed == -1 ? 0 - static_cast<uint64_t>(metrage) : static_cast<uint64_t>(metrage / speed);
+    const auto tenths = static_cast<int32_t>(static_cast<uint32_t>(quotient));
+    const int64_t magnitude = tenths < 0 ? -int64_t{tenths} : int64_t{tenths};
+    const int64_t sign = tenths < 0 ? -1 : 1;
+    if (mode == cmSigned6)
+        return static_cast<int32_t>(sign * ((magnitude + 5) / 10));
+    if (mode == cmUnsigned6)
+        return static_cast<int32_t>(sign * (magnitude / 10));
+    return tenths;
+}
+
 // Runs one operation; false when it ended in "Division by zero".
 bool Run(Counter& c, Operation op, int mode, FuzzInput& input)
 {
@@ -99,13 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     c.FDiameter = input.Take<uint32_t>() % (MaxDiameter + 1);
     c.FSpeed = input.Take<int32_t>();
     c.FStep = input.Take<int32_t>();
-    c.FMetrage = c.EventsToMetrage(c.FEvents);
+    c.FMetrage = MetrageOf(c.FEvents, c.FDiameter);
 
     while (!input.Empty()) {
         const uint8_t choice = input.Take<uint8_t>();
         const auto op = static_cast<Operation>(choice % OperationCount);
         const int mode = choice / OperationCount % 5 - 1;
-        const bool metrageWasCount = c.FMetrage == c.EventsToMetrage(c.FEvents);
+        const bool metrageWasCount = c.FMetrage == MetrageOf(c.FEvents, c.FDiameter);
         const Counter before = c;
 
         const bool completed = Run(c, op, mode, input);
@@ -117,11 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   [&] { return what("division by zero with speed and diameter not 0"); });
         }
         if (op != Overflow && metrageWasCount)
-            Check(c.FMetrage == c.EventsToMetrage(c.FEvents),
+            Check(c.FMetrage == MetrageOf(c.FEvents, c.FDiameter),
                   [&] { return what("the metrage is no longer the count's"); });
         const bool computesReading = op != Reset && op != StepSize && op != StoredSpeed;
         if (completed && computesReading)
-            Check(c.FReading == c.MetrageToReading(c.FMetrage, mode),
+            Check(c.FReading == ReadingOf(c.FMetrage, c.FSpeed, mode),
                   [&] { return what("the reading is not the metrage's"); });
         if (op == StepSize)
             Check(c.FStep >= 0 && c.FStep <= Counter::MaxStep, [&] { return what("the step left its range"); });

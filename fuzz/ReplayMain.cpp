@@ -25,23 +25,39 @@ void Replay(const std::filesystem::path& file)
 
 }  // namespace
 
+// A folder named must hold inputs and a file named must be there: a corpus
+// that went missing fails the test instead of replaying nothing.
 int main(int argc, char** argv)
 {
     int replayed = 0;
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path path(argv[i]);
-        if (std::filesystem::is_directory(path)) {
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error)) {
+            int inFolder = 0;
             for (const auto& entry : std::filesystem::directory_iterator(path)) {
                 if (entry.is_regular_file()) {
                     Replay(entry.path());
-                    ++replayed;
+                    ++inFolder;
                 }
             }
-        } else {
+            if (inFolder == 0) {
+                std::fprintf(stderr, "no inputs in %s\n", argv[i]);
+                return 1;
+            }
+            replayed += inFolder;
+        } else if (std::filesystem::is_regular_file(path, error)) {
             Replay(path);
             ++replayed;
+        } else {
+            std::fprintf(stderr, "no such corpus: %s\n", argv[i]);
+            return 1;
         }
     }
+    if (replayed == 0) {
+        std::fprintf(stderr, "no corpus named\n");
+        return 1;
+    }
     std::printf("%d inputs replayed, no fault\n", replayed);
-    return replayed > 0 ? 0 : 1;
+    return 0;
 }

@@ -6,7 +6,8 @@
 // a missing key added at the end of the section, a missing section at the
 // end of the file.
 //
-// The expected file is built here from the store's text by those rules.
+// The expected file is built here from the input's bytes by the reading
+// rules, written out afresh: nothing of the store's own code.
 
 #include <algorithm>
 #include <cstdint>
@@ -61,6 +62,44 @@ std::vector<Section> SectionsOf(std::string_view text)
             sections.back().lines.emplace_back(line);
         else
             Fail("a line above the first section in the file form");
+    }
+    return sections;
+}
+
+// The sections that the reading rules keep of a file's bytes: lines end at
+// CR LF, LF or CR; every line loses the blanks (control characters and the
+// space) around it; empty lines, lines starting with ";" and lines above the
+// first "[name]" line go; the blanks around a line's first "=" go.
+std::vector<Section> SectionsOfFile(std::string_view bytes)
+{
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const auto trim = [&](std::string_view text) {
+        size_t first = 0, last = text.size();
+        while (first < last && blank(text[first]))
+            ++first;
+        while (last > first && blank(text[last - 1]))
+            --last;
+        return text.substr(first, last - first);
+    };
+    std::vector<Section> sections;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = at;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        const std::string_view line = trim(bytes.substr(at, end - at));
+        at = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            sections.push_back({std::string(trim(line.substr(1, line.size() - 2))), {}});
+        } else if (!sections.empty()) {
+            const size_t equals = line.find('=');
+            sections.back().lines.push_back(
+                equals == std::string_view::npos
+                    ? std::string(line)
+                    : std::string(trim(line.substr(0, equals))) + "=" + std::string(trim(line.substr(equals + 1))));
+        }
     }
     return sections;
 }
@@ -189,7 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
               reloaded.FDiameter == static_cast<uint32_t>(values.diameter) && reloaded.FSpeed == values.speed &&
               reloaded.FStep == values.step,
           "the saved values do not load back");
-    Check(FileBytes(path) == FileFormOf(WithValues(SectionsOf(storeText), values)),
+    const std::vector<Section> kept = SectionsOfFile(std::string_view(reinterpret_cast<const char*>(data), size));
+    Check(FileFormOf(SectionsOf(storeText)) == FileFormOf(kept), "the store did not keep what the reading rules keep");
+    Check(FileBytes(path) == FileFormOf(WithValues(kept, values)),
           "the saved file is not the loaded one with the five values written");
     return 0;
 }

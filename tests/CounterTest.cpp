@@ -24,6 +24,24 @@ Counter CounterAt(int32_t events, int mode, int32_t speed = 19050)
     return counter;
 }
 
+// The reading of a metrage by the rule spelt out on magnitudes, not by the
+// counter's own code: tenths of a second truncated to 32 bits; mode 0 whole
+// seconds rounded half away from zero, mode 1 truncated, else tenths.
+int32_t ReadingOf(int64_t metrage, int mode, int32_t speed = 19050)
+{
+    const auto tenths = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(metrage / speed)));
+    const int64_t magnitude = tenths < 0 ? -int64_t{tenths} : int64_t{tenths};
+    const int64_t sign = tenths < 0 ? -1 : 1;
+    switch (mode) {
+    case cmSigned6:
+        return static_cast<int32_t>(sign * ((magnitude + 5) / 10));
+    case cmUnsigned6:
+        return static_cast<int32_t>(sign * (magnitude / 10));
+    default:
+        return tenths;
+    }
+}
+
 void ExpectState(const Counter& counter, int32_t events, int64_t metrage, int32_t reading)
 {
     EXPECT_EQ(counter.FEvents, events);
@@ -225,7 +243,7 @@ TEST(StepEvents, WrapsOnceAtTheModeLimits)
         counter.StepEvents(c.delta, c.mode);
         EXPECT_EQ(counter.FEvents, c.events) << "mode " << c.mode << ": " << c.from << " + " << c.delta;
         EXPECT_EQ(counter.FMetrage, c.metrage) << "mode " << c.mode << ": " << c.from << " + " << c.delta;
-        EXPECT_EQ(counter.FReading, counter.MetrageToReading(counter.FMetrage, c.mode));
+        EXPECT_EQ(counter.FReading, ReadingOf(c.metrage, c.mode));
     }
 }
 
@@ -255,13 +273,26 @@ TEST(StepEvents, LargeStepUsesTheStepSize)
     counter.StepLarge(+1, cmUnsigned6Tenths);
     EXPECT_EQ(counter.FEvents, 23404);
 
-    // A step outside the field's range, as only a settings file can hold,
-    // moves by the nearest end of that range.
-    for (const int32_t step : {Int32Min, -5, 70000, Int32Max}) {
-        counter = CounterAt(0, NoMode);
-        counter.FStep = step;
-        counter.StepLarge(-1, NoMode);
-        EXPECT_EQ(counter.FEvents, step < 0 ? 0 : -65535) << step;
+    // A step outside the field's range, as a start that failed before the
+    // step field took the stored value leaves it, is applied in full as a
+    // signed 32-bit delta, backwards its negation; the negation of the
+    // lowest value wraps as the 32-bit register does.
+    const struct {
+        int32_t step;
+        int32_t forward, backward;  // from 1000 events, no mode
+    } cases[] = {
+        {100000, 101000, -99000},
+        {-5, 995, 1005},
+        {Int32Max, Int32Min + 999, -2147482647},
+        {Int32Min, -2147482648, -2147482648},
+    };
+    for (const auto& c : cases) {
+        for (const int direction : {+1, -1}) {
+            counter = CounterAt(1000, NoMode);
+            counter.FStep = c.step;
+            counter.StepLarge(direction, NoMode);
+            EXPECT_EQ(counter.FEvents, direction > 0 ? c.forward : c.backward) << c.step << " " << direction;
+        }
     }
 }
 
@@ -334,7 +365,7 @@ TEST(ForceOverflow, WithNoRollerFailsAfterSettingTheMetrage)
     Counter counter = CounterAt(50, cmSigned6);
     counter.FDiameter = 0;
     EXPECT_THROW(counter.ForceOverflow(cmSigned6), EDivByZero);
-    ExpectState(counter, 50, 2743199999, CounterAt(50, cmSigned6).FReading);
+    ExpectState(counter, 50, 2743199999, 2);  // 50 events: 297664 um, 15 tenths at 19.05 cm/s
 }
 
 TEST(ApplyDiameter, TakesWholeMicrometresRoundedDown)
@@ -425,7 +456,7 @@ TEST(ApplyStep, TruncatesIntoTheFieldRange)
         Counter counter = CounterAt(42, cmSigned6);
         counter.ApplyStep(c.value);
         EXPECT_EQ(counter.FStep, c.step) << c.value;
-        ExpectState(counter, 42, CounterAt(42, cmSigned6).FMetrage, CounterAt(42, cmSigned6).FReading);
+        ExpectState(counter, 42, 250038, 1);  // untouched: 42 events, 13 tenths at 19.05 cm/s
     }
 }
 

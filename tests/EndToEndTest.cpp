@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +59,17 @@ bool ShowsRedTime(const QImage& picture)
     return false;
 }
 
+// The top edge of the Events field's frame is the same in both pictures.
+bool SameFrame(const QImage& a, const QImage& b)
+{
+    constexpr int FrameTop = 16;
+    for (int x = 80; x < 270; ++x) {
+        if (a.height() <= FrameTop || b.height() <= FrameTop || a.pixel(x, FrameTop) != b.pixel(x, FrameTop))
+            return false;
+    }
+    return true;
+}
+
 class EndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server = new XServer; }
@@ -97,26 +109,32 @@ protected:
         ASSERT_FALSE(window_.empty()) << "no window";
     }
 
-    std::string WaitForWindow(const char* title) const
+    std::string WaitForWindow(const char* title) const { return SearchWindow(title, 60); }
+
+    // The first visible window of that title, waiting up to `seconds` for one.
+    std::string SearchWindow(const char* title, int seconds) const
     {
-        return Output(X() + "timeout 20 xdotool search --sync --onlyvisible --name '^" + title + "$' | head -n 1");
+        return Output(X() + "timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '^" +
+                      title + "$' | head -n 1");
     }
 
     void ClickAt(Point point) const
     {
+        // The X server delivers the clicks and the close request in their
+        // order, and a quick second click on a button is a click all the
+        // same (Qt takes the double click's press as a press): no pause.
         Run("xdotool mousemove --window " + window_ + " " + std::to_string(point.x) + " " + std::to_string(point.y) +
             " click 1");
-        // Far enough apart that two clicks at one place are no double click.
-        std::this_thread::sleep_for(50ms);
     }
 
-    // Replaces a field's text by typing and ends with the given key.
-    void TypeInto(Point field, const std::string& digits, const char* endKey) const
+    // Replaces a field's text by typing and ends with the given key, if any.
+    void TypeInto(Point field, const std::string& digits, const char* endKey = nullptr) const
     {
         ClickAt(field);
         Run("xdotool key ctrl+a");
         Run("xdotool type --delay 10 " + digits);
-        Run(std::string("xdotool key ") + endKey);
+        if (endKey != nullptr)
+            Run(std::string("xdotool key ") + endKey);
     }
 
     void RequestClose(const std::string& window) const
@@ -124,15 +142,33 @@ protected:
         ASSERT_TRUE(SendCloseRequest(server->Display(), std::stoul(window)));
     }
 
+    // Asks the window to close, again and again as a person clicks the close
+    // button again, until `done` says so or the deadline passes: with no
+    // window manager, Qt drops a request that comes within about a second
+    // of the window's first mapping.
+    template <class Done>
+    bool CloseUntil(Done done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            RequestClose(window_);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
     int CloseAndWait()
     {
-        RequestClose(window_);
-        return Exit();
+        std::optional<int> code;
+        CloseUntil([&] { return (code = ExitWithin(program_, 2000ms)).has_value(); });
+        program_ = -1;
+        return code.value_or(-1);
     }
 
     int Exit()
     {
-        const int code = WaitForExit(program_, 20000ms);
+        const int code = WaitForExit(program_, 60000ms);
         program_ = -1;
         return code;
     }
@@ -202,7 +238,8 @@ TEST_F(EndToEnd, AFirstStartWritesTheSevenLinesAtClose)
     // The time display is drawn in red, once the window has painted itself.
     // The picture goes beside the test for the README (scripts/screenshot.sh).
     QImage picture;
-    for (int attempt = 0; attempt < 100 && !ShowsRedTime(picture); ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!ShowsRedTime(picture) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(20ms);
         picture = Picture();
     }
@@ -240,6 +277,36 @@ TEST_F(EndToEnd, ATypedCountADiameterAndASpeedAreKept)
                                            "Step=16\r\n\r\n[Machine]\r\nName=A77\r\n\r\n");
 }
 
+// Typed into Events, then another program's window takes the focus, then
+// ">" is clicked in Reelwise: the click reaches the button of an inactive
+// window, and the typed count must still be taken before the step.
+TEST_F(EndToEnd, ACountTypedBeforeAnotherWindowTookTheFocusIsKept)
+{
+    Start();
+    TypeInto(EventsField, "3200");
+    ::Display* display = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 1100, 900, 50, 50, 0, 0, 0);
+    XSelectInput(display, other, StructureNotifyMask);
+    XMapWindow(display, other);
+    for (XEvent event{}; event.type != MapNotify;)
+        XNextEvent(display, &event);
+    // The field's frame shows the focus; it goes once Qt has taken the
+    // window as inactive, which is what a person sees before clicking.
+    const QImage focused = Picture();
+    XSetInputFocus(display, other, RevertToParent, CurrentTime);
+    XSync(display, False);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (SameFrame(Picture(), focused) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_FALSE(SameFrame(Picture(), focused)) << "the window did not become inactive";
+    ClickAt(PlusButton);
+    EXPECT_EQ(CloseAndWait(), 0);
+    XCloseDisplay(display);
+    EXPECT_EQ(folder.Read("reelwise.ini"),
+              "[General]\r\nEvents=3201\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
+}
+
 TEST_F(EndToEnd, AFolderThatCannotBeWrittenShowsTheErrorAndEndsWithCodeZero)
 {
     // Permission bits do not stop root: as root the program runs as nobody,
@@ -249,8 +316,8 @@ TEST_F(EndToEnd, AFolderThatCannotBeWrittenShowsTheErrorAndEndsWithCodeZero)
         std::filesystem::permissions(folder.Path(""), std::filesystem::perms(0555));
     Start(root);
     ClickAt(PlusButton);
-    RequestClose(window_);
-    const std::string box = WaitForWindow("Error");
+    std::string box;
+    CloseUntil([&] { return !(box = SearchWindow("Error", 2)).empty(); });
     ASSERT_FALSE(box.empty()) << "no error box";
     Run("xdotool mousemove --window " + box + " 10 10 key Return");
     EXPECT_EQ(Exit(), 0);

@@ -1,5 +1,6 @@
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -86,6 +87,57 @@ TEST_F(FloatEditFocusTest, AnotherWindowOrAPopupIsNoLeaving)
     EXPECT_EQ(edit->Value(), 0);
 }
 
+// While the window is inactive, a click on another of its controls moves
+// Qt's focus there without a focus event for the field, before or after
+// the window is active again: that is leaving all the same, and the typed
+// text is taken before the click's own handling.
+TEST_F(FloatEditFocusTest, LeavingWhileTheWindowIsInactiveTakesTheTextFirst)
+{
+    QPushButton* button = new QPushButton(QStringLiteral(">"), &window);
+    button->show();
+    QObject::connect(button, &QPushButton::pressed, [this] { log.push_back("Pressed"); });
+    edit->SetOnExit([this](QObject* sender) { Log(sender, "Exit"); });
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+        Log_t expected;
+    } cases[] = {
+        // The focus moved by a mouse reason while inactive, then activation.
+        {"focus, then activation",
+         [&] {
+             other->setFocus(Qt::MouseFocusReason);
+             window.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+         },
+         {"Changed 7", "Exit"}},
+        // The press reaches the button while the window is still inactive.
+        {"press before activation",
+         [&] {
+             QTest::mousePress(button, Qt::LeftButton);
+             QTest::mouseRelease(button, Qt::LeftButton);
+         },
+         {"Changed 7", "Exit", "Pressed"}},
+    };
+    QWidget elsewhere;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+        first->setFocus(Qt::OtherFocusReason);
+        edit->SetValue(0);
+        TabIn();
+        Type(QStringLiteral("7"));
+        log.clear();
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, 30000));
+        ASSERT_EQ(log, Log_t{});  // another window: no leaving
+        c.leave();
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(edit->Value(), 7);
+    }
+}
+
 TEST_F(FloatEditFocusTest, AnErrorBoxIsNoLeaving)
 {
     // A real modal box takes the focus away and gives it back: that must
@@ -96,7 +148,11 @@ TEST_F(FloatEditFocusTest, AnErrorBoxIsNoLeaving)
         EXPECT_EQ(box.text, "Floating point overflow.");
         QMessageBox message(QMessageBox::Critical, QString(), QString::fromStdString(box.text), QMessageBox::Ok,
                             &window);
-        QTimer::singleShot(50, &message, &QMessageBox::accept);
+        // Dismissed once it is up and has the focus, as a person would.
+        QTimer::singleShot(0, &message, [&message] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&message, 30000));
+            message.accept();
+        });
         message.exec();
     });
     // Neither a report nor the owner's EnterPress or Exit follows the error.

@@ -158,6 +158,35 @@ TEST_F(Form1Test, AStoredSpeedOfZeroFailsTheStartUntilASpeedIsPicked)
     EXPECT_FALSE(form->Busy());
 }
 
+TEST_F(Form1Test, AStepThatAFailedStartLeftIsAppliedInFull)
+{
+    // The start fails at the diameter, before the step field takes the
+    // stored step: the counter keeps it as stored, and the large-step
+    // buttons move by exactly that much once a speed is picked.
+    const struct {
+        const char* step;
+        Texts forward, backward;
+    } cases[] = {
+        // metrage = events * 50000 um * 314158 / 2000000; raw time at 9.525 cm/s
+        {"100000", {"101000", "793.248950", "8328.073", " 2.18.48"}, {"1000", "7.853950", "82.456", " 0.01.22"}},
+        {"-5", {"995", "7.814680", "82.044", " 0.01.22"}, {"1000", "7.853950", "82.456", " 0.01.22"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        Open(std::string("Speed=0\r\nDiameter=50000\r\nEvents=1000\r\nStep=") + c.step + "\r\n");
+        ASSERT_EQ(errors.boxes.size(), 1u);
+        errors.boxes.clear();
+        EXPECT_EQ(State().FStep, std::stoi(c.step));
+        Click(form->rgSpeed->Button(1));  // the item shown: no click, nothing runs
+        Click(form->rgSpeed->Button(0));  // 9.525 cm/s
+        Click(form->btStepP);
+        EXPECT_EQ(Shown(), c.forward);
+        Click(form->btStepM);
+        EXPECT_EQ(Shown(), c.backward);
+        EXPECT_TRUE(errors.boxes.empty());
+    }
+}
+
 TEST_F(Form1Test, EveryControlRunsItsOperationAndRefreshes)
 {
     Open();

@@ -97,6 +97,29 @@ TEST(WholeFileWrite, AFileSizeLimitIsAShortWrite)
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
 }
 
+TEST(WholeFileWrite, WritesThroughALinkWhoseFileIsNotThereYet)
+{
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.Path("kept"));
+    std::filesystem::create_symlink("kept/real.ini", folder.Path("link.ini"));  // relative, as users make them
+    WriteWholeFile(folder.Path("link.ini"), NewText);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("link.ini")));
+    EXPECT_EQ(folder.Read("kept/real.ini"), NewText);
+
+    // Into a folder where no file can be made: reported like any other.
+    std::filesystem::create_symlink(folder.Path("kept/other.ini"), folder.Path("other.ini"));
+    FaultyFileSystem readOnlyFolder;
+    readOnlyFolder.refuseNewFiles = true;
+    try {
+        WriteWholeFile(folder.Path("other.ini"), NewText, readOnlyFolder);
+        ADD_FAILURE() << "written";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Message(), "Cannot create file " + folder.Path("other.ini"));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("other.ini")));
+    EXPECT_EQ(folder.Names("kept"), std::vector<std::string>{"real.ini"});
+}
+
 // What no settings file should be, but a user's link or a mistake can put in
 // its place: each must end in an error at once, neither hanging nor filling
 // the memory.

@@ -154,5 +154,25 @@ TEST(WholeFileRead, MissingFileIsNoTextAndNoError)
     EXPECT_EQ(ReadWholeFile(folder.Path("r.ini")), OldText);
 }
 
+// A file beyond the size limit is refused before any of it is read.
+TEST(WholeFileRead, ATooLargeFileIsRefusedUnread)
+{
+    class CountedReads : public FaultyFileSystem {
+    public:
+        int64_t ReadAt(FileHandle file, void* data, size_t size, uint64_t offset) override
+        {
+            ++reads;
+            return FaultyFileSystem::ReadAt(file, data, size, offset);
+        }
+        int reads = 0;
+    };
+    const TempFolder folder;
+    folder.Write("huge.ini", "[General]\r\n");
+    std::filesystem::resize_file(folder.Path("huge.ini"), uintmax_t{129} << 20);  // sparse where it can be
+    CountedReads files;
+    EXPECT_THROW(ReadWholeFile(folder.Path("huge.ini"), files), EReadError);
+    EXPECT_EQ(files.reads, 0);
+}
+
 }  // namespace
 }  // namespace reelwise

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,20 +46,29 @@ inline pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<
     return pid;
 }
 
-// Waits for a process to end; its exit code, or -1 when it had to be killed.
-inline int WaitForExit(pid_t pid, std::chrono::milliseconds timeout)
+// Waits up to `timeout` for a process to end: its exit code (-1 for a
+// signal), or nothing while it still runs.
+inline std::optional<int> ExitWithin(pid_t pid, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
         std::this_thread::sleep_for(20ms);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits for a process to end; its exit code, or -1 when it had to be killed.
+inline int WaitForExit(pid_t pid, std::chrono::milliseconds timeout)
+{
+    if (const std::optional<int> code = ExitWithin(pid, timeout))
+        return *code;
+    int status = 0;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
 }
 
 // A command's output with the last line break removed. The commands are

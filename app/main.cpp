@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QSessionManager>
 
 #include "window/Form1.h"
 #include "settings/Settings.h"
+#include "app/TerminationSignals.h"
 #include "controls/ErrorDisplay.h"
 
 namespace {
@@ -28,9 +30,13 @@ int main(int argc, char** argv)
 {
     using namespace reelwise;
     QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(REELWISE_VERSION));
     try {
         QApplication::setWindowIcon(ApplicationIcon());
-        TForm1 form(SettingsPathOf(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
+        TForm1 form(ChooseSettingsPlace(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
+        const TerminationSignals termination([&form] { form.close(); });
+        QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
+                         [&form](QSessionManager&) { form.SaveForSessionEnd(); });
         form.show();
         QApplication::exec();
     } catch (...) {

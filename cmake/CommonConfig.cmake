@@ -17,6 +17,13 @@ else()
     )
 endif()
 
+# The hardening a Linux distribution expects of a shipped program: checked
+# buffer functions and a read-only table of relocations, bound at start.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT MSVC)
+    target_compile_definitions(reelwise_config INTERFACE $<$<CONFIG:Release>:_FORTIFY_SOURCE=2>)
+    target_link_options(reelwise_config INTERFACE $<$<CONFIG:Release>:LINKER:-z,relro,-z,now>)
+endif()
+
 if(REELWISE_SANITIZE)
     # Any report stops the test that raised it, so that CI fails on it.
     # float-cast-overflow and float-divide-by-zero are listed on their own:

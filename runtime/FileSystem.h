@@ -71,6 +71,14 @@ public:
     // The file that a path names at the end of its symbolic links, also when
     // that file does not exist yet; the path itself where no link is.
     virtual std::string LinkTarget(const std::string& path);
+
+    // Whether this user may make files in a folder. Nothing is written.
+    virtual bool FolderWritable(const std::string& folder);
+    // Makes a folder and any folders above it that are missing.
+    virtual bool MakeFolders(const std::string& folder);
+    // The user's own folder for programs' settings: $XDG_CONFIG_HOME, else
+    // ~/.config (Windows: %APPDATA%); empty where the system names none.
+    virtual std::string UserConfigFolder();
 };
 
 // Where the file name of a path begins: after its last folder separator

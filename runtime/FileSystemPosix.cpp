@@ -67,6 +67,24 @@ void SyncFolder(const std::string& path)
 
 }  // namespace
 
+bool FileSystem::FolderWritable(const std::string& folder)
+{
+    // The kernel's own judgement for this user, a read-only mount included.
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string FileSystem::UserConfigFolder()
+{
+    // The XDG base directory rule: only an absolute path counts.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/')
+        return config;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0')
+        return {};
+    return std::string(home) + "/.config";
+}
+
 size_t FileNameStart(std::string_view path)
 {
     return path.rfind('/') + 1;  // npos + 1 == 0

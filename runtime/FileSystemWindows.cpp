@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cwchar>
 #include <limits>
 
 namespace reelwise {
@@ -92,6 +94,30 @@ void Describe(DWORD attributes, uint64_t size, FileInfo& info)
 }
 
 }  // namespace
+
+bool FileSystem::FolderWritable(const std::string& folder)
+{
+    // Windows answers only by trying: a file that goes again as it closes.
+    const std::wstring probe = Wide(folder + "\\.reelwise-probe.tmp");
+    const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return Failed(false);
+    ::CloseHandle(file);
+    return true;
+}
+
+std::string FileSystem::UserConfigFolder()
+{
+    const wchar_t* appData = ::_wgetenv(L"APPDATA");
+    if (appData == nullptr || appData[0] == L'\0')
+        return {};
+    const int wideLength = static_cast<int>(std::wcslen(appData));
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, appData, wideLength, nullptr, 0, nullptr, nullptr);
+    std::string folder(static_cast<size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, appData, wideLength, folder.data(), length, nullptr, nullptr);
+    return folder;
+}
 
 size_t FileNameStart(std::string_view path)
 {

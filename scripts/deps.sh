@@ -18,6 +18,7 @@ if [ ${#packages[@]} -eq 0 ]; then
         libgtest-dev      # tests
         xvfb xdotool libx11-dev # end-to-end tests: an X server, a user's hands, a close request
         libbenchmark-dev  # bench/
+        desktop-file-utils appstream lintian # checking the Debian package
     )
 fi
 

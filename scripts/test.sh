@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: once as
 # the program ships (warnings as errors), once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, where any report fails the run. Last, each
+# UndefinedBehaviorSanitizer, where any report fails the run. Then it builds
+# the Debian package and checks it, the installed copy included. Last, each
 # fuzz target runs for a minute (FUZZ_SECONDS to change that).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,8 @@ cmake --preset sanitize
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+scripts/package-test.sh
 
 echo "== Fuzzing (libFuzzer, ASan + UBSan)"
 scripts/fuzz.sh

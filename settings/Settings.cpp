@@ -13,6 +13,20 @@ std::string SettingsPathOf(std::string_view executablePath)
     return std::string(executablePath.substr(0, hasExtension ? dot : executablePath.size())) + ".ini";
 }
 
+SettingsPlace ChooseSettingsPlace(std::string_view executablePath, FileSystem& files)
+{
+    SettingsPlace beside{SettingsPathOf(executablePath), false};
+    FileInfo existing;
+    const size_t nameStart = FileNameStart(beside.path);
+    const std::string folder = nameStart == 0 ? std::string(".") : beside.path.substr(0, nameStart);
+    if (files.Stat(beside.path, existing) || files.FolderWritable(folder))
+        return beside;
+    const std::string config = files.UserConfigFolder();
+    if (config.empty())
+        return beside;  // nowhere else to go: the save reports the failure
+    return {config + "/" + std::string(UserSettingsFolderName) + "/" + std::string(UserSettingsFileName), true};
+}
+
 int32_t LoadSettings(const std::string& path, Counter& counter, FileSystem& files)
 {
     const TMemIniFile ini(path, files);
@@ -40,6 +54,16 @@ void SaveSettings(const std::string& path, const Counter& counter, int32_t mode,
     } catch (const Exception& failure) {
         reportWriteFailure(failure);
     }
+}
+
+void SaveSettings(const SettingsPlace& place, const Counter& counter, int32_t mode,
+                  const WriteFailureReport& reportWriteFailure, FileSystem& files)
+{
+    // Made first where missing; where it cannot be made, the write reports
+    // that the file cannot be created.
+    if (place.inUserConfig)
+        files.MakeFolders(place.path.substr(0, FileNameStart(place.path)));
+    SaveSettings(place.path, counter, mode, reportWriteFailure, files);
 }
 
 }  // namespace reelwise

@@ -14,13 +14,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>  // geteuid
 
 #include "testsupport/TempFolder.h"
@@ -99,11 +105,16 @@ protected:
     // Starts the copy, as another user when asked, and waits for its window.
     void Start(bool asAnotherUser = false)
     {
-        std::vector<std::string> command = {folder.Path("reelwise")};
+        std::vector<std::string> command = {programPath_.empty() ? folder.Path("reelwise") : programPath_};
         if (asAnotherUser)
             command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-        program_ = Spawn(command, {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
-                                   "LSAN_OPTIONS=suppressions=" + folder.Path("leaks.supp")});
+        // A home of the test's, so that no run reads or writes the user's own
+        // configuration folder.
+        std::vector<std::string> environment = {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
+                                                "LSAN_OPTIONS=suppressions=" + folder.Path("leaks.supp"),
+                                                "HOME=" + folder.Path("home"), "XDG_CONFIG_HOME="};
+        environment.insert(environment.end(), environment_.begin(), environment_.end());
+        program_ = Spawn(command, environment);
         ASSERT_GT(program_, 0);
         window_ = WaitForWindow("Reelwise");
         ASSERT_FALSE(window_.empty()) << "no window";
@@ -220,6 +231,22 @@ protected:
         return sizes;
     }
 
+    // Waits until the counter's part of the window differs from `before`:
+    // the click or the typing has been handled and painted.
+    bool WaitForRepaint(const QImage& before) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const QImage now = Picture();
+            if (!now.isNull() && now.copy(72, 16, 201, 120) != before.copy(72, 16, 201, 120))
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    void Signal(int number) const { ASSERT_EQ(kill(program_, number), 0); }
+
     std::string X() const { return "DISPLAY=" + server->Display() + " "; }
     void Run(const std::string& command) const { Output(X() + command); }
 
@@ -227,6 +254,8 @@ protected:
     TempFolder folder;
     std::string window_;
     pid_t program_ = -1;
+    std::string programPath_;               // the copy in the folder when empty
+    std::vector<std::string> environment_;  // for the program, beside the display
 };
 
 XServer* EndToEnd::server = nullptr;
@@ -307,6 +336,67 @@ TEST_F(EndToEnd, ACountTypedBeforeAnotherWindowTookTheFocusIsKept)
               "[General]\r\nEvents=3201\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
 }
 
+// Ctrl+C in a terminal, SIGTERM and SIGHUP close the window as its close
+// button does: the settings are written and the program ends with code 0.
+TEST_F(EndToEnd, TerminationSignalsSaveAsACloseDoes)
+{
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        std::filesystem::remove(folder.Path("reelwise.ini"));
+        Start();
+        const QImage before = Picture();
+        ClickAt(PlusButton);
+        ASSERT_TRUE(WaitForRepaint(before));
+        Signal(number);
+        EXPECT_EQ(Exit(), 0);
+        EXPECT_EQ(folder.Read("reelwise.ini"),
+                  "[General]\r\nEvents=1\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
+    }
+}
+
+// A second signal while the close's "Error" box waits for an answer ends
+// the program at once.
+TEST_F(EndToEnd, ASecondSignalWhileTheErrorBoxWaitsEndsAtOnce)
+{
+    const bool root = geteuid() == 0;
+    if (!root)
+        std::filesystem::permissions(folder.Path(""), std::filesystem::perms(0555));
+    Start(root);
+    Signal(SIGTERM);
+    ASSERT_FALSE(SearchWindow("Error", 60).empty()) << "no error box";
+    Signal(SIGTERM);
+    EXPECT_EQ(ExitWithin(program_, 30000ms), std::optional<int>(0));
+    program_ = -1;
+    EXPECT_FALSE(folder.Exists("reelwise.ini"));
+}
+
+// The X server going away ends the program with a word on standard error,
+// without a crash or a core dump.
+TEST_F(EndToEnd, TheXServerGoingAwayEndsTheProgram)
+{
+    XServer own;
+    ASSERT_FALSE(own.Display().empty());
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, folder.Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    program_ = Spawn({folder.Path("reelwise")},
+                     {"DISPLAY=" + own.Display(), "QT_QPA_PLATFORM=xcb",
+                      "LSAN_OPTIONS=suppressions=" + folder.Path("leaks.supp"), "HOME=" + folder.Path("home"),
+                      "XDG_CONFIG_HOME="},
+                     &files);
+    posix_spawn_file_actions_destroy(&files);
+    ASSERT_GT(program_, 0);
+    ASSERT_FALSE(Output("DISPLAY=" + own.Display() +
+                        " timeout 60 xdotool search --sync --onlyvisible --name '^Reelwise$' | head -n 1")
+                     .empty());
+    own.Kill();
+    const std::optional<int> status = StatusWithin(program_, 30000ms);
+    ASSERT_TRUE(status.has_value()) << "the program goes on without its X server";
+    program_ = -1;
+    EXPECT_FALSE(WIFSIGNALED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_NE(folder.Read("stderr.txt"), "");
+}
+
 TEST_F(EndToEnd, AFolderThatCannotBeWrittenShowsTheErrorAndEndsWithCodeZero)
 {
     // Permission bits do not stop root: as root the program runs as nobody,
@@ -322,6 +412,60 @@ TEST_F(EndToEnd, AFolderThatCannotBeWrittenShowsTheErrorAndEndsWithCodeZero)
     Run("xdotool mousemove --window " + box + " 10 10 key Return");
     EXPECT_EQ(Exit(), 0);
     EXPECT_FALSE(folder.Exists("reelwise.ini"));
+}
+
+// The program as the Debian package installs it, unpacked into a scratch
+// root (scripts/package-test.sh), started by its menu entry's command by a
+// user who cannot write the program's folder: the count is kept in that
+// user's configuration folder and found again at the next start.
+class InstalledCopy : public EndToEnd {
+protected:
+    void SetUp() override
+    {
+        const char* root = std::getenv("REELWISE_INSTALLED_ROOT");
+        if (root == nullptr)
+            GTEST_SKIP() << "REELWISE_INSTALLED_ROOT names no unpacked package (scripts/package-test.sh sets it)";
+        EndToEnd::SetUp();
+        root_ = root;
+        // The command of the menu entry, found on the PATH as a desktop does.
+        std::ifstream entry(root_ + "/usr/share/applications/reelwise.desktop");
+        for (std::string line; std::getline(entry, line);) {
+            if (line.rfind("Exec=", 0) == 0)
+                programPath_ = line.substr(5);
+        }
+        ASSERT_EQ(programPath_, "reelwise");
+        // A home of the user's own; the program's folder is not theirs.
+        home_ = folder.Path("home");
+        std::filesystem::create_directory(home_);
+        asNobody_ = geteuid() == 0;
+        if (asNobody_)
+            ASSERT_EQ(::chown(home_.c_str(), 65534, 65534), 0);
+        else
+            std::filesystem::permissions(root_ + "/usr/bin", std::filesystem::perms(0555));
+        environment_ = {"PATH=" + root_ + "/usr/bin:/usr/bin:/bin"};  // the home is folder/home
+    }
+
+    std::string root_, home_;
+    bool asNobody_ = false;
+};
+
+TEST_F(InstalledCopy, KeepsTheCountPerUserFromOneStartToTheNext)
+{
+    const std::string settings = home_ + "/.config/reelwise/reelwise.ini";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        Start(asNobody_);
+        const QImage before = Picture();
+        ClickAt(PlusButton);
+        ASSERT_TRUE(WaitForRepaint(before));
+        EXPECT_EQ(CloseAndWait(), 0);
+        std::ifstream file(settings, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        // The second start found the first one's count and stepped it on.
+        EXPECT_EQ(text, "[General]\r\nEvents=" + std::to_string(run) +
+                            "\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/usr/bin/reelwise.ini"));
 }
 
 }  // namespace

@@ -374,6 +374,26 @@ TEST_F(Form1Test, ClosingWritesTheSettingsFile)
     EXPECT_TRUE(errors.boxes.empty());
 }
 
+// The end of the desktop session saves as a close does, without a dialog:
+// none can be answered during a logout. A failure goes to standard error.
+TEST_F(Form1Test, TheEndOfTheSessionSavesWithoutADialog)
+{
+    Open();
+    Click(form->BtPlus);
+    form->SaveForSessionEnd();
+    EXPECT_EQ(folder.Read("reelwise.ini"),
+              "[General]\r\nEvents=1\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
+    EXPECT_TRUE(form->isVisible());
+
+    form = std::make_unique<TForm1>(folder.Path("gone/reelwise.ini"));
+    form->show();
+    testing::internal::CaptureStderr();
+    form->SaveForSessionEnd();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "reelwise: the settings were not saved: Cannot create file " + folder.Path("gone/reelwise.ini") + "\n");
+    EXPECT_TRUE(errors.boxes.empty());
+}
+
 TEST_F(Form1Test, AFailedWriteIsReportedAndTheWindowClosesAnyway)
 {
     // The settings path lies in a folder that does not exist.

@@ -189,5 +189,68 @@ TEST(SettingsSave, AFolderInTheFilesPlaceIsAWriteFailure)
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
 }
 
+// The file system of a program's folder that the user may or may not write,
+// and of a user's configuration folder.
+class PlaceFiles : public FaultyFileSystem {
+public:
+    bool programFolderWritable = true;
+    std::string configFolder;
+    bool FolderWritable(const std::string&) override { return programFolderWritable; }
+    std::string UserConfigFolder() override { return configFolder; }
+};
+
+TEST(SettingsPlace, BesideTheProgramWhereverItCanBeElseThePerUserPlace)
+{
+    const TempFolder folder;
+    const std::string program = folder.Path("reelwise");
+    const std::string beside = folder.Path("reelwise.ini");
+    const std::string perUser = folder.Path("config") + "/reelwise/reelwise.ini";
+    PlaceFiles files;
+    files.configFolder = folder.Path("config");
+    const struct {
+        const char* what;
+        bool writable, fileThere;
+        std::string config, path;
+        bool inUserConfig;
+    } cases[] = {
+        {"a folder the user may write", true, false, files.configFolder, beside, false},
+        {"an installed program", false, false, files.configFolder, perUser, true},
+        {"a file already beside it", false, true, files.configFolder, beside, false},
+        {"no configuration folder known", false, false, "", beside, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.programFolderWritable = c.writable;
+        files.configFolder = c.config;
+        if (c.fileThere)
+            folder.Write("reelwise.ini", FreshFile);
+        const SettingsPlace place = ChooseSettingsPlace(program, files);
+        EXPECT_EQ(place.path, c.path);
+        EXPECT_EQ(place.inUserConfig, c.inUserConfig);
+        std::filesystem::remove(beside);
+    }
+}
+
+TEST(SettingsPlace, TheFirstSaveMakesThePerUserFolder)
+{
+    const TempFolder folder;
+    Counter counter;
+    counter.FEvents = 3201;
+    std::vector<std::string> reports;
+    const auto report = [&](const Exception& e) { reports.push_back(e.Message()); };
+    SaveSettings(SettingsPlace{folder.Path("config/reelwise/reelwise.ini"), true}, counter, 0, report);
+    EXPECT_EQ(reports, std::vector<std::string>{});
+    EXPECT_EQ(folder.Read("config/reelwise/reelwise.ini"),
+              "[General]\r\nEvents=3201\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
+    Counter loaded;
+    LoadSettings(folder.Path("config/reelwise/reelwise.ini"), loaded);
+    EXPECT_EQ(loaded.FEvents, 3201);
+
+    // Beside the program no folder is made: a missing one is a failure.
+    SaveSettings(SettingsPlace{folder.Path("gone/reelwise.ini"), false}, counter, 0, report);
+    EXPECT_EQ(reports, std::vector<std::string>{"Cannot create file " + folder.Path("gone/reelwise.ini")});
+    EXPECT_FALSE(folder.Exists("gone"));
+}
+
 }  // namespace
 }  // namespace reelwise

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,6 +119,38 @@ TEST(WholeFileWrite, WritesThroughALinkWhoseFileIsNotThereYet)
     }
     EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("other.ini")));
     EXPECT_EQ(folder.Names("kept"), std::vector<std::string>{"real.ini"});
+}
+
+TEST(FileSystem, TheUsersConfigurationFolderFollowsTheXdgRule)
+{
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string config = savedConfig != nullptr ? savedConfig : "";
+    const std::string home = savedHome != nullptr ? savedHome : "";
+    const struct {
+        const char* config;  // nullptr: not set
+        const char* home;
+        std::string folder;
+    } cases[] = {
+        {"/x/config", "/home/u", "/x/config"},
+        {nullptr, "/home/u", "/home/u/.config"},
+        {"", "/home/u", "/home/u/.config"},
+        {"relative/config", "/home/u", "/home/u/.config"},  // only an absolute path counts
+        {nullptr, "", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.config != nullptr)
+            ::setenv("XDG_CONFIG_HOME", c.config, 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        ::setenv("HOME", c.home, 1);
+        EXPECT_EQ(FileSystem::Native().UserConfigFolder(), c.folder) << (c.config ? c.config : "unset");
+    }
+    if (savedConfig != nullptr)
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", home.c_str(), 1);
 }
 
 // What no settings file should be, but a user's link or a mistake can put in

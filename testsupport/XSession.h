@@ -26,7 +26,8 @@ namespace reelwise::xsession {
 
 using namespace std::chrono_literals;
 
-// Starts a program with extra environment entries; returns its process id.
+// Starts a program with extra environment entries ("NAME=value"), which take
+// the place of the inherited ones of the same name; returns its process id.
 inline pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
             posix_spawn_file_actions_t* files = nullptr)
 {
@@ -35,8 +36,18 @@ inline pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        envp.push_back(*entry);
+    const auto replaced = [&](const char* inherited) {
+        for (const std::string& entry : environment) {
+            const size_t nameEnd = entry.find('=') + 1;
+            if (entry.compare(0, nameEnd, inherited, nameEnd) == 0)
+                return true;
+        }
+        return false;
+    };
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!replaced(*entry))
+            envp.push_back(*entry);
+    }
     for (const std::string& entry : environment)
         envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
@@ -46,9 +57,9 @@ inline pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<
     return pid;
 }
 
-// Waits up to `timeout` for a process to end: its exit code (-1 for a
-// signal), or nothing while it still runs.
-inline std::optional<int> ExitWithin(pid_t pid, std::chrono::milliseconds timeout)
+// Waits up to `timeout` for a process to end: its wait status, or nothing
+// while it still runs.
+inline std::optional<int> StatusWithin(pid_t pid, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
@@ -57,7 +68,16 @@ inline std::optional<int> ExitWithin(pid_t pid, std::chrono::milliseconds timeou
             return std::nullopt;
         std::this_thread::sleep_for(20ms);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
+}
+
+// The same as an exit code: -1 for a signal.
+inline std::optional<int> ExitWithin(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const std::optional<int> status = StatusWithin(pid, timeout);
+    if (!status)
+        return std::nullopt;
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 // Waits for a process to end; its exit code, or -1 when it had to be killed.
@@ -125,6 +145,16 @@ public:
     }
 
     const std::string& Display() const { return display_; }
+
+    // Ends the server at once, as a crash or a power button would.
+    void Kill()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            WaitForExit(pid_, 5000ms);
+            pid_ = -1;
+        }
+    }
 
 private:
     pid_t pid_ = -1;

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -129,7 +130,11 @@ QPoint OnScreen(QPoint position, QSize frameSize, const QScreen* screen)
 
 }  // namespace
 
-TForm1::TForm1(std::string settingsPath, QWidget* parent) : QWidget(parent), FSettingsPath(std::move(settingsPath))
+TForm1::TForm1(std::string settingsPath, QWidget* parent) : TForm1(SettingsPlace{std::move(settingsPath), false}, parent)
+{
+}
+
+TForm1::TForm1(SettingsPlace settings, QWidget* parent) : QWidget(parent), FSettings(std::move(settings))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Reelwise"));
@@ -306,7 +311,7 @@ void TForm1::FormCreate(QObject*)
     const BusyScope busy(FBusy);
     // The selector holds the stored mode to its items: 4 and more select the
     // last, a negative one selects none.
-    rgMode->SetItemIndex(LoadSettings(FSettingsPath, FCounter));
+    rgMode->SetItemIndex(LoadSettings(FSettings.path, FCounter));
     feDia->SetValue(DiameterInMillimetres(FCounter.FDiameter));
     feStep->SetValue(FCounter.FStep);
     // Another stored speed selects no item and keeps the designed one.
@@ -319,9 +324,21 @@ void TForm1::FormCreate(QObject*)
 
 void TForm1::FormClose(QObject*, TCloseAction&)
 {
-    SaveSettings(FSettingsPath, FCounter, Mode(), [](const Exception& failure) {
+    SaveSettings(FSettings, FCounter, Mode(), [](const Exception& failure) {
         ErrorDisplay::Show({"Error", failure.Message()});
     });
+}
+
+void TForm1::SaveForSessionEnd()
+{
+    const auto report = [](const std::string& message) {
+        std::fprintf(stderr, "reelwise: the settings were not saved: %s\n", message.c_str());
+    };
+    try {
+        SaveSettings(FSettings, FCounter, Mode(), [&](const Exception& failure) { report(failure.Message()); });
+    } catch (const Exception& failure) {
+        report(failure.Message());  // the file could not be read
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

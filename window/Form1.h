@@ -5,6 +5,7 @@
 #include <string>
 
 #include "counter/Counter.h"
+#include "settings/Settings.h"
 
 class QCloseEvent;
 class QGroupBox;
@@ -40,8 +41,10 @@ class TForm1 : public QWidget {
 
 public:
     // Builds the window as designed and runs FormCreate, which loads the
-    // settings from settingsPath. An error in FormCreate is shown and the
+    // settings from their place. An error in FormCreate is shown and the
     // window is built anyway, with what FormCreate had done.
+    explicit TForm1(SettingsPlace settings, QWidget* parent = nullptr);
+    // The settings file at a path, beside the program.
     explicit TForm1(std::string settingsPath, QWidget* parent = nullptr);
     ~TForm1() override;
     Q_DISABLE_COPY_MOVE(TForm1)
@@ -89,6 +92,11 @@ public:
     void feEventsChanged(QObject* Sender);
     void rgModeClick(QObject* Sender);
 
+    // The end of the desktop session: saves the settings as a close does,
+    // without a dialog, since none can be answered during a logout; a
+    // failure goes to standard error. The window stays as it is.
+    void SaveForSessionEnd();
+
     // For tests: the counter's state and the busy flag.
     const Counter& CounterState() const { return FCounter; }
     bool Busy() const { return FBusy; }
@@ -112,7 +120,7 @@ private:
 
     Counter FCounter;
     bool FBusy = false;
-    const std::string FSettingsPath;
+    const SettingsPlace FSettings;
 };
 
 }  // namespace reelwise

@@ -1,0 +1,61 @@
+# The Debian package: `cpack -G DEB` in the release build makes
+# reelwise_<version>_<arch>.deb of what the install rules put under /usr.
+# The version is the project's, as in the program and the metainfo.
+
+set(REELWISE_MAINTAINER "The Reelwise developers <developers@reelwise.example>" CACHE STRING
+    "The package's maintainer, with an e-mail address")
+set(REELWISE_HOMEPAGE "https://reelwise.example/" CACHE STRING "The program's home page")
+set(REELWISE_SCREENSHOT_URL "https://reelwise.example/reelwise-window.png" CACHE STRING
+    "Where software centres fetch the screenshot (docs/reelwise-window.png)")
+set(REELWISE_APP_ID "org.reelwise.Reelwise" CACHE STRING "The AppStream component id")
+# The date of this version's release, for the metainfo, the man page and
+# the package's changelog.
+set(REELWISE_RELEASE_DATE "2026-12-15")
+set(REELWISE_RELEASE_DATE_RFC2822 "Tue, 15 Dec 2026 12:00:00 +0000")
+
+set(package_dir ${PROJECT_SOURCE_DIR}/app/package)
+configure_file(${package_dir}/reelwise.metainfo.xml.in ${CMAKE_BINARY_DIR}/package/${REELWISE_APP_ID}.metainfo.xml @ONLY)
+configure_file(${package_dir}/reelwise.1.in ${CMAKE_BINARY_DIR}/package/reelwise.1 @ONLY)
+configure_file(${package_dir}/changelog.in ${CMAKE_BINARY_DIR}/package/changelog @ONLY)
+
+# Debian keeps manual pages and changelogs compressed, reproducibly (-n: no
+# name or time stamp in the archive).
+find_program(GZIP gzip REQUIRED)
+foreach(file reelwise.1 changelog)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/package/${file}.gz
+        COMMAND ${GZIP} -9nc ${CMAKE_BINARY_DIR}/package/${file} > ${CMAKE_BINARY_DIR}/package/${file}.gz
+        DEPENDS ${CMAKE_BINARY_DIR}/package/${file} VERBATIM)
+endforeach()
+add_custom_target(reelwise_package_files ALL DEPENDS
+    ${CMAKE_BINARY_DIR}/package/reelwise.1.gz ${CMAKE_BINARY_DIR}/package/changelog.gz)
+
+install(FILES ${CMAKE_BINARY_DIR}/package/${REELWISE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_BINARY_DIR}/package/reelwise.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${package_dir}/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/reelwise)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME reelwise)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${REELWISE_MAINTAINER})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${REELWISE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${REELWISE_HOMEPAGE})
+# The libraries from the binary itself (Debian's libqt6gui6 carries the X11
+# platform plugin too), and the fonts the window is drawn in.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time counter of a reel-to-reel tape recorder")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Reelwise emulates the tape counter of a reel-to-reel recorder: a roller
+turned by the tape gives 20 events per turn; from the count and the roller
+diameter it computes the tape that has passed, from that and the tape speed
+a time, and shows the time exactly as a fixed-digit hardware counter would,
+wrap-around included, in four counter modes.
+.
+It is made for people who restore, calibrate and retrofit tape machines.")
+include(CPack)

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the release build and checks it as a user
+# and a distribution would: the desktop entry and the metainfo validate,
+# lintian finds no error, and the program unpacked into a scratch root
+# starts from its menu entry, closes, and keeps its settings in the
+# per-user place of a temporary home, where the next start finds them.
+#
+#   scripts/package-test.sh        (scripts/test.sh runs it)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh build-essential cmake ninja-build qt6-base-dev libfast-float-dev fonts-liberation2 \
+    desktop-file-utils appstream lintian xvfb xdotool libgtest-dev libx11-dev
+jobs=$(nproc)
+
+echo "== Package"
+cmake --preset release >/dev/null
+cmake --build build/release -j "$jobs"
+rm -f build/release/reelwise_*.deb
+(cd build/release && cpack -G DEB >/dev/null)
+deb=$(ls build/release/reelwise_*.deb)
+echo "$deb"
+dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --contents "$deb" | awk '{print $6}'
+
+root=$(mktemp -d /tmp/reelwise-root-XXXXXX)
+trap 'rm -rf "$root"' EXIT
+chmod 0755 "$root"
+dpkg-deb -x "$deb" "$root"
+
+echo "== desktop-file-validate"
+desktop-file-validate "$root/usr/share/applications/reelwise.desktop"
+echo "== appstreamcli validate"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+echo "== lintian"
+# Errors fail the run; warnings and notes are printed for the reader.
+lintian --fail-on error --info "$deb"
+
+echo "== The installed copy"
+# The end-to-end tests' case for an installed copy, run on this one.
+if [ ! -x build/test/tests/end_to_end_tests ]; then
+    cmake --preset test >/dev/null
+    cmake --build build/test -j "$jobs" --target end_to_end_tests
+fi
+output=$(REELWISE_INSTALLED_ROOT="$root" build/test/tests/end_to_end_tests --gtest_filter='InstalledCopy.*' 2>&1) || {
+    echo "$output"
+    exit 1
+}
+echo "$output" | grep -E '^\[ +(OK|PASSED|SKIPPED) +\]'
+if echo "$output" | grep -q SKIPPED; then
+    echo "the installed copy's test did not run" >&2
+    exit 1
+fi

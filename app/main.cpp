@@ -5,6 +5,9 @@
 #include <QIcon>
 #include <QSessionManager>
 
+#include <atomic>
+#include <cstdlib>
+
 #include "window/Form1.h"
 #include "settings/Settings.h"
 #include "app/TerminationSignals.h"
@@ -21,6 +24,19 @@ QIcon ApplicationIcon()
     return icon;
 }
 
+// True while the application runs. Qt's X11 platform ends the process with
+// exit() from its own event thread when the X server goes away, after its
+// message on standard error; the main thread still runs then, so the rest
+// of an exit (static destructors, the leak check of a sanitizer build) must
+// not run beside it.
+std::atomic<bool> applicationRunning{false};
+
+void EndAtOnceIfStillRunning()
+{
+    if (applicationRunning)
+        std::_Exit(1);
+}
+
 }  // namespace
 
 // Whatever happens the program ends with code 0: an error that escapes the
@@ -29,7 +45,9 @@ QIcon ApplicationIcon()
 int main(int argc, char** argv)
 {
     using namespace reelwise;
+    std::atexit(EndAtOnceIfStillRunning);
     QApplication application(argc, argv);
+    applicationRunning = true;
     QApplication::setApplicationVersion(QStringLiteral(REELWISE_VERSION));
     try {
         QApplication::setWindowIcon(ApplicationIcon());
@@ -42,5 +60,6 @@ int main(int argc, char** argv)
     } catch (...) {
         ErrorDisplay::ShowCurrentException();
     }
+    applicationRunning = false;
     return 0;
 }

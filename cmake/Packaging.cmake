@@ -16,21 +16,24 @@ set(REELWISE_RELEASE_DATE_RFC2822 "Tue, 15 Dec 2026 12:00:00 +0000")
 set(package_dir ${PROJECT_SOURCE_DIR}/app/package)
 configure_file(${package_dir}/reelwise.metainfo.xml.in ${CMAKE_BINARY_DIR}/package/${REELWISE_APP_ID}.metainfo.xml @ONLY)
 configure_file(${package_dir}/reelwise.1.in ${CMAKE_BINARY_DIR}/package/reelwise.1 @ONLY)
+configure_file(${package_dir}/reelwise-cli.1.in ${CMAKE_BINARY_DIR}/package/reelwise-cli.1 @ONLY)
 configure_file(${package_dir}/changelog.in ${CMAKE_BINARY_DIR}/package/changelog @ONLY)
 
 # Debian keeps manual pages and changelogs compressed, reproducibly (-n: no
 # name or time stamp in the archive).
 find_program(GZIP gzip REQUIRED)
-foreach(file reelwise.1 changelog)
+foreach(file reelwise.1 reelwise-cli.1 changelog)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/package/${file}.gz
         COMMAND ${GZIP} -9nc ${CMAKE_BINARY_DIR}/package/${file} > ${CMAKE_BINARY_DIR}/package/${file}.gz
         DEPENDS ${CMAKE_BINARY_DIR}/package/${file} VERBATIM)
 endforeach()
 add_custom_target(reelwise_package_files ALL DEPENDS
-    ${CMAKE_BINARY_DIR}/package/reelwise.1.gz ${CMAKE_BINARY_DIR}/package/changelog.gz)
+    ${CMAKE_BINARY_DIR}/package/reelwise.1.gz ${CMAKE_BINARY_DIR}/package/reelwise-cli.1.gz
+    ${CMAKE_BINARY_DIR}/package/changelog.gz)
 
 install(FILES ${CMAKE_BINARY_DIR}/package/${REELWISE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${CMAKE_BINARY_DIR}/package/reelwise.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/package/reelwise.1.gz ${CMAKE_BINARY_DIR}/package/reelwise-cli.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${package_dir}/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/reelwise)
 
@@ -57,5 +60,9 @@ diameter it computes the tape that has passed, from that and the tape speed
 a time, and shows the time exactly as a fixed-digit hardware counter would,
 wrap-around included, in four counter modes.
 .
-It is made for people who restore, calibrate and retrofit tape machines.")
+It is made for people who restore, calibrate and retrofit tape machines.
+reelwise-cli answers the same from the command line, in bulk and in
+reverse: test vectors for a counter's firmware, the counts where each mode
+wraps, the roller diameter that a measured run implies, and the counts
+that show a given time.")
 include(CPack)

@@ -26,6 +26,19 @@ struct Decimal {
 // The 18-digit decimal nearest to |value|, ties to the even digit.
 Decimal ToDecimal(double magnitude)
 {
+    // A whole number below 10^18 is its own 18-digit decimal: its digits,
+    // then zeros. The quick way for counts, which are most of the numbers.
+    constexpr double WholeLimit = 1e18;
+    if (magnitude < WholeLimit && magnitude == std::trunc(magnitude)) {
+        Decimal decimal;
+        const auto end = std::to_chars(decimal.digits, decimal.digits + DecimalDigits,
+                                       static_cast<uint64_t>(magnitude)).ptr;
+        const auto length = static_cast<int>(end - decimal.digits);
+        std::fill(end, decimal.digits + DecimalDigits, '0');
+        decimal.count = DecimalDigits;
+        decimal.exponent = length;
+        return decimal;
+    }
     // "d.ddddddddddddddddde+XXX": to_chars rounds exactly, halfway to even.
     char text[32];
     const auto result =

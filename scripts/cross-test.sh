@@ -23,7 +23,7 @@ if [ ${#presets[@]} -eq 0 ]; then
     presets=(mingw aarch64 long-double-64)
 fi
 
-packages=(cmake ninja-build googletest libfast-float-dev)
+packages=(cmake ninja-build googletest libfast-float-dev libcli11-dev)
 for preset in "${presets[@]}"; do
     case "$preset" in
         mingw) packages+=(g++-mingw-w64-x86-64-posix wine64) ;;

@@ -13,6 +13,7 @@ if [ ${#packages[@]} -eq 0 ]; then
         libclang-rt-14-dev # its sanitizer and fuzzer run-time libraries
         qt6-base-dev      # Qt Widgets and Qt Test, with the platform plugins
         libfast-float-dev # reading typed numbers, the same on every platform
+        libcli11-dev      # reelwise-cli reads its command line with CLI11
         fonts-liberation2 # the window's fonts
         fonts-dejavu-core # fallback for other characters
         libgtest-dev      # tests

@@ -23,6 +23,7 @@
 #include "controls/RadioGroup.h"
 #include "counter/CounterFigures.h"
 #include "counter/CounterText.h"
+#include "display/FieldDesign.h"
 #include "controls/ErrorDisplay.h"
 
 namespace reelwise {
@@ -94,15 +95,6 @@ QString Text(const char* latin1)
 // A number field's designed settings, taken in the order of its properties:
 // Format, Digits, Precision, MinMaxCheck, MinValue, MaxValue, Value,
 // ValueVisible.
-struct FieldDesign {
-    uint8_t digits;
-    uint8_t precision;
-    double minValue;
-    double maxValue;
-    double value;
-    bool readOnly;
-};
-
 void Design(TFloatEdit* field, const FieldDesign& design)
 {
     field->SetFormat(ffFixed);
@@ -219,13 +211,11 @@ void TForm1::DesignFonts()
 
 void TForm1::DesignFields()
 {
-    constexpr double Int32Min = std::numeric_limits<int32_t>::min();
-    constexpr double Int32Max = std::numeric_limits<int32_t>::max();
-    Design(feEvents, {0, 11, Int32Min, Int32Max, 0, false});
-    Design(feMetrage, {6, 11, -100000, 100000, 0, true});
-    Design(feRawTime, {3, 9, -1000000, 1000000, 0, true});
-    Design(feStep, {0, 6, 0, 65535, 16, false});
-    Design(feDia, {3, 6, 0, 65535, 37.9, false});
+    Design(feEvents, EventsFieldDesign);
+    Design(feMetrage, MetrageFieldDesign);
+    Design(feRawTime, RawTimeFieldDesign);
+    Design(feStep, StepFieldDesign);
+    Design(feDia, DiameterFieldDesign);
 }
 
 void TForm1::ArrangeControls()

@@ -1,0 +1,65 @@
+// reelwise-cli's table: a 1,000,000-row CSV to /dev/null, per row, beside
+// writing the very same bytes from memory, which is the floor of any table.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+
+namespace {
+
+constexpr int64_t Rows = 1'000'000;
+const std::vector<std::string> Table = {"table", "--from", "-500000", "--to", "499999", "--mode", "3", "--csv"};
+
+void CliTableCsvToDevNull(benchmark::State& state)
+{
+    std::ofstream devNull("/dev/null", std::ios::binary);
+    std::ostringstream err;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reelwise::RunCli(Table, devNull, err));
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(CliTableCsvToDevNull)->Unit(benchmark::kMillisecond);
+
+void SameBytesFromMemoryToDevNull(benchmark::State& state)
+{
+    std::ostringstream table, err;
+    reelwise::RunCli(Table, table, err);
+    const std::string bytes = table.str();
+    std::ofstream devNull("/dev/null", std::ios::binary);
+    for (auto _ : state) {
+        // In the table's own pieces of 64 KiB.
+        for (size_t at = 0; at < bytes.size(); at += 1 << 16)
+            devNull.write(bytes.data() + at, static_cast<std::streamsize>(std::min<size_t>(1 << 16, bytes.size() - at)));
+        devNull.flush();
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["bytes_per_row"] = static_cast<double>(bytes.size()) / Rows;
+}
+BENCHMARK(SameBytesFromMemoryToDevNull)->Unit(benchmark::kMillisecond);
+
+// Where the edges and the runs of a time lie: answered without a scan.
+void CliEdges(benchmark::State& state)
+{
+    std::ostringstream out, err;
+    for (auto _ : state) {
+        out.str({});
+        benchmark::DoNotOptimize(reelwise::RunCli({"edges", "--mode", "1", "--speed", "0.001"}, out, err));
+    }
+}
+BENCHMARK(CliEdges)->Unit(benchmark::kMicrosecond);
+
+void CliLocate(benchmark::State& state)
+{
+    std::ostringstream out, err;
+    for (auto _ : state) {
+        out.str({});
+        benchmark::DoNotOptimize(reelwise::RunCli({"locate", "--time", "??.??.??", "--mode", "1", "--speed", "0.001"}, out, err));
+    }
+}
+BENCHMARK(CliLocate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

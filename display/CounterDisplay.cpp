@@ -1,0 +1,25 @@
+#include "display/CounterDisplay.h"
+
+#include "counter/CounterFigures.h"
+#include "counter/CounterText.h"
+#include "display/FieldDesign.h"
+#include "numbers/NumberText.h"
+
+namespace reelwise {
+
+std::string FieldText(double value, const FieldDesign& field, char decimalSeparator)
+{
+    return NumberToText(HeldToRange(value, field), ffFixed, field.precision, field.digits, decimalSeparator);
+}
+
+CounterTexts DisplayOf(const Counter& counter, int mode, char decimalSeparator)
+{
+    CounterTexts texts;
+    texts.events = FieldText(counter.FEvents, EventsFieldDesign, decimalSeparator);
+    texts.metrage = FieldText(MetrageInMetres(counter.FMetrage), MetrageFieldDesign, decimalSeparator);
+    texts.rawTime = FieldText(RawTimeInSeconds(counter.FMetrage, counter.FSpeed), RawTimeFieldDesign, decimalSeparator);
+    texts.time = CounterText(mode, counter.FReading);
+    return texts;
+}
+
+}  // namespace reelwise

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "cli/CounterQueries.h"
+#include "counter/Counter.h"
+#include "counter/CounterText.h"
+
+namespace reelwise {
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result RunCliWith(const std::vector<std::string>& arguments)
+{
+    std::ostringstream out, err;
+    const int status = RunCli(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// The data rows of a CSV answer.
+std::vector<std::string> CsvRows(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> withCsv = arguments;
+    withCsv.push_back("--csv");
+    const Result result = RunCliWith(withCsv);
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> rows;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        rows.push_back(line);
+    }
+    if (!rows.empty())
+        rows.erase(rows.begin());  // the header
+    return rows;
+}
+
+// Worked values of the counter's tables: the default diameter 37.9 mm.
+TEST(Cli, ShowGivesTheWindowsTextsOfATypedCount)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string row;
+    } cases[] = {
+        // 460786 events are 2743194575 um; at 19.05 cm/s 14400 s in mode 0,
+        // 14399 in mode 1, 143999 tenths in modes 2 and 3.
+        {{"show", "--events", "460786"}, "460786,2743.194575,14399.972, 4.00.00"},
+        {{"show", "--events", "460786", "--mode", "1"}, "460786,2743.194575,14399.972,03.59.59"},
+        {{"show", "--events", "460786", "--mode", "2"}, "460786,2743.194575,14399.972,3.59.59.9"},
+        {{"show", "--events", "460786", "--mode", "3"}, "460786,2743.194575,14399.972, 3.59.59.9"},
+        {{"show", "--events", "460786", "--mode", "none"}, "460786,2743.194575,14399.972,"},
+        // Typed past the limit: wrapped once, to one event beyond the other end.
+        {{"show", "--events", "460787"}, "-460787,-2743.200528,-14400.003,-4.00.00"},
+        // Wrapped once and still beyond the limit: reading 481017 tenths.
+        {{"show", "--events", "2000000", "--mode", "2"}, "1539213,9163.387671,48101.773,?.21.41.7"},
+        // Beyond the events field: held to its range first.
+        {{"show", "--events", "1e10", "--mode", "none"}, "2147483647,100000.000000,1000000.000,"},
+        {{"show", "--events", "  12.9 "}, "12,0.071439,0.375, 0.00.00"},
+        // The selector's speeds and any other, the diameter as typed.
+        // 5953294 um: 625 tenths at 9.525 cm/s (63 s rounded), 156 at 38.10,
+        // 482 at 12.345; 40 mm make it 6283160 um, 329 tenths at 19.05.
+        {{"show", "--events", "1000", "--speed", "9.525"}, "1000,5.953294,62.502, 0.01.03"},
+        {{"show", "--events", "1000", "--speed", "38.10"}, "1000,5.953294,15.625, 0.00.16"},
+        {{"show", "--events", "1000", "--speed", "12.345"}, "1000,5.953294,48.224, 0.00.48"},
+        {{"show", "--events", "1000", "--diameter", "40"}, "1000,6.283160,32.982, 0.00.33"},
+        {{"show", "--events", "7", "--diameter", "0.001"}, "7,0.000001,0.000, 0.00.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[2]);
+        EXPECT_EQ(CsvRows(c.arguments), std::vector<std::string>{c.row});
+    }
+}
+
+TEST(Cli, EdgesAreTheModesLimitsAndTheirWraps)
+{
+    const struct {
+        const char* mode;
+        std::vector<std::string> events;  // top, past-top, bottom, past-bottom
+    } cases[] = {
+        {"0", {"460786", "-460787", "-460786", "460787"}},
+        {"1", {"5759836", "0", "0", "5759836"}},
+        {"2", {"460786", "0", "0", "460786"}},
+        {"3", {"460786", "-460787", "-460786", "460787"}},
+        {"none", {"2147483647", "-2147483648", "-2147483648", "2147483647"}},
+    };
+    const char* names[] = {"top", "past-top", "bottom", "past-bottom"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::vector<std::string> rows = CsvRows({"edges", "--mode", c.mode});
+        ASSERT_EQ(rows.size(), 4u);
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].substr(0, rows[i].find(',', rows[i].find(',') + 1)),
+                      std::string(names[i]) + "," + c.events[i]);
+    }
+    // Every count kept at a roller of 0: nothing ever wraps.
+    EXPECT_EQ(CsvRows({"edges", "--diameter", "0"}).front(), "top,2147483647,0.000000,0.000, 0.00.00");
+}
+
+TEST(Cli, TableRowsAreShowsOfEachCount)
+{
+    // -1 in mode 2 wraps to the top, as "<" from 0 does.
+    EXPECT_EQ(CsvRows({"table", "--from", "-1", "--to", "3", "--every", "2", "--mode", "2"}),
+              (std::vector<std::string>{"460786,2743.194575,14399.972,3.59.59.9", "1,0.005953,0.031,0.00.00.0",
+                                        "3,0.017859,0.094,0.00.00.0"}));
+    // Rows beyond the limit wrap as show does.
+    const std::vector<std::string> rows = CsvRows({"table", "--from", "460785", "--to", "460788", "--mode", "2"});
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2], "0,0.000000,0.000,0.00.00.0");
+}
+
+TEST(Cli, CalibrateFindsTheNearestDiameterTheSmallerOnATie)
+{
+    // One turn of 37.9 mm with pi as 3.14158 is 119065.88 um: 119065.
+    EXPECT_EQ(CsvRows({"calibrate", "--events", "20", "--metres", "0.119066"}),
+              std::vector<std::string>{"37.900,0.119065,-1"});
+    // 1 event: 13 um give 2 um of tape (12 um give 1), 20 um give 3; a
+    // target of 2.5 um (0.001 s at 0.25 cm/s) is as far from both.
+    EXPECT_EQ(CsvRows({"calibrate", "--events", "1", "--seconds", "0.001", "--speed", "0.25"}),
+              std::vector<std::string>{"0.013,0.000002,-0.50"});
+    // 14399.972 s at 19.05 cm/s are 2743194666.6 um; 460786 events give
+    // 2743194575 um at 37.9 mm, 2743266954 um at 37.901 mm (farther).
+    EXPECT_EQ(CsvRows({"calibrate", "--events", "460786", "--seconds", "14399.972"}),
+              std::vector<std::string>{"37.900,2743.194575,-91.00"});
+    // Beyond the largest roller: the field's end, 10294172 um for 1 event.
+    EXPECT_EQ(CsvRows({"calibrate", "--events", "1", "--metres", "1000"}),
+              std::vector<std::string>{"65535.000,10.294172,-989705828"});
+}
+
+// The runs, checked against a scan of every count in the range.
+TEST(Cli, LocateFindsEveryRunThatAScanFinds)
+{
+    // A roller of 379 mm keeps the scans short: 46078 events to 8 hours.
+    const struct {
+        int mode;
+        int32_t speed;
+        std::string text;
+    } cases[] = {
+        {cmSigned6, 19050, " 4.00.00"},
+        {cmSigned6, 19050, "-0.00.01"},
+        {cmUnsigned6Tenths, 38100, "1.18.07.6"},
+        {cmSigned6, 50, " ?.30.00"},    // above 10 hours: once an hour
+        {cmSigned7Tenths, 50, "-?.00.00.0"},
+        {cmSigned6, 1, " ?.00.00"},      // the raw time wraps its 32 bits at this speed...
+        {cmUnsigned6, 1, "??.??.??"},    // ...and reads below zero in half of each wrap
+        {cmUnsigned6, 19050, "??.??.??"},  // nothing below zero is kept: no run
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " in mode " + std::to_string(c.mode) + " at " + std::to_string(c.speed));
+        Counter start;
+        start.FDiameter = 379000;
+        start.FSpeed = c.speed;
+        const CountRange kept = KeptCounts(start, c.mode);
+        std::vector<CountRun> scanned;
+        for (int64_t n = kept.bottom; n <= kept.top; ++n) {
+            const Counter at = AfterTyping(start, static_cast<double>(n), c.mode);
+            std::string shown = CounterText(c.mode, at.FReading);
+            shown.erase(0, shown.find_first_not_of(' ') == std::string::npos ? shown.size() : shown.find_first_not_of(' '));
+            if (shown != c.text.substr(c.text.find_first_not_of(' ') == std::string::npos ? c.text.size()
+                                                                                         : c.text.find_first_not_of(' ')))
+                continue;
+            if (!scanned.empty() && scanned.back().last + int64_t{1} == n)
+                scanned.back().last = static_cast<int32_t>(n);
+            else
+                scanned.push_back({static_cast<int32_t>(n), static_cast<int32_t>(n)});
+        }
+        const std::vector<CountRun> located = LocateTime(start, c.mode, c.text);
+        EXPECT_EQ(located.empty(), c.speed == 19050 && c.mode == cmUnsigned6);
+        ASSERT_EQ(located.size(), scanned.size());
+        for (size_t i = 0; i < located.size(); ++i) {
+            EXPECT_EQ(located[i].first, scanned[i].first) << i;
+            EXPECT_EQ(located[i].last, scanned[i].last) << i;
+        }
+    }
+}
+
+TEST(Cli, LocateWithNoModeIsTheEmptyDisplay)
+{
+    const Counter start;
+    const std::vector<CountRun> all = LocateTime(start, -1, "  ");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].first, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(all[0].last, std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(LocateTime(start, -1, " 0.00.00").empty());
+}
+
+TEST(Cli, ErrorsAndTheirExitStatus)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;  // the start of standard error
+    } cases[] = {
+        {{}, 2, "reelwise-cli: A subcommand is required"},
+        {{"rewind"}, 2, "reelwise-cli: A subcommand is required"},
+        {{"show", "--events", "1", "--bogus"}, 2, "reelwise-cli: The following argument was not expected: --bogus"},
+        {{"show"}, 2, "reelwise-cli: --events is required"},
+        {{"show", "--events", "abc"}, 2, "reelwise-cli: --events: 'abc' is not a valid floating point value"},
+        {{"show", "--events", "1e400"}, 2, "reelwise-cli: --events: Floating point overflow"},
+        {{"show", "--events", "1", "--mode", "4"}, 2, "reelwise-cli: --mode: '4' is none of"},
+        {{"show", "--events", "1", "--speed", "0"}, 2, "reelwise-cli: --speed: '0' is no positive speed"},
+        {{"show", "--events", "1", "--speed", "19.0501"}, 2, "reelwise-cli: --speed: '19.0501' is no positive"},
+        {{"show", "--events", "1", "--diameter", "x"}, 2, "reelwise-cli: --diameter: 'x' is not a valid"},
+        {{"table", "--from", "0", "--to", "10000000"}, 2, "reelwise-cli: more than 10000000 rows"},
+        {{"table", "--from", "5", "--to", "1"}, 2, "reelwise-cli: --to must not be below --from"},
+        {{"table", "--from", "0", "--to", "1", "--every", "0"}, 2, "reelwise-cli: --every: '0' is no whole"},
+        {{"calibrate", "--events", "20"}, 2, "reelwise-cli: give one of --metres and --seconds"},
+        {{"calibrate", "--events", "0", "--metres", "1"}, 2, "reelwise-cli: --events: '0' is no whole count"},
+        {{"calibrate", "--events", "1", "--metres", "0.0000001"}, 2, "reelwise-cli: --metres: '0.0000001' is no"},
+        {{"locate", "--time", "25.00.00"}, 1, "reelwise-cli: no count between the range's ends shows '25.00.00'"},
+    };
+    for (const auto& c : cases) {
+        const Result result = RunCliWith(c.arguments);
+        SCOPED_TRACE(result.err);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err.rfind(c.message, 0), 0u);
+        if (c.status == 2) {
+            EXPECT_NE(result.err.find("Run with --help for more information."), std::string::npos);
+        }
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(RunCliWith({"--version"}).out, "0.1.0\n");
+    EXPECT_EQ(RunCliWith({"show", "--help"}).status, 0);
+}
+
+TEST(Cli, AlignedTableForAPerson)
+{
+    EXPECT_EQ(RunCliWith({"show", "--events", "1"}).out,
+              "     events         metrage      raw_time          time\n"
+              "          1        0.005953         0.031       0.00.00\n");
+}
+
+TEST(Cli, CsvCellsAreQuotedOnlyWhereCsvRequires)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"1.5", "1.5"}, {" 0.00.00", " 0.00.00"}, {"?.??.??.?", "?.??.??.?"}, {"", ""},
+        {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""},
+    };
+    for (const auto& [cell, written] : cases)
+        EXPECT_EQ(CsvCell(cell), written);
+}
+
+}  // namespace
+}  // namespace reelwise

@@ -168,8 +168,11 @@ bool FileSystem::StatOpen(FileHandle file, FileInfo& info)
 void FileSystem::KeepAttributes(FileHandle file, const FileInfo& old)
 {
     // Owner first: changing it clears the set-id bits that the mode restores.
-    (void)::fchown(DescriptorOf(file), static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group));
-    (void)::fchmod(DescriptorOf(file), static_cast<mode_t>(old.permissions));
+    // Both are best effort: a failure leaves the user's own defaults.
+    if (::fchown(DescriptorOf(file), static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group)) != 0) {
+    }
+    if (::fchmod(DescriptorOf(file), static_cast<mode_t>(old.permissions)) != 0) {
+    }
 }
 
 bool FileSystem::Replace(const std::string& from, const std::string& to)

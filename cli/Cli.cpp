@@ -100,9 +100,8 @@ double ParseTyped(const std::string& text, const char* option)
 Counter StartWith(const std::string& diameterText, const std::string& speedText, int mode)
 {
     Counter start;
-    start.ApplyDiameter(HeldToRange(ParseTyped(diameterText, "--diameter"), DiameterFieldDesign), mode);
     start.FSpeed = ParseSpeed(speedText);
-    start.StepEvents(0, mode);
+    start.ApplyDiameter(HeldToRange(ParseTyped(diameterText, "--diameter"), DiameterFieldDesign), mode);
     return start;
 }
 

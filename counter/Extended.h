@@ -172,44 +172,35 @@ constexpr double ToDouble(const Extended& x) noexcept
 {
     constexpr int MantissaBits = 52;
     constexpr int MinExponent = -1022, MaxExponent = 1023;
-    constexpr uint64_t MantissaMask = (uint64_t{1} << MantissaBits) - 1;
     const uint64_t sign = x.negative ? uint64_t{1} << 63 : 0;
     if (x.significand == 0)
         return std::bit_cast<double>(sign);
-    int exponent = x.exponent + 63;  // of the leading bit
-    if (exponent >= MinExponent && exponent < MaxExponent) {
-        // A normal double, the carry of the rounding included: 11 bits go.
+    const int exponent = x.exponent + 63;  // of the leading bit
+    if (exponent > MaxExponent)
+        return std::bit_cast<double>(sign | (uint64_t{0x7FF} << MantissaBits));
+    if (exponent >= MinExponent) {
+        // A normal double: 11 bits go.
         constexpr uint64_t DroppedMask = 0x7FF, Half = 0x400;
         const uint64_t mantissa = x.significand >> 11;
         const uint64_t rest = x.significand & DroppedMask;
         const uint64_t up = (rest > Half || (rest == Half && (mantissa & 1) != 0)) ? 1 : 0;
         // The mantissa's top bit lands on the exponent's lowest: a carry to
-        // 2^53 moves to the next exponent by itself.
+        // 2^53 moves to the next exponent by itself, past the largest one
+        // to infinity.
         const auto biased = static_cast<uint64_t>(exponent - MinExponent);
         return std::bit_cast<double>(sign + (biased << MantissaBits) + mantissa + up);
     }
-    // Bits kept: 53 for a normal double, fewer below its range.
-    const int kept = exponent >= MinExponent ? MantissaBits + 1 : MantissaBits + 1 - (MinExponent - exponent);
+    // A subnormal keeps fewer bits, none below the smallest one.
+    const int kept = MantissaBits + 1 - (MinExponent - exponent);
     if (kept < 0)
         return std::bit_cast<double>(sign);
-    const int dropped = 64 - kept;  // 11..64
+    const int dropped = 64 - kept;  // 12..64
     const uint64_t mantissa = dropped == 64 ? 0 : x.significand >> dropped;
     const uint64_t rest = dropped == 64 ? x.significand : x.significand & ((uint64_t{1} << dropped) - 1);
     const uint64_t half = uint64_t{1} << (dropped - 1);
-    uint64_t rounded = mantissa + ((rest > half || (rest == half && (mantissa & 1) != 0)) ? 1 : 0);
-    if (kept <= MantissaBits) {
-        // A subnormal; a carry into bit 52 makes the smallest normal, which
-        // is the same bit pattern.
-        return std::bit_cast<double>(sign | rounded);
-    }
-    if ((rounded >> (MantissaBits + 1)) != 0) {  // carried to the next power of two
-        rounded >>= 1;
-        ++exponent;
-    }
-    if (exponent > MaxExponent)
-        return std::bit_cast<double>(sign | (uint64_t{0x7FF} << MantissaBits));
-    const auto biased = static_cast<uint64_t>(exponent - MinExponent + 1);
-    return std::bit_cast<double>(sign | (biased << MantissaBits) | (rounded & MantissaMask));
+    const uint64_t rounded = mantissa + ((rest > half || (rest == half && (mantissa & 1) != 0)) ? 1 : 0);
+    // A carry into bit 52 makes the smallest normal: the same bit pattern.
+    return std::bit_cast<double>(sign | rounded);
 }
 
 // Truncated toward zero; a value beyond the int64 range stops at its end.
@@ -219,9 +210,7 @@ constexpr int64_t TruncToInt64(const Extended& x) noexcept
         return 0;
     if (x.exponent >= 0)  // at least 2^63
         return x.negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-    const uint64_t magnitude = x.significand >> -x.exponent;
-    if (magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-        return x.negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    const uint64_t magnitude = x.significand >> -x.exponent;  // below 2^63
     return x.negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
 }
 

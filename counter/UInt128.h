@@ -37,7 +37,7 @@ constexpr int BitWidth(const UInt128& value) noexcept
     return static_cast<int>(value.high != 0 ? 64 + std::bit_width(value.high) : std::bit_width(value.low));
 }
 
-// Shifts by 0..127 bits.
+// Shifts left by 0..127 bits.
 constexpr UInt128 ShiftLeft(const UInt128& value, int bits) noexcept
 {
     if (bits == 0)
@@ -45,27 +45,6 @@ constexpr UInt128 ShiftLeft(const UInt128& value, int bits) noexcept
     if (bits >= 64)
         return {value.low << (bits - 64), 0};
     return {(value.high << bits) | (value.low >> (64 - bits)), value.low << bits};
-}
-
-constexpr UInt128 ShiftRight(const UInt128& value, int bits) noexcept
-{
-    if (bits == 0)
-        return value;
-    if (bits >= 64)
-        return {0, value.high >> (bits - 64)};
-    return {value.high >> bits, (value.low >> bits) | (value.high << (64 - bits))};
-}
-
-// True when any of the lowest `bits` bits (0..128) is set.
-constexpr bool AnyLowBits(const UInt128& value, int bits) noexcept
-{
-    if (bits <= 0)
-        return false;
-    if (bits >= 128)
-        return value.high != 0 || value.low != 0;
-    if (bits >= 64)
-        return value.low != 0 || (bits > 64 && (value.high << (128 - bits)) != 0);
-    return (value.low << (64 - bits)) != 0;
 }
 
 }  // namespace reelwise

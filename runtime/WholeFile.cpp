@@ -182,23 +182,15 @@ void WriteDevice(FileSystem& files, const std::string& path, const std::string& 
 
 std::optional<std::string> ReadWholeFile(const std::string& path, FileSystem& files)
 {
-    // A folder in the file's place holds no settings: as if no file were
-    // there. The write that follows reports it.
-    FileInfo info;
-    if (!files.Stat(path, info)) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
-        throw EFOpenError(path);
-    }
-    if (info.kind == FileInfo::Kind::Folder)
-        return std::nullopt;
-    // Too large to be a settings file: refused before any of it is read.
-    if (info.kind == FileInfo::Kind::Regular && info.size > MaxFileSize)
-        throw EReadError();
-
     Descriptor file(files, files.Open(path, OpenMode::Read));
+    FileInfo info;
     if (file.Get() == NoFile) {
-        if (errno == ENOENT || errno == ENOTDIR)  // gone since
+        const int openError = errno;
+        // A folder in the file's place holds no settings: as if no file were
+        // there; the write that follows reports it. (Windows opens no folder
+        // as a file; POSIX does, and the check below finds it.)
+        if (openError == ENOENT || openError == ENOTDIR ||
+            (files.Stat(path, info) && info.kind == FileInfo::Kind::Folder))
             return std::nullopt;
         throw EFOpenError(path);
     }
@@ -206,6 +198,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileSystem& fi
         throw EFOpenError(path);
     if (info.kind == FileInfo::Kind::Folder)
         return std::nullopt;
+    // Too large to be a settings file: refused before any of it is read.
+    if (info.kind == FileInfo::Kind::Regular && info.size > MaxFileSize)
+        throw EReadError();
     std::string text;
     if (!ReadAll(files, file.Get(), text, info.kind == FileInfo::Kind::Regular ? static_cast<size_t>(info.size) : 0))
         throw EReadError();

@@ -135,6 +135,13 @@ TEST(Cli, CalibrateFindsTheNearestDiameterTheSmallerOnATie)
               std::vector<std::string>{"65535.000,10.294172,-989705828"});
 }
 
+// A time display's text without the blanks around it.
+std::string WithoutBlanks(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // The runs, checked against a scan of every count in the range.
 TEST(Cli, LocateFindsEveryRunThatAScanFinds)
 {
@@ -159,13 +166,11 @@ TEST(Cli, LocateFindsEveryRunThatAScanFinds)
         start.FDiameter = 379000;
         start.FSpeed = c.speed;
         const CountRange kept = KeptCounts(start, c.mode);
+        const std::string wanted = WithoutBlanks(c.text);
         std::vector<CountRun> scanned;
         for (int64_t n = kept.bottom; n <= kept.top; ++n) {
             const Counter at = AfterTyping(start, static_cast<double>(n), c.mode);
-            std::string shown = CounterText(c.mode, at.FReading);
-            shown.erase(0, shown.find_first_not_of(' ') == std::string::npos ? shown.size() : shown.find_first_not_of(' '));
-            if (shown != c.text.substr(c.text.find_first_not_of(' ') == std::string::npos ? c.text.size()
-                                                                                         : c.text.find_first_not_of(' ')))
+            if (WithoutBlanks(CounterText(c.mode, at.FReading)) != wanted)
                 continue;
             if (!scanned.empty() && scanned.back().last + int64_t{1} == n)
                 scanned.back().last = static_cast<int32_t>(n);

@@ -102,31 +102,32 @@ protected:
             WaitForExit(program_, 0ms);
     }
 
-    // Starts the copy, as another user when asked, and waits for its window.
-    void Start(bool asAnotherUser = false)
+    // Starts the copy, as another user when asked, on the suite's X server
+    // or another, and waits for its window.
+    void Start(bool asAnotherUser = false, const XServer* on = nullptr, posix_spawn_file_actions_t* files = nullptr)
     {
+        const std::string& display = (on != nullptr ? *on : *server).Display();
         std::vector<std::string> command = {programPath_.empty() ? folder.Path("reelwise") : programPath_};
         if (asAnotherUser)
             command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
         // A home of the test's, so that no run reads or writes the user's own
         // configuration folder.
-        std::vector<std::string> environment = {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=xcb",
+        std::vector<std::string> environment = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
                                                 "LSAN_OPTIONS=suppressions=" + folder.Path("leaks.supp"),
                                                 "HOME=" + folder.Path("home"), "XDG_CONFIG_HOME="};
         environment.insert(environment.end(), environment_.begin(), environment_.end());
-        program_ = Spawn(command, environment);
+        program_ = Spawn(command, environment, files);
         ASSERT_GT(program_, 0);
-        window_ = WaitForWindow("Reelwise");
+        window_ = SearchWindow("Reelwise", 60, display);
         ASSERT_FALSE(window_.empty()) << "no window";
     }
 
-    std::string WaitForWindow(const char* title) const { return SearchWindow(title, 60); }
-
     // The first visible window of that title, waiting up to `seconds` for one.
-    std::string SearchWindow(const char* title, int seconds) const
+    std::string SearchWindow(const char* title, int seconds, const std::string& display = {}) const
     {
-        return Output(X() + "timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '^" +
-                      title + "$' | head -n 1");
+        return Output("DISPLAY=" + (display.empty() ? server->Display() : display) + " timeout " +
+                      std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '^" + title +
+                      "$' | head -n 1");
     }
 
     void ClickAt(Point point) const
@@ -379,16 +380,8 @@ TEST_F(EndToEnd, TheXServerGoingAwayEndsTheProgram)
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 2, folder.Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    program_ = Spawn({folder.Path("reelwise")},
-                     {"DISPLAY=" + own.Display(), "QT_QPA_PLATFORM=xcb",
-                      "LSAN_OPTIONS=suppressions=" + folder.Path("leaks.supp"), "HOME=" + folder.Path("home"),
-                      "XDG_CONFIG_HOME="},
-                     &files);
+    Start(false, &own, &files);
     posix_spawn_file_actions_destroy(&files);
-    ASSERT_GT(program_, 0);
-    ASSERT_FALSE(Output("DISPLAY=" + own.Display() +
-                        " timeout 60 xdotool search --sync --onlyvisible --name '^Reelwise$' | head -n 1")
-                     .empty());
     own.Kill();
     const std::optional<int> status = StatusWithin(program_, 30000ms);
     ASSERT_TRUE(status.has_value()) << "the program goes on without its X server";

@@ -9,10 +9,18 @@ class QSocketNotifier;
 namespace reelwise {
 
 // Ctrl+C in a terminal (SIGINT), SIGTERM and SIGHUP ask the program to end
-// as the close button does: `close` runs in the event loop, so the settings
-// are saved with every rule of a close. A second signal while that close is
-// still running (an "Error" box waits for an answer) ends the program at
-// once. The signal handler itself only writes a byte to a pipe.
+// as the close button does: the close runs in the event loop, so the
+// settings are saved with every rule of a close. A second signal while that
+// close is still running (an "Error" box waits for an answer) ends the
+// program at once. The signal handler itself only writes a byte to a pipe.
+//
+// Made before the window, so that a signal during start-up (while the
+// start-up error box waits) is a close request too: it is kept until the
+// window can take it, and a second one ends the program at once.
+//
+// A signal that the caller ignored (`nohup`, a script's `&`, which ignores
+// SIGINT) stays ignored, and the end puts back each signal's handling as
+// it was found.
 //
 // One platform file each: POSIX signals, and none on Windows, where ending
 // a program reaches its window as a close.
@@ -20,16 +28,23 @@ class TerminationSignals : public QObject {
     Q_OBJECT
 
 public:
-    explicit TerminationSignals(std::function<void()> close, QObject* parent = nullptr);
+    explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
     Q_DISABLE_COPY_MOVE(TerminationSignals)
 
+    // From now on a close request runs `close`, and one that came before
+    // runs it now (from the event loop). Empty: there is no window to close
+    // (any longer), and requests wait again.
+    void SetClose(std::function<void()> close);
+
 private:
     void Arrived();
+    void Request();
 
     std::function<void()> close_;
     QSocketNotifier* notifier_ = nullptr;
     bool closing_ = false;
+    bool pending_ = false;
 };
 
 }  // namespace reelwise

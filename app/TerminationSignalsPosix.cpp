@@ -7,15 +7,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 
 namespace reelwise {
 namespace {
 
 constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr size_t SignalCount = std::size(Signals);
 
 // The pipe from the handler to the event loop; written only by the handler.
 int signalPipe[2] = {-1, -1};
+// Each signal's handling as the program found it, put back at the end.
+struct sigaction foundActions[SignalCount];
+bool installed[SignalCount] = {};
 
 extern "C" void OnTerminationSignal(int)
 {
@@ -28,8 +33,7 @@ extern "C" void OnTerminationSignal(int)
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> close, QObject* parent)
-    : QObject(parent), close_(std::move(close))
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
 {
     if (::pipe(signalPipe) != 0)
         return;
@@ -43,16 +47,23 @@ TerminationSignals::TerminationSignals(std::function<void()> close, QObject* par
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int number : Signals)
-        ::sigaction(number, &action, nullptr);
+    for (size_t i = 0; i < SignalCount; ++i) {
+        if (::sigaction(Signals[i], nullptr, &foundActions[i]) != 0)
+            continue;
+        // Ignored by whoever started the program: their wish stands.
+        if (foundActions[i].sa_handler == SIG_IGN)
+            continue;
+        installed[i] = ::sigaction(Signals[i], &action, nullptr) == 0;
+    }
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    for (const int number : Signals)
-        ::sigaction(number, &action, nullptr);
+    for (size_t i = 0; i < SignalCount; ++i) {
+        if (installed[i])
+            ::sigaction(Signals[i], &foundActions[i], nullptr);
+        installed[i] = false;
+    }
 }
 
 void TerminationSignals::Arrived()
@@ -60,21 +71,7 @@ void TerminationSignals::Arrived()
     char bytes[64];
     while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
     }
-    if (closing_) {
-        // Asked again while the close waits on a dialog: at once, and with
-        // the program's one exit code.
-        std::_Exit(0);
-    }
-    // Out of this notification first, so that a second signal is heard
-    // while the close shows a box.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            closing_ = true;
-            close_();
-            closing_ = false;
-        },
-        Qt::QueuedConnection);
+    Request();
 }
 
 }  // namespace reelwise

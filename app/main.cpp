@@ -1,15 +1,15 @@
 // The program: one window, run until the user closes it.
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
+#include <QScopeGuard>
 #include <QSessionManager>
 
 #include <atomic>
 #include <cstdlib>
 
 #include "window/Form1.h"
-#include "settings/Settings.h"
+#include "app/ProgramSettings.h"
 #include "app/TerminationSignals.h"
 #include "controls/ErrorDisplay.h"
 
@@ -24,6 +24,14 @@ QIcon ApplicationIcon()
     return icon;
 }
 
+// How this copy was built: the Debian package and the Windows installer
+// build an installed copy.
+#ifdef REELWISE_INSTALLED_COPY
+constexpr reelwise::CopyKind ThisCopy = reelwise::CopyKind::Installed;
+#else
+constexpr reelwise::CopyKind ThisCopy = reelwise::CopyKind::Portable;
+#endif
+
 // True while the application runs. Qt's X11 platform ends the process with
 // exit() from its own event thread when the X server goes away, after its
 // message on standard error; the main thread still runs then, so the rest
@@ -37,6 +45,19 @@ void EndAtOnceIfStillRunning()
         std::_Exit(1);
 }
 
+// Registered once the window is shown: an exit runs at-exit functions and
+// static destructors in the reverse order of their registration, so every
+// static that Qt made up to then (its platform, fonts, the X connection)
+// is destroyed after this guard, which ends the process first. What it
+// cannot cover: statics that Qt first makes later, while the loop runs, are
+// destroyed before the guard runs; and the X server going away before the
+// window is shown ends the program with Qt's own exit.
+void GuardTheExit()
+{
+    static const bool registered = std::atexit(EndAtOnceIfStillRunning) == 0;
+    applicationRunning = registered;
+}
+
 }  // namespace
 
 // Whatever happens the program ends with code 0: an error that escapes the
@@ -45,17 +66,20 @@ void EndAtOnceIfStillRunning()
 int main(int argc, char** argv)
 {
     using namespace reelwise;
-    std::atexit(EndAtOnceIfStillRunning);
     QApplication application(argc, argv);
-    applicationRunning = true;
     QApplication::setApplicationVersion(QStringLiteral(REELWISE_VERSION));
+    // Before the window, so that a signal while the start-up's error box
+    // waits is a close request like any other.
+    TerminationSignals termination;
     try {
         QApplication::setWindowIcon(ApplicationIcon());
-        TForm1 form(ChooseSettingsPlace(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
-        const TerminationSignals termination([&form] { form.close(); });
+        TForm1 form(ProgramSettingsPlace(QCoreApplication::applicationFilePath(), ThisCopy));
+        termination.SetClose([&form] { form.close(); });
+        const auto windowGone = qScopeGuard([&termination] { termination.SetClose({}); });
         QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
                          [&form](QSessionManager&) { form.SaveForSessionEnd(); });
         form.show();
+        GuardTheExit();
         QApplication::exec();
     } catch (...) {
         ErrorDisplay::ShowCurrentException();

@@ -10,7 +10,7 @@
 
 #include "settings/Settings.h"
 #include "counter/Counter.h"
-#include "runtime/MemIniFile.h"
+#include "inifile/MemIniFile.h"
 
 namespace {
 

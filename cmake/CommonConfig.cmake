@@ -51,3 +51,26 @@ function(reelwise_qt_target target)
     target_compile_definitions(${target} PRIVATE
         QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
+
+# A header-only library of the host (fast_float, CLI11) for a target. A cross
+# build cannot add the host's include folder as a whole, which holds the
+# host's C library: it links the library's one folder into the build tree
+# and includes that. Sets <variable> to the folder to include, or to empty
+# when the header is not found.
+#   reelwise_host_headers(CLI11_INCLUDE_DIR CLI/CLI.hpp)
+function(reelwise_host_headers variable header)
+    cmake_path(GET header PARENT_PATH folder)  # the library's one folder, "CLI"
+    if(NOT CMAKE_CROSSCOMPILING)
+        find_path(${variable}_HOST ${header})
+        set(found ${${variable}_HOST})
+    else()
+        find_path(${variable}_HOST ${header} PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH)
+        set(found "")
+        if(${variable}_HOST)
+            set(found ${CMAKE_CURRENT_BINARY_DIR}/host-include)
+            file(MAKE_DIRECTORY ${found})
+            file(CREATE_LINK ${${variable}_HOST}/${folder} ${found}/${folder} SYMBOLIC)
+        endif()
+    endif()
+    set(${variable} ${found} PARENT_SCOPE)
+endfunction()

@@ -24,7 +24,7 @@
 #include "settings/Settings.h"
 #include "counter/Counter.h"
 #include "fuzz/FuzzCheck.h"
-#include "runtime/MemIniFile.h"
+#include "inifile/MemIniFile.h"
 
 namespace {
 

@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the release build and checks it as a user
-# and a distribution would: the desktop entry and the metainfo validate,
+# Builds the Debian package from the package build (an installed copy) and
+# checks it as a user and a distribution would: the desktop entry and the
+# metainfo validate,
 # lintian finds no error, and the program unpacked into a scratch root
 # starts from its menu entry, closes, and keeps its settings in the
-# per-user place of a temporary home, where the next start finds them.
+# per-user place of a temporary home, where the next start finds them: as
+# root and as another user, each with a count of their own, and nothing
+# written beside the program.
 #
 #   scripts/package-test.sh        (scripts/test.sh runs it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh build-essential cmake ninja-build qt6-base-dev libfast-float-dev fonts-liberation2 \
+scripts/deps.sh build-essential cmake ninja-build qt6-base-dev libfast-float-dev libcli11-dev fonts-liberation2 \
     desktop-file-utils appstream lintian xvfb xdotool libgtest-dev libx11-dev
 jobs=$(nproc)
 
 echo "== Package"
-cmake --preset release >/dev/null
-cmake --build build/release -j "$jobs"
-rm -f build/release/reelwise_*.deb
-(cd build/release && cpack -G DEB >/dev/null)
-deb=$(ls build/release/reelwise_*.deb)
+# The commands of the README's "Installing", in its order.
+cmake --preset package >/dev/null
+cmake --build build/package -j "$jobs"
+rm -f build/package/reelwise_*.deb
+(cd build/package && cpack -G DEB >/dev/null)
+deb=$(ls build/package/reelwise_*.deb)
 echo "$deb"
 dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
 dpkg-deb --contents "$deb" | awk '{print $6}'

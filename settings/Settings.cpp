@@ -1,7 +1,7 @@
 #include "settings/Settings.h"
 
 #include "counter/Counter.h"
-#include "runtime/MemIniFile.h"
+#include "inifile/MemIniFile.h"
 
 namespace reelwise {
 
@@ -13,17 +13,30 @@ std::string SettingsPathOf(std::string_view executablePath)
     return std::string(executablePath.substr(0, hasExtension ? dot : executablePath.size())) + ".ini";
 }
 
-SettingsPlace ChooseSettingsPlace(std::string_view executablePath, FileSystem& files)
+namespace {
+
+// Beside the program, as long as this user can keep the file there.
+bool BesideIsUsable(const std::string& beside, FileSystem& files)
 {
-    SettingsPlace beside{SettingsPathOf(executablePath), false};
     FileInfo existing;
-    const size_t nameStart = FileNameStart(beside.path);
-    const std::string folder = nameStart == 0 ? std::string(".") : beside.path.substr(0, nameStart);
-    if (files.Stat(beside.path, existing) || files.FolderWritable(folder))
-        return beside;
+    if (files.Stat(beside, existing))
+        return files.FileWritable(beside);
+    const size_t nameStart = FileNameStart(beside);
+    return files.FolderWritable(nameStart == 0 ? std::string(".") : beside.substr(0, nameStart));
+}
+
+}  // namespace
+
+SettingsPlace ChooseSettingsPlace(std::string_view executablePath, CopyKind kind, FileSystem& files)
+{
+    std::string beside = SettingsPathOf(executablePath);
+    if (kind == CopyKind::Portable && BesideIsUsable(beside, files))
+        return {std::move(beside), false};
     const std::string config = files.UserConfigFolder();
-    if (config.empty())
-        return beside;  // nowhere else to go: the save reports the failure
+    if (config.empty()) {
+        // Nowhere else to go: a portable copy's save reports the failure.
+        return {kind == CopyKind::Portable ? std::move(beside) : std::string(), kind == CopyKind::Installed};
+    }
     return {config + "/" + std::string(UserSettingsFolderName) + "/" + std::string(UserSettingsFileName), true};
 }
 
@@ -59,6 +72,10 @@ void SaveSettings(const std::string& path, const Counter& counter, int32_t mode,
 void SaveSettings(const SettingsPlace& place, const Counter& counter, int32_t mode,
                   const WriteFailureReport& reportWriteFailure, FileSystem& files)
 {
+    if (place.path.empty()) {
+        reportWriteFailure(EFCreateError(std::string(UserSettingsFileName)));
+        return;
+    }
     // Made first where missing; where it cannot be made, the write reports
     // that the file cannot be created.
     if (place.inUserConfig)

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "runtime/Exception.h"
-#include "runtime/FileSystem.h"
+#include "files/FileSystem.h"
 
 namespace reelwise {
 
@@ -31,21 +31,37 @@ inline constexpr int32_t DefaultMode = 0;
 //   "/home/u/v1.2/reelwise"      -> "/home/u/v1.2/reelwise.ini"
 std::string SettingsPathOf(std::string_view executablePath);
 
+// How this copy of the program came to its folder, fixed when it is built.
+// A portable copy (a build folder, a copy in a folder of the user's, the
+// Windows archive) keeps its settings beside itself; an installed copy (the
+// Debian package, the Windows installer) lives in a folder that belongs to
+// the system and to every user, and keeps each user's settings apart.
+enum class CopyKind { Portable, Installed };
+
 // Where the settings file lives, decided once at start for the load and the
-// save. Beside the program (SettingsPathOf) when a file is there or can be
-// made there: a portable copy, a build folder, ~/.local/bin. Otherwise, as
-// for a program installed into a system folder, "reelwise.ini" in the
-// folder "reelwise" of the user's configuration folder, which the first
-// save makes.
-//   "/home/u/tools/reelwise" (writable)  -> "/home/u/tools/reelwise.ini"
-//   "/usr/bin/reelwise" (not writable)   -> "$XDG_CONFIG_HOME/reelwise/reelwise.ini"
+// save:
+// - an installed copy: "reelwise.ini" in the folder "reelwise" of the
+//   user's configuration folder, which the first save makes; for every
+//   user, an administrator too;
+// - a portable copy: beside the program (SettingsPathOf) when a file there
+//   can be written by this user, or no file is there and the folder can
+//   take one; otherwise the per-user file, and the file beside the program
+//   is neither read nor written.
+//   portable "/home/u/tools/reelwise" (writable)  -> "/home/u/tools/reelwise.ini"
+//   portable "/usr/local/bin/reelwise" (not)      -> "$XDG_CONFIG_HOME/reelwise/reelwise.ini"
+//   installed "/usr/bin/reelwise"                 -> "$XDG_CONFIG_HOME/reelwise/reelwise.ini"
+// Where the system names no configuration folder, a portable copy stays
+// beside itself and an installed one has no place (an empty path): it
+// starts from the defaults, and its save reports that the file cannot be
+// created.
 struct SettingsPlace {
     std::string path;
     bool inUserConfig = false;  // the folder is made by the first save
 };
 inline constexpr std::string_view UserSettingsFolderName = "reelwise";
 inline constexpr std::string_view UserSettingsFileName = "reelwise.ini";
-SettingsPlace ChooseSettingsPlace(std::string_view executablePath, FileSystem& files = FileSystem::Native());
+SettingsPlace ChooseSettingsPlace(std::string_view executablePath, CopyKind kind,
+                                  FileSystem& files = FileSystem::Native());
 
 // Reads the count, diameter, speed and step into the counter, each with
 // the counter's default when missing or not a 32-bit integer, and returns

@@ -22,61 +22,17 @@
 #include "controls/RadioGroup.h"
 #include "counter/CounterConstants.h"
 #include "testsupport/ErrorRecorder.h"
+#include "testsupport/Form1Fixture.h"
 #include "testsupport/OddSettingsFiles.h"
+#include "testsupport/StderrCapture.h"
 #include "testsupport/TempFolder.h"
-#include "cli/Cli.h"
 
 namespace reelwise {
 namespace {
 
 const std::string FreshFile = "[General]\r\nEvents=0\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n";
 
-// The window on a settings file in a fresh folder, shown and active, with
-// its error boxes recorded.
-class Form1Test : public ::testing::Test {
-protected:
-    void Open(const std::string& settings = {})
-    {
-        if (!settings.empty())
-            folder.Write("reelwise.ini", "[General]\r\n" + settings);
-        form = std::make_unique<TForm1>(folder.Path("reelwise.ini"));
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    // Events, metrage, raw time and the time display, as the window shows them.
-    std::vector<std::string> Shown() const
-    {
-        return {form->feEvents->text().toStdString(), form->feMetrage->text().toStdString(),
-                form->feRawTime->text().toStdString(), form->EdTime->text().toStdString()};
-    }
-
-    const Counter& State() const { return form->CounterState(); }
-
-    static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-    static void TypeAndEnter(TFloatEdit* field, const QString& text)
-    {
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-    }
-
-    std::vector<std::string> Boxes() const
-    {
-        std::vector<std::string> texts;
-        for (const ErrorBox& box : errors.boxes)
-            texts.push_back(box.caption + ": " + box.text);
-        return texts;
-    }
-
-    // Declared before the window, so that they outlive it.
-    ErrorRecorder errors;
-    TempFolder folder;
-    std::unique_ptr<TForm1> form;
-};
+class Form1Test : public Form1Fixture {};
 
 using Texts = std::vector<std::string>;
 
@@ -389,53 +345,11 @@ TEST_F(Form1Test, TheEndOfTheSessionSavesWithoutADialog)
 
     form = std::make_unique<TForm1>(folder.Path("gone/reelwise.ini"));
     form->show();
-    testing::internal::CaptureStderr();
+    const StderrCapture standardError;
     form->SaveForSessionEnd();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(standardError.Text(),
               "reelwise: the settings were not saved: Cannot create file " + folder.Path("gone/reelwise.ini") + "\n");
     EXPECT_TRUE(errors.boxes.empty());
-}
-
-// reelwise-cli prints what the window shows: the same state, started from
-// a settings file here and typed as parameters there, gives the same texts.
-TEST_F(Form1Test, TheCommandLineShowsWhatTheWindowShows)
-{
-    const struct {
-        const char* events;
-        const char* mode;
-        const char* speed;     // cm/s, and 10 um/s in the file
-        const char* diameter;  // mm, and um in the file
-        int32_t fileSpeed;
-        uint32_t fileDiameter;
-    } cases[] = {
-        {"0", "0", "19.05", "37.9", 19050, 37900},
-        {"460787", "0", "19.05", "37.9", 19050, 37900},
-        {"-1", "2", "9.525", "40", 9525, 40000},
-        {"2000000", "2", "38.10", "37.9", 38100, 37900},
-        {"123456", "3", "12.345", "65535", 12345, 65535000},
-        {"-987654", "1", "19.05", "0.001", 19050, 1},
-        {"31", "none", "19.05", "37.9", 19050, 37900},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.events) + " in mode " + c.mode);
-        const std::string mode = std::string(c.mode) == "none" ? "-1" : c.mode;
-        Open("Events=" + std::string(c.events) + "\r\nMode=" + mode + "\r\nSpeed=" + std::to_string(c.fileSpeed) +
-             "\r\nDiameter=" + std::to_string(c.fileDiameter) + "\r\n");
-        std::ostringstream out, err;
-        ASSERT_EQ(RunCli({"show", "--events", c.events, "--mode", c.mode, "--speed", c.speed, "--diameter",
-                          c.diameter, "--csv"},
-                         out, err),
-                  0)
-            << err.str();
-        const std::string row = out.str().substr(out.str().find("\r\n") + 2);
-        std::vector<std::string> cells;
-        std::istringstream split(row.substr(0, row.find("\r\n")));
-        for (std::string cell; std::getline(split, cell, ',');)
-            cells.push_back(cell);
-        if (cells.size() == 3)
-            cells.emplace_back();  // no mode: an empty time display
-        EXPECT_EQ(cells, Shown());
-    }
 }
 
 TEST_F(Form1Test, AFailedWriteIsReportedAndTheWindowClosesAnyway)

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/Exception.h"
-#include "runtime/MemIniFile.h"
+#include "inifile/MemIniFile.h"
 #include "testsupport/TempFolder.h"
 
 namespace reelwise {

@@ -1,23 +1,29 @@
 // Saving the settings under real faults of the machine, with no file system
-// stand-in: a folder the user may not write, a folder in the file's place, a
-// full disk, a file that another program replaced while the window was
-// open. Each must end in its message, with the file on disk as it was.
+// stand-in: a folder the user may not write, a full disk, a file that
+// another program replaced while the window was open, a save killed at any
+// point, a file shared by a group. Each must end in its message, with the
+// file on disk as it was.
 
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "settings/Settings.h"
 #include "counter/Counter.h"
+#include "files/WholeFile.h"
 #include "runtime/Exception.h"
 #include "testsupport/TempFolder.h"
 
@@ -42,22 +48,18 @@ std::string SaveOutcome(const std::string& path)
     return outcome;
 }
 
-// The save as a user without special rights: root may write anywhere, so as
-// root it runs in a child process that has become "nobody".
-std::string SaveOutcomeAsUser(const std::string& path)
+// Runs `work` in a child process and returns what it returned, or how the
+// child ended when it returned nothing: whatever the child changes of its
+// process (its user, its mounts) ends with it.
+std::string InChild(const std::function<std::string()>& work)
 {
-    if (::geteuid() != 0)
-        return SaveOutcome(path);
     int channel[2];
     if (::pipe(channel) != 0)
         return "no pipe";
     const pid_t child = ::fork();
     if (child == 0) {
-        constexpr uid_t Nobody = 65534;
         ::close(channel[0]);
-        std::string outcome = "cannot become nobody";
-        if (::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0)
-            outcome = SaveOutcome(path);
+        const std::string outcome = work();
         const ssize_t written = ::write(channel[1], outcome.data(), outcome.size());
         ::_exit(written == static_cast<ssize_t>(outcome.size()) ? 0 : 1);
     }
@@ -69,7 +71,26 @@ std::string SaveOutcomeAsUser(const std::string& path)
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (outcome.empty() && WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status));
     return outcome;
+}
+
+constexpr uid_t Nobody = 65534;
+
+// Becomes "nobody", a member of `groups` alone.
+bool BecomeNobody(const std::vector<gid_t>& groups = {})
+{
+    return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0;
+}
+
+// The save as a user without special rights: root may write anywhere, so as
+// root it runs in a child process that has become "nobody".
+std::string SaveOutcomeAsUser(const std::string& path)
+{
+    if (::geteuid() != 0)
+        return SaveOutcome(path);
+    return InChild([&] { return BecomeNobody() ? SaveOutcome(path) : "cannot become nobody"; });
 }
 
 // A folder that "nobody" may enter and read but not write, holding `file`
@@ -106,58 +127,136 @@ TEST(SettingsSaveFault, AFolderWithoutWritePermission)
     }
 }
 
-// A small file system of its own, filled to the last block.
-class FullFileSystem {
-public:
-    explicit FullFileSystem(const std::string& where) : where_(where)
-    {
-        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=64k") == 0;
-        if (!mounted_)
-            why_ = std::strerror(errno);
+// Fills a file system until it refuses a byte more.
+void Fill(const std::string& where)
+{
+    std::FILE* filler = std::fopen((where + "/filler").c_str(), "wb");
+    if (filler == nullptr)
+        return;
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
     }
-    FullFileSystem(const FullFileSystem&) = delete;
-    FullFileSystem& operator=(const FullFileSystem&) = delete;
-    ~FullFileSystem()
-    {
-        if (mounted_)
-            ::umount2(where_.c_str(), MNT_DETACH);
-    }
+    std::fclose(filler);
+}
 
-    bool Mounted() const { return mounted_; }
-    const std::string& Why() const { return why_; }
-
-    // Writes filler until the disk refuses a byte more.
-    void Fill() const
-    {
-        std::FILE* filler = std::fopen((where_ + "/filler").c_str(), "wb");
-        ASSERT_NE(filler, nullptr);
-        const std::string block(4096, 'x');
-        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
-        }
-        std::fclose(filler);
-    }
-
-private:
-    std::string where_;
-    bool mounted_ = false;
-    std::string why_;
-};
-
+// A small file system of its own, filled to the last block. It is mounted in
+// a child with a mount table of its own, so that it goes with the child,
+// also when the test is killed: the machine's own table never sees it.
 TEST(SettingsSaveFault, AFullDisk)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a small file system to fill needs root; run the tests as root to cover a full disk";
     const TempFolder folder;
-    std::filesystem::create_directory(folder.Path("disk"));
-    const FullFileSystem disk(folder.Path("disk"));
-    if (!disk.Mounted())
-        GTEST_SKIP() << "this machine allows no tmpfs mount here (" << disk.Why() << ")";
-    folder.Write("disk/r.ini", OldText);
-    disk.Fill();
+    const std::string disk = folder.Path("disk");
+    std::filesystem::create_directory(disk);
+    const std::string outcome = InChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("skip: no mount table of its own: ") + std::strerror(errno);
+        if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return std::string("skip: this machine allows no tmpfs mount here: ") + std::strerror(errno);
+        folder.Write("disk/r.ini", OldText);
+        Fill(disk);
+        std::string result = SaveOutcome(disk + "/r.ini");
+        result += folder.Read("disk/r.ini") == OldText ? "; the old text" : "; a changed file";
+        for (const std::string& name : folder.Names("disk"))
+            result += " " + name;
+        return result;
+    });
+    if (outcome.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << outcome;
+    EXPECT_EQ(outcome, "reported: Stream write error; the old text filler r.ini");
+    EXPECT_EQ(folder.Names("disk"), std::vector<std::string>{});  // the mount went with the child
+}
 
-    EXPECT_EQ(SaveOutcome(folder.Path("disk/r.ini")), "reported: Stream write error");
-    EXPECT_EQ(folder.Read("disk/r.ini"), OldText);
-    EXPECT_EQ(folder.Names("disk"), (std::vector<std::string>{"filler", "r.ini"}));
+// A file that a group shares (root:audio 0660, say), saved by one of its
+// members: only root may keep the owner, but the group and the mode stay,
+// so that the other members keep the file.
+TEST(SettingsSaveFault, AMemberOfTheFilesGroupKeepsTheGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "saving as a member of another group needs root to make one";
+    constexpr gid_t Shared = 29;  // audio on Debian; any group that nobody is not in
+    const TempFolder folder;
+    std::filesystem::permissions(folder.Path(""), std::filesystem::perms(0777));
+    folder.Write("r.ini", OldText);
+    const std::string path = folder.Path("r.ini");
+    ASSERT_EQ(::chown(path.c_str(), 0, Shared), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+    EXPECT_EQ(InChild([&] { return BecomeNobody({Shared}) ? SaveOutcome(path) : "cannot become nobody"; }),
+              "written");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, Nobody);
+    EXPECT_EQ(info.st_gid, Shared);
+    EXPECT_EQ(info.st_mode & 07777, 0660u);
+}
+
+// The real file system, whose call number `killAt` kills the process as
+// kill -9 or a power cut ends a save: at any point of it.
+class DyingFileSystem : public FileSystem {
+public:
+    explicit DyingFileSystem(int killAt) : killAt_(killAt) {}
+
+    FileHandle Open(const std::string& path, OpenMode mode, uint32_t permissions) override
+    {
+        return Step(), FileSystem::Open(path, mode, permissions);
+    }
+    bool Close(FileHandle file) override { return Step(), FileSystem::Close(file); }
+    int64_t WriteAt(FileHandle file, const void* data, size_t size, uint64_t offset) override
+    {
+        return Step(), FileSystem::WriteAt(file, data, size, offset);
+    }
+    bool Sync(FileHandle file) override { return Step(), FileSystem::Sync(file); }
+    void KeepAttributes(FileHandle file, const FileInfo& old) override
+    {
+        Step();
+        FileSystem::KeepAttributes(file, old);
+    }
+    bool Replace(const std::string& from, const std::string& to) override
+    {
+        return Step(), FileSystem::Replace(from, to);
+    }
+    bool Remove(const std::string& path) override { return Step(), FileSystem::Remove(path); }
+
+private:
+    void Step()
+    {
+        if (++calls_ == killAt_)
+            ::raise(SIGKILL);
+    }
+
+    int killAt_;
+    int calls_ = 0;
+};
+
+TEST(SettingsSaveFault, ASaveKilledAnywhereLeavesACompleteTextAndOneLeftoverAtMost)
+{
+    const TempFolder folder;
+    const std::string path = folder.Path("r.ini");
+    const std::string texts[] = {OldText, "[General]\r\nEvents=2000000\r\nDiameter=50000\r\n\r\n"};
+    folder.Write("r.ini", texts[0]);
+    constexpr int Saves = 10;        // each makes about ten calls
+    constexpr int KillPoints = 60;   // so these fall all over the first six
+    for (int killAt = 1; killAt <= KillPoints; ++killAt) {
+        SCOPED_TRACE(killAt);
+        EXPECT_EQ(InChild([&] {
+                      DyingFileSystem files(killAt);
+                      for (int save = 0; save < Saves; ++save)
+                          WriteWholeFile(path, texts[(save + 1) % 2], files);
+                      return std::string("not killed");
+                  }),
+                  "killed by signal 9");
+        const std::string now = folder.Read("r.ini");
+        EXPECT_TRUE(now == texts[0] || now == texts[1]) << now;
+        const std::vector<std::string> names = folder.Names();
+        EXPECT_TRUE(names == std::vector<std::string>{"r.ini"} ||
+                    names == (std::vector<std::string>{".r.ini.tmp", "r.ini"}))
+            << ::testing::PrintToString(names);
+    }
+    // The next save takes the leftover over.
+    WriteWholeFile(path, texts[1]);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
+    EXPECT_EQ(folder.Read("r.ini"), texts[1]);
 }
 
 // Another program (an editor that writes a new file and renames it) replaced

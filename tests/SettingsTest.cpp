@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "counter/Counter.h"
 #include "runtime/Exception.h"
+#include "files/WholeFile.h"
 #include "testsupport/FaultyFileSystem.h"
 #include "testsupport/TempFolder.h"
 
@@ -190,7 +191,8 @@ TEST(SettingsSave, AFolderInTheFilesPlaceIsAWriteFailure)
 }
 
 // The file system of a program's folder that the user may or may not write,
-// and of a user's configuration folder.
+// holding a settings file they may or may not write, and of a user's
+// configuration folder.
 class PlaceFiles : public FaultyFileSystem {
 public:
     bool programFolderWritable = true;
@@ -199,36 +201,62 @@ public:
     std::string UserConfigFolder() override { return configFolder; }
 };
 
-TEST(SettingsPlace, BesideTheProgramWhereverItCanBeElseThePerUserPlace)
+TEST(SettingsPlace, APortableCopyKeepsItBesideItselfWhereItCanAnInstalledOneNever)
 {
     const TempFolder folder;
     const std::string program = folder.Path("reelwise");
     const std::string beside = folder.Path("reelwise.ini");
-    const std::string perUser = folder.Path("config") + "/reelwise/reelwise.ini";
-    PlaceFiles files;
-    files.configFolder = folder.Path("config");
+    const std::string config = folder.Path("config");
+    const std::string perUser = config + "/reelwise/reelwise.ini";
+    constexpr auto Portable = CopyKind::Portable;
+    constexpr auto Installed = CopyKind::Installed;
     const struct {
         const char* what;
-        bool writable, fileThere;
+        CopyKind kind;
+        bool folderWritable, fileThere, fileWritable;
         std::string config, path;
         bool inUserConfig;
     } cases[] = {
-        {"a folder the user may write", true, false, files.configFolder, beside, false},
-        {"an installed program", false, false, files.configFolder, perUser, true},
-        {"a file already beside it", false, true, files.configFolder, beside, false},
-        {"no configuration folder known", false, false, "", beside, false},
+        {"a portable copy in a folder the user may write", Portable, true, false, true, config, beside, false},
+        {"a portable copy in a system folder", Portable, false, false, true, config, perUser, true},
+        {"a portable copy with its file beside it", Portable, false, true, true, config, beside, false},
+        // root's file beside a copy in /usr/local/bin traps no other user
+        {"a file beside it this user may not write", Portable, true, true, false, config, perUser, true},
+        {"a portable copy, no configuration folder known", Portable, false, false, true, "", beside, false},
+        // the package: never beside itself, for root too
+        {"an installed copy in a folder it may write", Installed, true, false, true, config, perUser, true},
+        {"an installed copy with a file beside it", Installed, true, true, true, config, perUser, true},
+        {"an installed copy, no configuration folder known", Installed, true, false, true, "", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        files.programFolderWritable = c.writable;
+        PlaceFiles files;
+        files.programFolderWritable = c.folderWritable;
+        files.readOnlyFiles = !c.fileWritable;
         files.configFolder = c.config;
         if (c.fileThere)
             folder.Write("reelwise.ini", FreshFile);
-        const SettingsPlace place = ChooseSettingsPlace(program, files);
+        const SettingsPlace place = ChooseSettingsPlace(program, c.kind, files);
         EXPECT_EQ(place.path, c.path);
         EXPECT_EQ(place.inUserConfig, c.inUserConfig);
         std::filesystem::remove(beside);
     }
+}
+
+// A program in a folder whose name is not ASCII finds the file beside it
+// (on Windows the file layer takes the path as UTF-8, whatever the code page).
+TEST(SettingsPlace, AFolderWithLettersBeyondAsciiFindsTheFileBesideTheProgram)
+{
+    const TempFolder folder;
+    const std::string tools = folder.Path("J\xC3\xBCrgen Z\xC3\xA4hler");  // "Jürgen Zähler" in UTF-8
+    ASSERT_TRUE(FileSystem::Native().MakeFolders(tools));
+    WriteWholeFile(tools + "/reelwise.ini", "[General]\r\nEvents=7\r\n");
+    const SettingsPlace place = ChooseSettingsPlace(tools + "/reelwise.exe", CopyKind::Portable);
+    EXPECT_EQ(place.path, tools + "/reelwise.ini");
+    EXPECT_FALSE(place.inUserConfig);
+    Counter counter;
+    LoadSettings(place.path, counter);
+    EXPECT_EQ(counter.FEvents, 7);
 }
 
 TEST(SettingsPlace, TheFirstSaveMakesThePerUserFolder)
@@ -250,6 +278,11 @@ TEST(SettingsPlace, TheFirstSaveMakesThePerUserFolder)
     SaveSettings(SettingsPlace{folder.Path("gone/reelwise.ini"), false}, counter, 0, report);
     EXPECT_EQ(reports, std::vector<std::string>{"Cannot create file " + folder.Path("gone/reelwise.ini")});
     EXPECT_FALSE(folder.Exists("gone"));
+
+    // No place at all: nothing is written anywhere, and the close says so.
+    reports.clear();
+    SaveSettings(SettingsPlace{"", true}, counter, 0, report);
+    EXPECT_EQ(reports, std::vector<std::string>{"Cannot create file reelwise.ini"});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // permission bits, links, the process's file size limit, devices and pipes.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +10,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/Exception.h"
-#include "runtime/WholeFile.h"
+#include "files/WholeFile.h"
 #include "testsupport/FaultyFileSystem.h"
 #include "testsupport/TempFolder.h"
 
@@ -121,12 +123,38 @@ TEST(WholeFileWrite, WritesThroughALinkWhoseFileIsNotThereYet)
     EXPECT_EQ(folder.Names("kept"), std::vector<std::string>{"real.ini"});
 }
 
+// Sets or unsets an environment variable for a test's span, and puts back
+// exactly what was there: a value, an empty value, or nothing at all.
+class EnvironmentVariable {
+public:
+    explicit EnvironmentVariable(const char* name) : name_(name)
+    {
+        if (const char* value = std::getenv(name))
+            saved_ = value;
+    }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+    ~EnvironmentVariable() { Set(saved_ ? saved_->c_str() : nullptr); }
+
+    void Set(const char* value) const  // nullptr: unset
+    {
+        if (value != nullptr)
+            ::setenv(name_, value, 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
 TEST(FileSystem, TheUsersConfigurationFolderFollowsTheXdgRule)
 {
-    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
-    const char* savedHome = std::getenv("HOME");
-    const std::string config = savedConfig != nullptr ? savedConfig : "";
-    const std::string home = savedHome != nullptr ? savedHome : "";
+    const EnvironmentVariable config("XDG_CONFIG_HOME"), home("HOME");
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string databaseHome = std::string(user->pw_dir) + "/.config";
     const struct {
         const char* config;  // nullptr: not set
         const char* home;
@@ -136,21 +164,34 @@ TEST(FileSystem, TheUsersConfigurationFolderFollowsTheXdgRule)
         {nullptr, "/home/u", "/home/u/.config"},
         {"", "/home/u", "/home/u/.config"},
         {"relative/config", "/home/u", "/home/u/.config"},  // only an absolute path counts
-        {nullptr, "", ""},
+        {nullptr, "", databaseHome},       // a start with an empty HOME: the user database's home
+        {nullptr, nullptr, databaseHome},  // and without one
     };
     for (const auto& c : cases) {
-        if (c.config != nullptr)
-            ::setenv("XDG_CONFIG_HOME", c.config, 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        ::setenv("HOME", c.home, 1);
-        EXPECT_EQ(FileSystem::Native().UserConfigFolder(), c.folder) << (c.config ? c.config : "unset");
+        config.Set(c.config);
+        home.Set(c.home);
+        EXPECT_EQ(FileSystem::Native().UserConfigFolder(), c.folder)
+            << (c.config ? c.config : "unset") << ", HOME " << (c.home ? c.home : "unset");
     }
-    if (savedConfig != nullptr)
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
-    ::setenv("HOME", home.c_str(), 1);
+}
+
+// The configuration folders that the first save makes are the user's alone,
+// as the XDG rule asks; a folder that is there already stays as it is.
+TEST(FileSystem, FoldersMadeForTheSettingsArePrivate)
+{
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.Path("home"));
+    std::filesystem::permissions(folder.Path("home"), std::filesystem::perms(0755));
+    ASSERT_TRUE(FileSystem::Native().MakeFolders(folder.Path("home/.config/reelwise/")));
+    const auto mode = [&](const char* name) {
+        return std::filesystem::status(folder.Path(name)).permissions() & std::filesystem::perms::all;
+    };
+    EXPECT_EQ(mode("home"), std::filesystem::perms(0755));
+    EXPECT_EQ(mode("home/.config"), std::filesystem::perms(0700));
+    EXPECT_EQ(mode("home/.config/reelwise"), std::filesystem::perms(0700));
+    EXPECT_TRUE(FileSystem::Native().MakeFolders(folder.Path("home/.config/reelwise")));  // there already
+    folder.Write("home/file", "x");
+    EXPECT_FALSE(FileSystem::Native().MakeFolders(folder.Path("home/file/reelwise")));
 }
 
 // What no settings file should be, but a user's link or a mistake can put in

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/Exception.h"
-#include "runtime/WholeFile.h"
+#include "files/WholeFile.h"
 #include "testsupport/FaultyFileSystem.h"
 #include "testsupport/TempFolder.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "runtime/FileSystem.h"
+#include "files/FileSystem.h"
 
 // The real file system with the faults of a full disk, a read-only folder or
 // a failing device switched on one by one.
@@ -42,6 +42,13 @@ public:
         if (unreadableFiles && !creates)
             return Fail(EACCES, reelwise::NoFile);
         return FileSystem::Open(path, mode, permissions);
+    }
+
+    bool FileWritable(const std::string& path) override
+    {
+        if (readOnlyFiles || unreadableFiles)
+            return Fail(EACCES, false);
+        return FileSystem::FileWritable(path);
     }
 
     int64_t WriteAt(reelwise::FileHandle file, const void* data, size_t size, uint64_t offset) override

@@ -13,7 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdio>
+#include <iostream>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -322,7 +322,7 @@ void TForm1::FormClose(QObject*, TCloseAction&)
 void TForm1::SaveForSessionEnd()
 {
     const auto report = [](const std::string& message) {
-        std::fprintf(stderr, "reelwise: the settings were not saved: %s\n", message.c_str());
+        std::cerr << "reelwise: the settings were not saved: " << message << std::endl;
     };
     try {
         SaveSettings(FSettings, FCounter, Mode(), [&](const Exception& failure) { report(failure.Message()); });

@@ -61,23 +61,34 @@ public:
     virtual bool Reserve(FileHandle file, uint64_t size);
     virtual bool Stat(const std::string& path, FileInfo& info);
     virtual bool StatOpen(FileHandle file, FileInfo& info);
-    // Gives the file the permissions and owner of `old`; best effort, as only
-    // an administrator may give a file away.
+    // Gives the file the permissions, owner and group of `old`; best effort:
+    // only an administrator may give a file away, but a member of the old
+    // file's group keeps that group.
     virtual void KeepAttributes(FileHandle file, const FileInfo& old);
     // Puts `from` in the place of `to` in one step, `to` replaced if it is
-    // there, and flushes the folder's entry to the disk.
+    // there with the replaced file's attributes and access rights kept
+    // where the platform keeps them apart from the content (Windows), and
+    // the folder's entry flushed to the disk where the platform can.
     virtual bool Replace(const std::string& from, const std::string& to);
     virtual bool Remove(const std::string& path);
     // The file that a path names at the end of its symbolic links, also when
     // that file does not exist yet; the path itself where no link is.
     virtual std::string LinkTarget(const std::string& path);
 
-    // Whether this user may make files in a folder. Nothing is written.
+    // Whether this user may make files in a folder. Nothing is written
+    // (Windows: a probe file of a name no other start uses, gone as it
+    // closes).
     virtual bool FolderWritable(const std::string& folder);
-    // Makes a folder and any folders above it that are missing.
+    // Whether this user may write an existing file (or a device or folder
+    // in its place). Nothing is opened for long, nothing written.
+    virtual bool FileWritable(const std::string& path);
+    // Makes a folder and any folders above it that are missing, each one
+    // private to the user (0700 where there are permission bits, as the
+    // XDG rule asks of a configuration folder).
     virtual bool MakeFolders(const std::string& folder);
     // The user's own folder for programs' settings: $XDG_CONFIG_HOME, else
-    // ~/.config (Windows: %APPDATA%); empty where the system names none.
+    // ~/.config of $HOME, else of the home the system's user database
+    // names (Windows: %APPDATA%); empty where the system names none.
     virtual std::string UserConfigFolder();
 };
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/FileSystem.h"
+#include "files/FileSystem.h"
 
 namespace reelwise {
 

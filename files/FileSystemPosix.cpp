@@ -1,7 +1,8 @@
 // The file system of Linux, macOS and the BSDs.
-#include "runtime/FileSystem.h"
+#include "files/FileSystem.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@ namespace reelwise {
 namespace {
 
 constexpr int MaxLinksFollowed = 40;  // as the kernel's own limit
+constexpr mode_t PrivateFolderMode = 0700;  // the XDG rule for configuration folders
 
 int FlagsOf(OpenMode mode)
 {
@@ -73,6 +75,26 @@ bool FileSystem::FolderWritable(const std::string& folder)
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+bool FileSystem::FileWritable(const std::string& path)
+{
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+bool FileSystem::MakeFolders(const std::string& folder)
+{
+    // Each missing folder from the top down; one that another program made
+    // meanwhile counts as made.
+    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string part = folder.substr(0, end);
+        if (!part.empty() && ::mkdir(part.c_str(), PrivateFolderMode) != 0 && errno != EEXIST)
+            return false;
+        if (end == std::string::npos)
+            break;
+    }
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 std::string FileSystem::UserConfigFolder()
 {
     // The XDG base directory rule: only an absolute path counts.
@@ -80,9 +102,14 @@ std::string FileSystem::UserConfigFolder()
     if (config != nullptr && config[0] == '/')
         return config;
     const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0')
+    if (home != nullptr && home[0] != '\0')
+        return std::string(home) + "/.config";
+    // A start without HOME (a service, a cleared environment): the home that
+    // the user database names.
+    const passwd* user = ::getpwuid(::getuid());
+    if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] != '/')
         return {};
-    return std::string(home) + "/.config";
+    return std::string(user->pw_dir) + "/.config";
 }
 
 size_t FileNameStart(std::string_view path)
@@ -168,10 +195,15 @@ bool FileSystem::StatOpen(FileHandle file, FileInfo& info)
 void FileSystem::KeepAttributes(FileHandle file, const FileInfo& old)
 {
     // Owner first: changing it clears the set-id bits that the mode restores.
-    // Both are best effort: a failure leaves the user's own defaults.
-    if (::fchown(DescriptorOf(file), static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group)) != 0) {
+    // Only an administrator may give a file away; a user who may not keep
+    // the owner still keeps the group where they are one of its members, so
+    // that the others of a shared group keep the file. All best effort: a
+    // failure leaves the user's own defaults.
+    const int fd = DescriptorOf(file);
+    if (::fchown(fd, static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group)) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(old.group)) != 0) {
     }
-    if (::fchmod(DescriptorOf(file), static_cast<mode_t>(old.permissions)) != 0) {
+    if (::fchmod(fd, static_cast<mode_t>(old.permissions)) != 0) {
     }
 }
 

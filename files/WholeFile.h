@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/FileSystem.h"
+#include "files/FileSystem.h"
 
 namespace reelwise {
 
@@ -20,8 +20,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path,
 // damaged: the text goes to a new file in the same folder, which is flushed
 // to the disk and then renamed over the old one; the old file keeps its
 // place until the new one is complete. The new file takes the old one's
-// permissions and owner. A symbolic link is followed, so the link stays,
-// also when the file it points to is not there yet.
+// permissions, owner and group (as far as this user may give them). A
+// symbolic link is followed, so the link stays, also when the file it
+// points to is not there yet. The new file is ".<name>.tmp" beside the
+// target: a save that was killed leaves that one file at most, and the
+// next save takes it over.
 //
 // Where no new file can be made or renamed there (a folder the user may not
 // write to, holding a file they may), the file is rewritten in place: the

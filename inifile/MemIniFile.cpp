@@ -1,10 +1,10 @@
-#include "runtime/MemIniFile.h"
+#include "inifile/MemIniFile.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "runtime/Ascii.h"
-#include "runtime/WholeFile.h"
+#include "files/WholeFile.h"
 
 namespace reelwise {
 namespace {

@@ -1,16 +1,19 @@
 // The file system of Windows, through its own API: paths as UTF-16, a
 // replacement that is one step on the disk, flushes that reach it.
-#include "runtime/FileSystem.h"
+#include "files/FileSystem.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
+#include <filesystem>
 #include <limits>
+#include <string>
 
 namespace reelwise {
 namespace {
@@ -98,13 +101,47 @@ void Describe(DWORD attributes, uint64_t size, FileInfo& info)
 bool FileSystem::FolderWritable(const std::string& folder)
 {
     // Windows answers only by trying: a file that goes again as it closes.
-    const std::wstring probe = Wide(folder + "\\.reelwise-probe.tmp");
-    const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    // Its name is this start's own (process and a count), so that two
+    // starts at once never take each other's probe for a refusal.
+    static std::atomic<unsigned> probes{0};
+    constexpr int Attempts = 100;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        const std::wstring probe = Wide(folder + "\\.reelwise-probe-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                        std::to_string(probes++) + ".tmp");
+        const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(file);
+            return true;
+        }
+        if (::GetLastError() != ERROR_FILE_EXISTS)
+            return Failed(false);
+    }
+    return Failed(false);
+}
+
+bool FileSystem::FileWritable(const std::string& path)
+{
+    // Opened for writing and closed at once: the read-only attribute and
+    // the access rights both answer. Others may hold it open meanwhile.
+    const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);  // a folder opens too
     if (file == INVALID_HANDLE_VALUE)
         return Failed(false);
     ::CloseHandle(file);
     return true;
+}
+
+bool FileSystem::MakeFolders(const std::string& folder)
+{
+    // Paths are UTF-8 on every platform. A new folder takes the access
+    // rights of the folder above it, which in %APPDATA% are the user's own.
+    const std::filesystem::path path(
+        std::u8string(reinterpret_cast<const char8_t*>(folder.data()), folder.size()));
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return !error && std::filesystem::is_directory(path, error);
 }
 
 std::string FileSystem::UserConfigFolder()
@@ -228,10 +265,22 @@ void FileSystem::KeepAttributes(FileHandle, const FileInfo&)
 
 bool FileSystem::Replace(const std::string& from, const std::string& to)
 {
-    // One step on the disk, returning only once the move is written there.
-    return ::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-               0 ||
-           Failed(false);
+    // The caller flushed the new file before. An existing file is replaced
+    // by ReplaceFileW, which keeps its attributes (hidden, say) and its
+    // access rights; a move would give the new file the folder's. A file
+    // that is not there yet is moved into place. Either is a rename on one
+    // volume, which NTFS journals, so that a power cut leaves the old name
+    // or the new one; no call flushes a folder's entry by itself
+    // (MOVEFILE_WRITE_THROUGH only waits for a copy across volumes).
+    const std::wstring target = Wide(to);
+    const std::wstring source = Wide(from);
+    if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return ::ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                              nullptr) != 0 ||
+               Failed(false);
+    // Made by another program since: the move fails, and the caller writes
+    // that file in place.
+    return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0 || Failed(false);
 }
 
 bool FileSystem::Remove(const std::string& path)

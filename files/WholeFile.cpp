@@ -1,4 +1,4 @@
-#include "runtime/WholeFile.h"
+#include "files/WholeFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -80,14 +80,39 @@ bool WriteAll(FileSystem& files, FileHandle fd, std::string_view text)
     return true;
 }
 
+// The new text's file beside the target: the first attempt takes one fixed
+// name, so that a save that was killed (kill -9, a power cut) leaves at most
+// that one file, which the next save takes over. Further attempts take names
+// that another program's save is unlikely to pick at the same time; the file
+// is made exclusively, so a clash only costs an attempt.
 std::string TempPathBeside(const std::string& target, int attempt)
 {
-    // A name that another program's save is unlikely to pick at the same
-    // time; the file is made exclusively, so a clash only costs an attempt.
     static const auto startTicks = std::chrono::steady_clock::now().time_since_epoch().count();
     const size_t nameStart = FileNameStart(target);
-    return target.substr(0, nameStart) + "." + target.substr(nameStart) + "." + std::to_string(startTicks) + "-" +
-           std::to_string(attempt) + ".tmp";
+    const std::string hidden = target.substr(0, nameStart) + "." + target.substr(nameStart);
+    if (attempt == 0)
+        return hidden + ".tmp";
+    return hidden + "." + std::to_string(startTicks) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// Makes the new text's file. A file of the fixed name is a killed save's
+// leftover, or another save's that runs right now: it goes, and the name is
+// tried once more; a save that still finds it there takes another name.
+FileHandle CreateTemp(FileSystem& files, const std::string& target, uint32_t mode, std::string& temp)
+{
+    for (int attempt = 0; attempt < TempNameAttempts; ++attempt) {
+        temp = TempPathBeside(target, attempt);
+        FileHandle fd = files.Open(temp, OpenMode::CreateNew, mode);
+        if (fd == NoFile && errno == EEXIST && attempt == 0) {
+            if (files.Remove(temp))
+                fd = files.Open(temp, OpenMode::CreateNew, mode);
+            else
+                errno = EEXIST;  // another user's, say: another name
+        }
+        if (fd != NoFile || errno != EEXIST)
+            return fd;
+    }
+    return NoFile;
 }
 
 // A file the user may not write stays as it is, although the rename could
@@ -108,14 +133,8 @@ bool ReplaceByRename(FileSystem& files, const std::string& target, std::string_v
                      const FileInfo* old)
 {
     std::string temp;
-    FileHandle fd = NoFile;
     const uint32_t mode = old != nullptr ? (old->permissions & 0777) : NewFileMode;
-    for (int attempt = 0; attempt < TempNameAttempts && fd == NoFile; ++attempt) {
-        temp = TempPathBeside(target, attempt);
-        fd = files.Open(temp, OpenMode::CreateNew, mode);
-        if (fd == NoFile && errno != EEXIST)
-            return false;
-    }
+    const FileHandle fd = CreateTemp(files, target, mode, temp);
     if (fd == NoFile)
         return false;
 

@@ -1,0 +1,45 @@
+#include "app/TerminationSignals.h"
+
+#include <cstdlib>
+
+namespace reelwise {
+
+// What a close request does, on every platform; the platform file turns
+// its own way of asking into Request().
+
+void TerminationSignals::SetClose(std::function<void()> close)
+{
+    close_ = std::move(close);
+    if (close_ && pending_) {
+        pending_ = false;
+        Request();
+    }
+}
+
+void TerminationSignals::Request()
+{
+    if (closing_ || (pending_ && !close_)) {
+        // Asked again while the close waits on a dialog, or while the
+        // start-up still waits on one: at once, and with the program's one
+        // exit code.
+        std::_Exit(0);
+    }
+    if (!close_) {
+        pending_ = true;  // no window yet to close
+        return;
+    }
+    // Out of this notification first, so that a second signal is heard
+    // while the close shows a box.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!close_)
+                return;
+            closing_ = true;
+            close_();
+            closing_ = false;
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace reelwise

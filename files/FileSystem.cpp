@@ -1,0 +1,13 @@
+#include "files/FileSystem.h"
+
+namespace reelwise {
+
+// The calls themselves are the platform's: FileSystemPosix.cpp or
+// FileSystemWindows.cpp, whichever the build takes.
+FileSystem& FileSystem::Native()
+{
+    static FileSystem native;
+    return native;
+}
+
+}  // namespace reelwise

@@ -1,0 +1,88 @@
+// Close requests from the system: what the caller asked of each signal is
+// kept, and a request that comes before the window can take it waits.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <signal.h>
+
+#include "app/TerminationSignals.h"
+
+namespace reelwise {
+namespace {
+
+// A handler of the test's own, standing for whatever the caller had.
+extern "C" void CallersHandler(int) {}
+
+using Handler = void (*)(int);
+
+Handler HandlerOf(int number)
+{
+    struct sigaction action {};
+    ::sigaction(number, nullptr, &action);
+    return action.sa_handler;
+}
+
+void SetHandler(int number, Handler handler)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(number, &action, nullptr);
+}
+
+// Waits for the close requests that the event loop delivers.
+bool WaitForCloses(const int& closes, int expected)
+{
+    return QTest::qWaitFor([&] { return closes == expected; }, 10000);
+}
+
+// `nohup reelwise` ignores SIGHUP, a script's `reelwise &` SIGINT: both
+// stay ignored, and the end puts back each handling as it was found.
+TEST(TerminationSignals, AnIgnoredSignalStaysIgnoredAndTheEndPutsBackWhatWasThere)
+{
+    SetHandler(SIGHUP, SIG_IGN);
+    SetHandler(SIGINT, CallersHandler);
+    int closes = 0;
+    {
+        TerminationSignals termination;
+        termination.SetClose([&] { ++closes; });
+        EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
+        EXPECT_NE(HandlerOf(SIGINT), CallersHandler);  // ours while the window lives
+        ::raise(SIGHUP);
+        ::raise(SIGTERM);
+        EXPECT_TRUE(WaitForCloses(closes, 1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closes, 1);  // SIGTERM's, and none for SIGHUP
+    }
+    EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
+    EXPECT_EQ(HandlerOf(SIGINT), CallersHandler);
+    EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
+    SetHandler(SIGHUP, SIG_DFL);
+    SetHandler(SIGINT, SIG_DFL);
+}
+
+// A signal while the start-up's error box waits: the close comes once the
+// window is there to take it.
+TEST(TerminationSignals, ARequestBeforeTheWindowIsThereClosesItOnceItIs)
+{
+    int closes = 0;
+    TerminationSignals termination;
+    ::raise(SIGTERM);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closes, 0);
+    termination.SetClose([&] { ++closes; });
+    EXPECT_TRUE(WaitForCloses(closes, 1));
+
+    // The window gone again: a request waits for the next one.
+    termination.SetClose({});
+    ::raise(SIGINT);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closes, 1);
+}
+
+}  // namespace
+}  // namespace reelwise

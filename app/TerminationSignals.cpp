@@ -35,6 +35,8 @@ void TerminationSignals::Request()
         [this] {
             if (!close_)
                 return;
+            if (closing_)
+                std::_Exit(0);  // a request queued before the running close began
             closing_ = true;
             close_();
             closing_ = false;

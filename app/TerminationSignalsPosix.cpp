@@ -68,10 +68,13 @@ TerminationSignals::~TerminationSignals()
 
 void TerminationSignals::Arrived()
 {
+    // One request a signal: two that came together (Ctrl+C, then kill) are
+    // two requests, as if the loop had heard them one by one.
     char bytes[64];
-    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+    for (ssize_t got; (got = ::read(signalPipe[0], bytes, sizeof bytes)) > 0;) {
+        for (ssize_t i = 0; i < got; ++i)
+            Request();
     }
-    Request();
 }
 
 }  // namespace reelwise

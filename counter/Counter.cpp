@@ -32,7 +32,8 @@ int64_t Counter::EventsToMetrage(int32_t events) const
     // than 1), so even counts far beyond the range of any mode convert
     // exactly. The two truncating divisions equal one division by 2000000.
     const int64_t turnsTimesDiameter = int64_t{events} * int64_t{FDiameter};
-    return ScaleTrunc(turnsTimesDiameter, PiScaled, EventsPerTurn * PiScale);
+    constexpr int64_t Divisor = EventsPerTurn * PiScale;
+    return ScaleTrunc<PiScaled, Divisor>(turnsTimesDiameter, Divisor);
 }
 
 int64_t Counter::MetrageToEvents(int64_t metrage) const
@@ -43,9 +44,10 @@ int64_t Counter::MetrageToEvents(int64_t metrage) const
         throw EDivByZero();
     }
     // Split, so that no metrage overflows the scaling (the event length is
-    // below 2^47); only an event count beyond 64 bits, which no counter state
-    // reaches, keeps its low bits.
-    return ScaleTrunc(metrage, PiScale, eventLength);
+    // below 2^46, that of the largest diameter); only an event count beyond
+    // 64 bits, which no counter state reaches, keeps its low bits.
+    constexpr int64_t LongestEvent = int64_t{std::numeric_limits<uint32_t>::max()} * PiScaled / EventsPerTurn;
+    return ScaleTrunc<PiScale, LongestEvent>(metrage, eventLength);
 }
 
 int32_t Counter::MetrageToReading(int64_t metrage, int mode) const

@@ -19,18 +19,24 @@ constexpr int32_t Low32(int64_t value) noexcept
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
-// value * factor / divisor, truncated toward zero, for a positive divisor
-// and a factor for which (divisor - 1) * factor fits 63 bits; the low 64
-// bits where the result itself does not fit. The product may need more than
-// 64 bits, so value is split at the divisor first: value = q * divisor + r,
-// both parts of one sign, and the result is q * factor + r * factor / divisor.
-//   ScaleTrunc(-7, 3, 2) -> -10      ScaleTrunc(2^62, 100000, 3) -> low 64 bits
-constexpr int64_t ScaleTrunc(int64_t value, int64_t factor, int64_t divisor) noexcept
+// value * Factor / divisor, truncated toward zero, for a divisor from 1 to
+// MaxDivisor; the low 64 bits where the result itself does not fit. The
+// product may need more than 64 bits, so value is split at the divisor
+// first: value = q * divisor + r, both parts of one sign, and the result is
+// q * Factor + r * Factor / divisor, where |r| * Factor stays below
+// MaxDivisor * Factor: the build refuses bounds for which that could leave
+// 63 bits.
+//   ScaleTrunc<3, 2>(-7, 2) -> -10      ScaleTrunc<100000, 3>(2^62, 3) -> low 64 bits
+template <int64_t Factor, int64_t MaxDivisor>
+constexpr int64_t ScaleTrunc(int64_t value, int64_t divisor) noexcept
 {
+    static_assert(Factor > 0 && MaxDivisor > 0, "a positive factor and divisor");
+    static_assert(MaxDivisor - 1 <= std::numeric_limits<int64_t>::max() / Factor,
+                  "(MaxDivisor - 1) * Factor must fit 63 bits");
     const int64_t whole = value / divisor;
-    const int64_t part = value % divisor * factor / divisor;
+    const int64_t part = value % divisor * Factor / divisor;
     // Unsigned, so that a result beyond 64 bits keeps its low bits.
-    return static_cast<int64_t>(static_cast<uint64_t>(whole) * static_cast<uint64_t>(factor) +
+    return static_cast<int64_t>(static_cast<uint64_t>(whole) * static_cast<uint64_t>(Factor) +
                                 static_cast<uint64_t>(part));
 }
 

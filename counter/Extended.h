@@ -115,8 +115,10 @@ constexpr Extended Multiply(const Extended& a, const Extended& b) noexcept
 
 namespace extended_detail {
 
-// The quotient of two magnitudes, the divisor at most 2^32. The divisor may
-// be a std::integral_constant, so that the compiler divides by a constant.
+// The quotient of two magnitudes, the divisor from 1 to 2^31 (the magnitude
+// of an int32, which the callers pass): a larger one leaves the second
+// division too few bits. The divisor may be a std::integral_constant, so
+// that the compiler divides by a constant.
 template <typename Denominator>
 constexpr Extended QuotientOfMagnitudes(bool negative, uint64_t numerator, Denominator denominator) noexcept
 {
@@ -161,9 +163,11 @@ template <int32_t Divisor>
     requires(Divisor != 0)
 constexpr Extended Quotient(int64_t dividend) noexcept
 {
-    return extended_detail::QuotientOfMagnitudes(
-        (dividend < 0) != (Divisor < 0), extended_detail::Magnitude(dividend),
-        std::integral_constant<uint64_t, extended_detail::Magnitude(Divisor)>{});
+    constexpr uint64_t Magnitude = extended_detail::Magnitude(Divisor);
+    static_assert(Magnitude <= uint64_t{1} << 31, "the quotient holds for divisors up to 2^31");
+    return extended_detail::QuotientOfMagnitudes((dividend < 0) != (Divisor < 0),
+                                                 extended_detail::Magnitude(dividend),
+                                                 std::integral_constant<uint64_t, Magnitude>{});
 }
 
 // The nearest double (ties to even), as a value leaves the extended format

@@ -108,14 +108,15 @@ protected:
     {
         const std::string& display = (on != nullptr ? *on : *server).Display();
         std::vector<std::string> command = {programPath_.empty() ? folder.Path("reelwise") : programPath_};
+        command.insert(command.begin(), wrapper_.begin(), wrapper_.end());
         if (asAnotherUser)
             command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
         // A home of the test's, so that no run reads or writes the user's own
-        // configuration folder.
-        std::vector<std::string> environment = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
-                                                "LSAN_OPTIONS=suppressions=" + folder.Path("leaks.supp"),
-                                                "HOME=" + folder.Path("home"), "XDG_CONFIG_HOME="};
-        environment.insert(environment.end(), environment_.begin(), environment_.end());
+        // configuration folder. A test's own entries come first and win.
+        std::vector<std::string> environment = environment_;
+        environment.insert(environment.end(), {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
+                                               "LSAN_OPTIONS=suppressions=" + folder.Path("leaks.supp"),
+                                               "HOME=" + folder.Path("home"), "XDG_CONFIG_HOME="});
         program_ = Spawn(command, environment, files);
         ASSERT_GT(program_, 0);
         window_ = SearchWindow("Reelwise", 60, display);
@@ -192,11 +193,18 @@ protected:
         ::Display* display = XOpenDisplay(server->Display().c_str());
         if (display == nullptr)
             return image;
+        // A window that is gone is no picture, not the end of the test
+        // (Xlib's own handler would exit the process).
+        const XErrorHandler previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
         XWindowAttributes attributes{};
         const Window window = std::stoul(window_);
-        XGetWindowAttributes(display, window, &attributes);
-        if (XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                     static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
+        if (XGetWindowAttributes(display, window, &attributes) == 0)
+            attributes.width = attributes.height = 0;
+        XImage* shot = attributes.width == 0
+                           ? nullptr
+                           : XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                       static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (shot != nullptr) {
             image = QImage(attributes.width, attributes.height, QImage::Format_RGB32);
             for (int y = 0; y < attributes.height; ++y)
                 for (int x = 0; x < attributes.width; ++x)
@@ -204,6 +212,7 @@ protected:
             XDestroyImage(shot);
         }
         XCloseDisplay(display);
+        XSetErrorHandler(previous);
         return image;
     }
 
@@ -256,6 +265,7 @@ protected:
     std::string window_;
     pid_t program_ = -1;
     std::string programPath_;               // the copy in the folder when empty
+    std::vector<std::string> wrapper_;      // a command that starts the program
     std::vector<std::string> environment_;  // for the program, beside the display
 };
 
@@ -355,6 +365,36 @@ TEST_F(EndToEnd, TerminationSignalsSaveAsACloseDoes)
     }
 }
 
+// Started by `nohup` or a script that ignores the hangup: a SIGHUP leaves
+// the window working, and it closes as ever.
+TEST_F(EndToEnd, AHangupTheCallerIgnoredLeavesTheWindowOpen)
+{
+    wrapper_ = {"sh", "-c", "trap '' HUP; exec \"$0\""};
+    Start();
+    Signal(SIGHUP);
+    const QImage before = Picture();
+    ClickAt(PlusButton);
+    ASSERT_TRUE(WaitForRepaint(before)) << "the hangup ended the program";
+    EXPECT_EQ(CloseAndWait(), 0);
+    EXPECT_EQ(folder.Read("reelwise.ini"),
+              "[General]\r\nEvents=1\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
+}
+
+// A settings file that never ends brings the error box at start. A signal
+// while it waits is a close request that waits for the window; Ctrl+C
+// after it ends the program at once, with code 0, writing nothing.
+TEST_F(EndToEnd, SignalsWhileTheStartUpErrorBoxWaitsEndTheProgramWithCodeZero)
+{
+    std::filesystem::create_symlink("/dev/zero", folder.Path("reelwise.ini"));
+    Start();  // the box has the program's title, as the window does: it is the one shown
+    ASSERT_FALSE(SearchWindow("Reelwise", 60).empty()) << "no start-up box";
+    Signal(SIGTERM);
+    Signal(SIGINT);
+    EXPECT_EQ(ExitWithin(program_, 30000ms), std::optional<int>(0));
+    program_ = -1;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("reelwise.ini")));
+}
+
 // A second signal while the close's "Error" box waits for an answer ends
 // the program at once.
 TEST_F(EndToEnd, ASecondSignalWhileTheErrorBoxWaitsEndsAtOnce)
@@ -408,9 +448,10 @@ TEST_F(EndToEnd, AFolderThatCannotBeWrittenShowsTheErrorAndEndsWithCodeZero)
 }
 
 // The program as the Debian package installs it, unpacked into a scratch
-// root (scripts/package-test.sh), started by its menu entry's command by a
-// user who cannot write the program's folder: the count is kept in that
-// user's configuration folder and found again at the next start.
+// root (scripts/package-test.sh), started by its menu entry's command: each
+// user's count is kept in that user's configuration folder and found again
+// at their next start, root's too, and nothing is written beside the
+// program, although root could write there.
 class InstalledCopy : public EndToEnd {
 protected:
     void SetUp() override
@@ -427,38 +468,60 @@ protected:
                 programPath_ = line.substr(5);
         }
         ASSERT_EQ(programPath_, "reelwise");
-        // A home of the user's own; the program's folder is not theirs.
-        home_ = folder.Path("home");
-        std::filesystem::create_directory(home_);
-        asNobody_ = geteuid() == 0;
-        if (asNobody_)
-            ASSERT_EQ(::chown(home_.c_str(), 65534, 65534), 0);
-        else
-            std::filesystem::permissions(root_ + "/usr/bin", std::filesystem::perms(0555));
-        environment_ = {"PATH=" + root_ + "/usr/bin:/usr/bin:/bin"};  // the home is folder/home
     }
 
-    std::string root_, home_;
-    bool asNobody_ = false;
-};
+    // A home of the user's own: "nobody" gets one it may write.
+    std::string HomeOf(const std::string& user, bool nobody)
+    {
+        const std::string home = folder.Path("home-" + user);
+        std::filesystem::create_directories(home);
+        if (nobody) {
+            EXPECT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+        }
+        return home;
+    }
 
-TEST_F(InstalledCopy, KeepsTheCountPerUserFromOneStartToTheNext)
-{
-    const std::string settings = home_ + "/.config/reelwise/reelwise.ini";
-    for (int run = 1; run <= 2; ++run) {
-        SCOPED_TRACE(run);
-        Start(asNobody_);
+    // Starts the installed program as that user, steps once and closes;
+    // returns the settings file of the user's configuration folder.
+    std::string StepOnceAs(const std::string& home, bool nobody)
+    {
+        environment_ = {"PATH=" + root_ + "/usr/bin:/usr/bin:/bin", "HOME=" + home};
+        Start(nobody);
         const QImage before = Picture();
         ClickAt(PlusButton);
-        ASSERT_TRUE(WaitForRepaint(before));
+        EXPECT_TRUE(WaitForRepaint(before));
         EXPECT_EQ(CloseAndWait(), 0);
-        std::ifstream file(settings, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        // The second start found the first one's count and stepped it on.
-        EXPECT_EQ(text, "[General]\r\nEvents=" + std::to_string(run) +
-                            "\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
+        std::ifstream file(home + "/.config/reelwise/reelwise.ini", std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
-    EXPECT_FALSE(std::filesystem::exists(root_ + "/usr/bin/reelwise.ini"));
+
+    static std::string WithCount(int events)
+    {
+        return "[General]\r\nEvents=" + std::to_string(events) +
+               "\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n";
+    }
+
+    std::string root_;
+};
+
+TEST_F(InstalledCopy, KeepsEachUsersCountApartAndNothingBesideItself)
+{
+    const bool root = geteuid() == 0;
+    const std::string mine = HomeOf("mine", false);
+    EXPECT_EQ(StepOnceAs(mine, false), WithCount(1));
+    if (root) {
+        // Another user does not see root's count, and root still has its own.
+        const std::string other = HomeOf("other", true);
+        EXPECT_EQ(StepOnceAs(other, true), WithCount(1));
+        EXPECT_EQ(StepOnceAs(other, true), WithCount(2));
+    }
+    EXPECT_EQ(StepOnceAs(mine, false), WithCount(2));
+    for (const auto& entry : std::filesystem::directory_iterator(root_ + "/usr/bin"))
+        EXPECT_TRUE(entry.path().filename() == "reelwise" || entry.path().filename() == "reelwise-cli")
+            << entry.path();
+    // The configuration folders are private to their users.
+    EXPECT_EQ(std::filesystem::status(mine + "/.config").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0700));
 }
 
 }  // namespace

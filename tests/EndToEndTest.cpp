@@ -485,7 +485,9 @@ protected:
     // returns the settings file of the user's configuration folder.
     std::string StepOnceAs(const std::string& home, bool nobody)
     {
+        // Found on the program's own PATH, as a desktop finds it.
         environment_ = {"PATH=" + root_ + "/usr/bin:/usr/bin:/bin", "HOME=" + home};
+        wrapper_ = {"env"};
         Start(nobody);
         const QImage before = Picture();
         ClickAt(PlusButton);

@@ -28,6 +28,9 @@ struct FileInfo {
     // one where the platform has them (0 elsewhere).
     uint32_t permissions = 0;
     uint32_t owner = 0, group = 0;
+    // Windows' own attributes of the file (hidden, system, archive, ...),
+    // carried over likewise; 0 elsewhere.
+    uint32_t attributes = 0;
 };
 
 // The few calls that reading and writing the settings file makes, behind one

@@ -94,6 +94,7 @@ void Describe(DWORD attributes, uint64_t size, FileInfo& info)
     // Read-only is the one permission a Windows file carries by itself.
     info.permissions = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
     info.owner = info.group = 0;
+    info.attributes = attributes;
 }
 
 }  // namespace
@@ -247,7 +248,7 @@ bool FileSystem::Stat(const std::string& path, FileInfo& info)
 bool FileSystem::StatOpen(FileHandle file, FileInfo& info)
 {
     if (::GetFileType(HandleOf(file)) != FILE_TYPE_DISK) {
-        info = {FileInfo::Kind::Other, 0, 0666, 0, 0};
+        info = {FileInfo::Kind::Other, 0, 0666, 0, 0, 0};
         return true;
     }
     BY_HANDLE_FILE_INFORMATION data{};
@@ -257,10 +258,18 @@ bool FileSystem::StatOpen(FileHandle file, FileInfo& info)
     return true;
 }
 
-void FileSystem::KeepAttributes(FileHandle, const FileInfo&)
+void FileSystem::KeepAttributes(FileHandle file, const FileInfo& old)
 {
-    // The new file takes the folder's access rights, as the old one did; a
-    // read-only old file is never replaced.
+    // The attributes a user sets (a hidden settings file stays hidden); the
+    // access rights go with the replacement (Replace). A read-only old file
+    // is never replaced. Best effort.
+    constexpr DWORD Kept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+    basic.FileAttributes = old.attributes & Kept;
+    if (basic.FileAttributes == 0)
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    ::SetFileInformationByHandle(HandleOf(file), FileBasicInfo, &basic, sizeof basic);
 }
 
 bool FileSystem::Replace(const std::string& from, const std::string& to)

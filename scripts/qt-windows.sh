@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds Qt for Windows x86-64 (MinGW-w64), static, from Debian's own source
+# of the Qt that this machine's qt6-base-dev is, into a cache outside the
+# tree, and prints where it is. A second run with the same Qt, compiler and
+# options finds the cache and does nothing.
+#
+#   scripts/qt-windows.sh          -> prints the Qt folder (its last line)
+#
+# The cache lies under ${XDG_CACHE_HOME:-~/.cache}/reelwise/, named by the Qt
+# version, the compiler's version and a digest of the options below, so that
+# a change of any of them builds anew. About 15 minutes on two cores.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+project=$PWD
+
+# The host Qt runs moc, rcc and uic for the Windows build: the same version.
+scripts/deps.sh qt6-base-dev g++-mingw-w64-x86-64-posix cmake ninja-build dpkg-dev >&2
+version=$(dpkg-query -W -f='${Version}' "qt6-base-dev:$(dpkg --print-architecture)")
+compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
+
+# Only what Reelwise uses: Core, Gui, Widgets and Test, the windows and
+# offscreen platforms. Each switch off saves build time or is needed:
+options=(
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=OFF            # one self-contained .exe, nothing to copy beside it
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF  # modules the program does not use
+    -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF      # not on MinGW here, and not needed
+    -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF  # Debian's tarball drops the wintab sources both need
+    -DFEATURE_directwrite3=OFF         # else the program fails to link QWindowsDirectWriteFontDatabase
+    -DINPUT_opengl=no                  # FEATURE_opengl=OFF alone leaves dynamic OpenGL on
+    -DFEATURE_freetype=ON              # the offscreen platform of the tests draws text with it
+)
+digest=$(printf '%s\n' "${options[@]}" "$(cat cmake/toolchains/mingw-w64-x86_64.cmake)" | sha256sum | cut -c1-12)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/reelwise
+prefix="$cache/qt-${version}-mingw${compiler}-${digest}"
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+# Debian's source, as apt fetches it: its files checked against the
+# archive's signed index, and Debian's patches applied by dpkg-source.
+if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q "^Version: ${version}$"; then
+    sources=/etc/apt/sources.list.d/reelwise-deb-src.sources
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$sources.new"
+    else
+        grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > "${sources%.sources}.list"
+    fi
+    [ -f "$sources.new" ] && mv "$sources.new" "$sources"
+    sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -q >&2
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/reelwise-qt-XXXXXX")
+chmod 0755 "$work"  # apt fetches as its own user
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && apt-get source -q "qt6-base=${version}" >&2)
+source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+
+echo "== Building Qt ${version} for Windows into $prefix" >&2
+cmake -S "$source_dir" -B "$work/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$project/cmake/toolchains/mingw-w64-x86_64.cmake" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR= \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_INSTALL_PREFIX="$prefix.partial" "${options[@]}" >"$work/configure.log" 2>&1 || {
+    tail -n 60 "$work/configure.log" >&2
+    exit 1
+}
+cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 || {
+    tail -n 60 "$work/build.log" >&2
+    exit 1
+}
+rm -rf "$prefix.partial"
+cmake --install "$work/build" >/dev/null
+# Complete only now: a build cut short leaves no cache that looks whole.
+rm -rf "$prefix"
+mv "$prefix.partial" "$prefix"
+touch "$prefix/.complete"
+echo "$prefix"

@@ -3,13 +3,20 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
 #include "cli/CounterQueries.h"
+#include "cli/CsvReader.h"
 #include "counter/Counter.h"
 #include "counter/CounterFigures.h"
 #include "display/CounterDisplay.h"
@@ -33,6 +40,46 @@ class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The answer could not be written (a full disk, a closed pipe): the
+// system's error number.
+struct AnswerNotWritten {
+    int error;
+};
+
+// A file that verify cannot read or parse: status 2, like a usage error,
+// but without the hint to --help.
+class InputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A text from the command line or a file, fit to be written into a message:
+// control characters (a typed ESC, a line break) shown escaped, so that
+// none of them reaches the terminal as what it is.
+//   Printable("a\x1b[2Jb") -> "a\\x1b[2Jb"      Printable("tab\there") -> "tab\\there"
+std::string Printable(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        static constexpr char Hex[] = "0123456789abcdef";
+        switch (c) {
+        case '\n': shown += "\\n"; break;
+        case '\r': shown += "\\r"; break;
+        case '\t': shown += "\\t"; break;
+        default:
+            shown += "\\x";
+            shown += Hex[byte >> 4];
+            shown += Hex[byte & 0xF];
+        }
+    }
+    return shown;
+}
 
 // A positive decimal with at most `decimals` decimals, as an integer count
 // of 10^-decimals: ParseDecimal("19.05", 3) -> 19050. Nothing for any other
@@ -81,7 +128,8 @@ int32_t ParseSpeed(const std::string& text)
 {
     const std::optional<int64_t> speed = ParseDecimal(text, 3);
     if (!speed || *speed <= 0 || *speed > std::numeric_limits<int32_t>::max())
-        throw UsageError("--speed: '" + text + "' is no positive speed in cm/s with at most three decimals");
+        throw UsageError("--speed: '" + text + "' is no speed from 0.001 to 2147483.647 cm/s with at most three "
+                         "decimals");
     return static_cast<int32_t>(*speed);
 }
 
@@ -96,13 +144,38 @@ double ParseTyped(const std::string& text, const char* option)
     }
 }
 
+// Says on standard error that a parameter was held as the window's field
+// holds it; the answer is that of the held value.
+void NoteHeld(std::ostream& err, const char* option, const std::string& typed, const std::string& held,
+              const char* field)
+{
+    err << "reelwise-cli: " << option << " " << Printable(typed) << " is held to " << held << " as the " << field
+        << " field holds it\n";
+}
+
 // The reset counter with the parameters taken over as the window takes them.
-Counter StartWith(const std::string& diameterText, const std::string& speedText, int mode)
+Counter StartWith(const std::string& diameterText, const std::string& speedText, int mode, std::ostream& err)
 {
     Counter start;
     start.FSpeed = ParseSpeed(speedText);
-    start.ApplyDiameter(HeldToRange(ParseTyped(diameterText, "--diameter"), DiameterFieldDesign), mode);
+    const double typed = ParseTyped(diameterText, "--diameter");
+    start.ApplyDiameter(HeldToRange(typed, DiameterFieldDesign), mode);
+    // The field holds its range and the counter whole micrometres.
+    constexpr double MicrometresPerMillimetre = 1000;
+    const double taken = DiameterInMillimetres(start.FDiameter);
+    if (std::abs(typed * MicrometresPerMillimetre - static_cast<double>(start.FDiameter)) >
+        1e-6 * std::max(1.0, std::abs(typed * MicrometresPerMillimetre)))
+        NoteHeld(err, "--diameter", diameterText, FieldText(taken, DiameterFieldDesign), "diameter");
     return start;
+}
+
+// A count typed into the events field, with a note where the field holds it.
+double TypedCount(const std::string& text, const char* option, std::ostream& err)
+{
+    const double typed = ParseTyped(text, option);
+    if (IsHeldByField(typed, EventsFieldDesign))
+        NoteHeld(err, option, text, FieldText(HeldToRange(typed, EventsFieldDesign), EventsFieldDesign), "events");
+    return typed;
 }
 
 // Rows for a person (aligned under a header) or for a program (CSV).
@@ -116,7 +189,10 @@ public:
     }
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
-    ~Sheet() { Flush(); }
+    // A command ends with Finish(); a sheet left by an error writes nothing
+    // more.
+    ~Sheet() = default;
+    void Finish() { Flush(); }
 
     void Row(const std::vector<std::string>& cells)
     {
@@ -135,10 +211,13 @@ public:
         EndRow();
     }
 
+    // Writes what is buffered; a stream that refuses it ends the command.
     void Flush()
     {
         out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         buffer_.clear();
+        if (!out_)
+            throw AnswerNotWritten{errno};
     }
 
 private:
@@ -178,6 +257,12 @@ private:
             return 12;  // -1000000.000, 596523.14.07
         if (column == "edge")
             return 11;  // past-bottom
+        if (column == "row")
+            return 8;
+        if (column == "column")
+            return 8;   // raw_time
+        if (column == "logged" || column == "expected")
+            return 14;
         if (column == "diameter")
             return 9;   // 65535.000
         return 0;
@@ -213,85 +298,281 @@ std::string ScaledText(int64_t value, int64_t scale)
 struct Options {
     std::string mode = "0", speed = "19.05", diameter = "37.9";
     bool csv = false;
-    std::string events, from, to, every = "1", metres, seconds, time;
+    std::string events, from, to, every = "1", metres, seconds, time, file, max;
     int64_t maxTableRows = 0;
 };
 
-int RunCommand(const CLI::App& command, const Options& o, std::ostream& out, std::ostream& err)
+void Show(const Counter& start, int mode, const Options& o, std::ostream& out, std::ostream& err)
+{
+    const CounterTexts texts = DisplayOf(AfterTyping(start, TypedCount(o.events, "--events", err), mode), mode);
+    Sheet sheet(out, o.csv, StateHeader);
+    sheet.StateRow(texts);
+    sheet.Finish();
+}
+
+void Table(const Counter& start, int mode, const Options& o, std::ostream& out, std::ostream& err)
+{
+    const double from = TypedCount(o.from, "--from", err), to = TypedCount(o.to, "--to", err);
+    const std::optional<int64_t> every = ParseDecimal(o.every, 0);
+    if (!every || *every < 1)
+        throw UsageError("--every: '" + o.every + "' is no whole number of 1 or more");
+    if (!(to >= from))
+        throw UsageError("--to must not be below --from");
+    if ((to - from) / static_cast<double>(*every) >= static_cast<double>(o.maxTableRows))
+        throw UsageError("more than " + std::to_string(o.maxTableRows) +
+                         " rows; take a larger --every or a smaller span");
+    const auto rows = static_cast<int64_t>((to - from) / static_cast<double>(*every)) + 1;
+    Sheet sheet(out, o.csv, StateHeader);
+    for (int64_t row = 0; row < rows; ++row)
+        sheet.StateRow(DisplayOf(AfterTyping(start, from + static_cast<double>(row * *every), mode), mode));
+    sheet.Finish();
+}
+
+void Edges(const Counter& start, int mode, const Options& o, std::ostream& out)
+{
+    const CountRange kept = KeptCounts(start, mode);
+    const Counter top = AfterTyping(start, kept.top, mode), bottom = AfterTyping(start, kept.bottom, mode);
+    Counter pastTop = top, pastBottom = bottom;
+    pastTop.StepEvents(1, mode);        // one ">"
+    pastBottom.StepEvents(-1, mode);    // one "<"
+    const std::pair<const char*, const Counter*> edges[] = {
+        {"top", &top}, {"past-top", &pastTop}, {"bottom", &bottom}, {"past-bottom", &pastBottom}};
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& [edge, counter] : edges) {
+        rows.push_back(StateCells(*counter, mode));
+        rows.back().insert(rows.back().begin(), edge);
+    }
+    Sheet sheet(out, o.csv, {"edge", "events", "metrage", "raw_time", "time"});
+    for (const auto& cells : rows)
+        sheet.Row(cells);
+    sheet.Finish();
+}
+
+// The metrage's text without the field's cap: the metrage the difference
+// is computed from (the field shows at most 100000 m).
+std::string TrueMetrageText(int64_t metrage)
+{
+    return NumberToText(MetrageInMetres(metrage), ffFixed, 18, MetrageFieldDesign.digits);
+}
+
+int Calibrate(const Counter& start, const Options& o, std::ostream& out, std::ostream& err)
+{
+    const std::optional<int64_t> events = ParseDecimal(o.events, 0);
+    if (!events || *events < 1 || *events > std::numeric_limits<int32_t>::max())
+        throw UsageError("--events: '" + o.events + "' is no whole count from 1 to 2147483647");
+    if (o.metres.empty() == o.seconds.empty())
+        throw UsageError("give one of --metres and --seconds");
+    int64_t target = 0, scale = 1;
+    if (!o.metres.empty()) {
+        const std::optional<int64_t> micrometres = ParseDecimal(o.metres, 6);
+        if (!micrometres || *micrometres <= 0)
+            throw UsageError("--metres: '" + o.metres + "' is no positive length with at most six decimals");
+        target = *micrometres;
+    } else {
+        // T s at FSpeed (10 um/s) is T * 1000 * FSpeed / 100 um.
+        const std::optional<int64_t> milliseconds = ParseDecimal(o.seconds, 3);
+        if (!milliseconds || *milliseconds <= 0 || *milliseconds > std::numeric_limits<int64_t>::max() / start.FSpeed)
+            throw UsageError("--seconds: '" + o.seconds + "' is no positive time with at most three decimals");
+        target = *milliseconds * start.FSpeed;
+        scale = 100;
+    }
+    const Calibration found = CalibrateDiameter(static_cast<int32_t>(*events), target, scale);
+    if (!found.withinReach) {
+        err << "reelwise-cli: no roller diameter from 0.001 to 65535 mm comes within one step of that; the nearest "
+               "end is "
+            << FieldText(DiameterInMillimetres(found.diameter), DiameterFieldDesign) << " mm, which gives "
+            << TrueMetrageText(found.metrage) << " m\n";
+        return FailureStatus;
+    }
+    Sheet sheet(out, o.csv, {"diameter", "metrage", "difference_um"});
+    sheet.Row({FieldText(DiameterInMillimetres(found.diameter), DiameterFieldDesign), TrueMetrageText(found.metrage),
+               ScaledText(found.metrage * scale - target, scale)});
+    sheet.Finish();
+    return 0;
+}
+
+int Locate(const Counter& start, int mode, const Options& o, std::ostream& out, std::ostream& err)
+{
+    const std::vector<CountRun> runs = LocateTime(start, mode, o.time);
+    if (runs.empty()) {
+        err << "reelwise-cli: no count between the range's ends shows '" << Printable(o.time) << "'\n";
+        return FailureStatus;
+    }
+    Sheet sheet(out, o.csv, {"first", "last"});
+    for (const CountRun& run : runs)
+        sheet.Row({std::to_string(run.first), std::to_string(run.last)});
+    sheet.Finish();
+    return 0;
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A logged count: a whole number with an optional sign, blanks around it.
+bool IsCount(std::string_view cell)
+{
+    cell = TrimBlanks(cell);
+    if (!cell.empty() && (cell.front() == '-' || cell.front() == '+'))
+        cell.remove_prefix(1);
+    return !cell.empty() && std::all_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Checks a counter's log against the model: each row's count as `show`
+// takes it, each logged cell against the text the window shows.
+int Verify(const Counter& start, int mode, const Options& o, std::istream& standardInput, std::ostream& out,
+           std::ostream& err)
+{
+    int64_t maxDifferences = std::numeric_limits<int64_t>::max();
+    if (!o.max.empty()) {
+        const std::optional<int64_t> max = ParseDecimal(o.max, 0);
+        if (!max || *max < 1)
+            throw UsageError("--max: '" + o.max + "' is no whole number of 1 or more");
+        maxDifferences = *max;
+    }
+    std::ifstream file;
+    if (o.file != "-") {
+        // Paths are UTF-8 on every platform.
+        file.open(std::filesystem::path(std::u8string(o.file.begin(), o.file.end())), std::ios::binary);
+        if (!file)
+            throw InputError("cannot read '" + o.file + "': " + std::strerror(errno));
+    }
+    std::istream& log = o.file == "-" ? standardInput : file;
+    CsvReader reader(log);
+    std::vector<std::string> cells;
+    size_t line = 0;
+    const auto where = [&] { return (o.file == "-" ? std::string("standard input") : o.file) + ", line " + std::to_string(line); };
+    if (!reader.Next(cells, line)) {
+        if (!reader.Error().empty())
+            throw InputError(where() + ": " + reader.Error());
+        throw InputError((o.file == "-" ? std::string("standard input") : o.file) + ": no header line");
+    }
+    // The columns that are checked; any others are the log's own.
+    enum Column { cEvents, cMetrage, cRawTime, cTime, ColumnCount };
+    constexpr const char* Names[ColumnCount] = {"events", "metrage", "raw_time", "time"};
+    std::optional<size_t> at[ColumnCount];
+    for (size_t i = 0; i < cells.size(); ++i) {
+        for (int c = 0; c < ColumnCount; ++c) {
+            if (TrimBlanks(cells[i]) != Names[c])
+                continue;
+            if (at[c])
+                throw InputError(where() + ": the column '" + Names[c] + "' twice");
+            at[c] = i;
+        }
+    }
+    if (!at[cEvents])
+        throw InputError(where() + ": no column 'events' in the header");
+    const size_t width = cells.size();
+
+    Sheet sheet(out, o.csv, {"row", "column", "logged", "expected"});
+    int64_t rows = 0, differingRows = 0, differences = 0;
+    bool stopped = false;
+    while (!stopped && reader.Next(cells, line)) {
+        if (cells.size() == 1 && cells[0].empty() && width > 1)
+            continue;  // a blank line
+        if (cells.size() != width)
+            throw InputError(where() + ": " + std::to_string(cells.size()) + " cells where the header has " +
+                             std::to_string(width));
+        const std::string& count = cells[*at[cEvents]];
+        if (!IsCount(count))
+            throw InputError(where() + ": the events cell '" + count + "' is no count");
+        ++rows;
+        const CounterTexts texts =
+            DisplayOf(AfterTyping(start, TextToNumber(std::string(TrimBlanks(count))), mode), mode);
+        const std::string* expected[ColumnCount] = {&texts.events, &texts.metrage, &texts.rawTime, &texts.time};
+        bool differs = false;
+        for (int c = 0; c < ColumnCount && !stopped; ++c) {
+            if (!at[c])
+                continue;
+            const std::string& logged = cells[*at[c]];
+            if (TrimBlanks(logged) == TrimBlanks(*expected[c]))
+                continue;
+            differs = true;
+            sheet.Row({std::to_string(rows), Names[c], logged, *expected[c]});
+            stopped = ++differences >= maxDifferences;
+        }
+        differingRows += differs ? 1 : 0;
+    }
+    if (!reader.Error().empty())
+        throw InputError(where() + ": " + reader.Error());
+    if (reader.ReadFailed())
+        throw InputError((o.file == "-" ? std::string("standard input") : o.file) + ": cannot be read to its end");
+    sheet.Finish();
+    // The summary goes beside CSV, not into it.
+    std::ostream& summary = o.csv ? err : out;
+    summary << rows << (rows == 1 ? " row" : " rows") << " read, " << differingRows
+            << (differingRows == 1 ? " row differs" : " rows differ");
+    if (stopped)
+        summary << "; stopped after " << differences << (differences == 1 ? " difference" : " differences");
+    summary << "\n";
+    if (!o.csv && !out.flush())
+        throw AnswerNotWritten{errno};
+    return differences > 0 ? FailureStatus : 0;
+}
+
+int RunCommand(const CLI::App& command, const Options& o, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const int mode = ParseMode(o.mode);
-    const Counter start = StartWith(o.diameter, o.speed, mode);
+    const Counter start = StartWith(o.diameter, o.speed, mode, err);
     const std::string name = command.get_name();
-    if (name == "show") {
-        const CounterTexts texts = DisplayOf(AfterTyping(start, ParseTyped(o.events, "--events"), mode), mode);
-        Sheet sheet(out, o.csv, StateHeader);
-        sheet.StateRow(texts);
-    } else if (name == "table") {
-        const double from = ParseTyped(o.from, "--from"), to = ParseTyped(o.to, "--to");
-        const std::optional<int64_t> every = ParseDecimal(o.every, 0);
-        if (!every || *every < 1)
-            throw UsageError("--every: '" + o.every + "' is no whole number of 1 or more");
-        if (!(to >= from))
-            throw UsageError("--to must not be below --from");
-        if ((to - from) / static_cast<double>(*every) >= static_cast<double>(o.maxTableRows))
-            throw UsageError("more than " + std::to_string(o.maxTableRows) +
-                             " rows; take a larger --every or a smaller span");
-        const auto rows = static_cast<int64_t>((to - from) / static_cast<double>(*every)) + 1;
-        Sheet sheet(out, o.csv, StateHeader);
-        for (int64_t row = 0; row < rows; ++row)
-            sheet.StateRow(DisplayOf(AfterTyping(start, from + static_cast<double>(row * *every), mode), mode));
-    } else if (name == "edges") {
-        const CountRange kept = KeptCounts(start, mode);
-        const Counter top = AfterTyping(start, kept.top, mode), bottom = AfterTyping(start, kept.bottom, mode);
-        Counter pastTop = top, pastBottom = bottom;
-        pastTop.StepEvents(1, mode);        // one ">"
-        pastBottom.StepEvents(-1, mode);    // one "<"
-        const std::pair<const char*, const Counter*> edges[] = {
-            {"top", &top}, {"past-top", &pastTop}, {"bottom", &bottom}, {"past-bottom", &pastBottom}};
-        std::vector<std::vector<std::string>> rows;
-        for (const auto& [edge, counter] : edges) {
-            rows.push_back(StateCells(*counter, mode));
-            rows.back().insert(rows.back().begin(), edge);
-        }
-        Sheet sheet(out, o.csv, {"edge", "events", "metrage", "raw_time", "time"});
-        for (const auto& cells : rows)
-            sheet.Row(cells);
-    } else if (name == "calibrate") {
-        const std::optional<int64_t> events = ParseDecimal(o.events, 0);
-        if (!events || *events < 1 || *events > std::numeric_limits<int32_t>::max())
-            throw UsageError("--events: '" + o.events + "' is no whole count from 1 to 2147483647");
-        if (o.metres.empty() == o.seconds.empty())
-            throw UsageError("give one of --metres and --seconds");
-        int64_t target = 0, scale = 1;
-        if (!o.metres.empty()) {
-            const std::optional<int64_t> micrometres = ParseDecimal(o.metres, 6);
-            if (!micrometres || *micrometres <= 0)
-                throw UsageError("--metres: '" + o.metres + "' is no positive length with at most six decimals");
-            target = *micrometres;
-        } else {
-            // T s at FSpeed (10 um/s) is T * 1000 * FSpeed / 100 um.
-            const std::optional<int64_t> milliseconds = ParseDecimal(o.seconds, 3);
-            if (!milliseconds || *milliseconds <= 0 || *milliseconds > std::numeric_limits<int64_t>::max() / start.FSpeed)
-                throw UsageError("--seconds: '" + o.seconds + "' is no positive time with at most three decimals");
-            target = *milliseconds * start.FSpeed;
-            scale = 100;
-        }
-        const Calibration found = CalibrateDiameter(static_cast<int32_t>(*events), target, scale);
-        Sheet sheet(out, o.csv, {"diameter", "metrage", "difference_um"});
-        sheet.Row({FieldText(DiameterInMillimetres(found.diameter), DiameterFieldDesign),
-                   FieldText(MetrageInMetres(found.metrage), MetrageFieldDesign),
-                   ScaledText(found.metrage * scale - target, scale)});
-    } else if (name == "locate") {
-        const std::vector<CountRun> runs = LocateTime(start, mode, o.time);
-        if (runs.empty()) {
-            err << "reelwise-cli: no count between the range's ends shows '" << o.time << "'\n";
-            return FailureStatus;
-        }
-        Sheet sheet(out, o.csv, {"first", "last"});
-        for (const CountRun& run : runs)
-            sheet.Row({std::to_string(run.first), std::to_string(run.last)});
-    }
+    if (name == "show")
+        Show(start, mode, o, out, err);
+    else if (name == "table")
+        Table(start, mode, o, out, err);
+    else if (name == "edges")
+        Edges(start, mode, o, out);
+    else if (name == "calibrate")
+        return Calibrate(start, o, out, err);
+    else if (name == "locate")
+        return Locate(start, mode, o, out, err);
+    else if (name == "verify")
+        return Verify(start, mode, o, in, out, err);
     return 0;
+}
+
+const char* const Commands[] = {"show", "table", "edges", "calibrate", "locate", "verify"};
+
+// The first word that is no option nor an option's value: the command.
+std::optional<std::string> CommandWord(const std::vector<std::string>& arguments)
+{
+    static const std::string_view WithValue[] = {"--mode", "--speed", "--diameter"};
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (word.rfind("-", 0) != 0)
+            return word;
+        if (std::find(std::begin(WithValue), std::end(WithValue), word) != std::end(WithValue))
+            ++i;
+    }
+    return std::nullopt;
+}
+
+// A failed write of the answer. A closed pipe (`| head -1`) ends quietly:
+// the reader has what it wanted.
+int NotWritten(int error, std::ostream& err)
+{
+#ifdef EPIPE
+    if (error == EPIPE)
+        return FailureStatus;
+#endif
+    err << "reelwise-cli: cannot write the answer: "
+        << (error != 0 ? std::strerror(error) : "the output refused it") << "\n";
+    return FailureStatus;
+}
+
+// Every option given more than once, the first of them; a person means
+// one value, and the tool does not guess which.
+void RefuseRepeats(const CLI::App& app)
+{
+    for (const CLI::App* level : {&app, app.get_subcommands().empty() ? &app : app.get_subcommands().front()}) {
+        for (const CLI::Option* option : level->get_options()) {
+            if (option->count() > 1)
+                throw UsageError(option->get_name() + " is given more than once");
+        }
+    }
 }
 
 }  // namespace
@@ -324,64 +605,111 @@ std::string CsvCell(const std::string& cell)
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, int64_t maxTableRows)
 {
-    CLI::App app{"The counter of a reel-to-reel tape recorder, from the command line: every figure as the "
-                 "Reelwise window shows it.",
+    std::istringstream nothing;
+    return RunCli(arguments, nothing, out, err, maxTableRows);
+}
+
+int RunCli(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err,
+           int64_t maxTableRows)
+{
+    CLI::App app{"The counter of a reel-to-reel tape recorder, from the command line:\n"
+                 "every figure as the Reelwise window shows it.",
                  "reelwise-cli"};
-    app.set_version_flag("--version", REELWISE_VERSION);
+    app.set_version_flag("--version", std::string("reelwise-cli ") + REELWISE_VERSION, "Print the version");
+    app.set_help_flag("--help,-h", "Print this help");
     app.require_subcommand(1);
     app.fallthrough();
+    app.get_formatter()->column_width(26);
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    app.get_formatter()->label("Subcommands", "Commands");
     Options o;
     o.maxTableRows = maxTableRows;
-    app.add_option("--mode", o.mode, "Counter mode: 0 6 digits signed, 1 6 digits unsigned, 2 6 digits unsigned s/10, "
-                                     "3 7 digits signed s/10, none")
-        ->capture_default_str();
-    app.add_option("--speed", o.speed, "Tape speed in cm/s: 9.525, 19.05, 38.10 or any positive speed with at most "
-                                       "three decimals")
-        ->capture_default_str();
-    app.add_option("--diameter", o.diameter, "Roller diameter in mm, as typed into the window (0 to 65535)")
-        ->capture_default_str();
-    app.add_flag("--csv", o.csv, "RFC 4180 CSV with a header line instead of an aligned table");
+    // Each option takes every value given, so that a repeat is seen and
+    // refused, not silently overridden.
+    const auto common = [&](CLI::App& on) {
+        on.add_option("--mode", o.mode, "0 6 digits signed, 1 unsigned, 2 unsigned s/10,\n3 signed s/10, none")
+            ->type_name("MODE")->capture_default_str()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        on.add_option("--speed", o.speed, "Tape speed, 0.001 to 2147483.647, at most\nthree decimals")
+            ->type_name("CM_PER_S")->capture_default_str()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        on.add_option("--diameter", o.diameter, "Roller diameter, 0 to 65535, as typed into\nthe window")
+            ->type_name("MM")->capture_default_str()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        on.add_flag("--csv", o.csv, "RFC 4180 CSV with a header line");
+    };
+    common(app);
+    const auto value = [](CLI::App* command, const char* name, std::string& into, const char* type,
+                          const char* what) {
+        return command->add_option(name, into, what)->type_name(type)->multi_option_policy(
+            CLI::MultiOptionPolicy::TakeAll);
+    };
+    const char* const commonFooter =
+        "Common options, before or after the command:\n"
+        "  --mode MODE, --speed CM_PER_S, --diameter MM, --csv (see reelwise-cli --help)";
 
-    CLI::App* show = app.add_subcommand("show", "The state after typing a count into Events and pressing Enter");
-    show->add_option("--events", o.events, "The typed count")->required();
-    CLI::App* table = app.add_subcommand("table", "One row per count from --from to --to, every --every");
-    table->add_option("--from", o.from, "The first count")->required();
-    table->add_option("--to", o.to, "The last count at most")->required();
-    table->add_option("--every", o.every, "The step between rows, 1 or more")->capture_default_str();
-    app.add_subcommand("edges", "The ends of the mode's range: top, past-top, bottom, past-bottom");
-    CLI::App* calibrate =
-        app.add_subcommand("calibrate", "The roller diameter for which a count gives a measured length or time");
-    calibrate->add_option("--events", o.events, "The counted events, 1 or more")->required();
-    calibrate->add_option("--metres", o.metres, "The measured length of tape, in metres");
-    calibrate->add_option("--seconds", o.seconds, "The measured playing time at --speed, in seconds");
-    CLI::App* locate = app.add_subcommand("locate", "The runs of counts whose time display shows a text");
-    locate->add_option("--time", o.time, "The time display's text, such as ' 1.02.03'")->required();
+    CLI::App* show = app.add_subcommand("show", "The state after typing a count into Events and Enter");
+    value(show, "--events", o.events, "N", "The typed count")->required();
+    CLI::App* table = app.add_subcommand("table", "One row per count from --from to --to");
+    value(table, "--from", o.from, "N", "The first count")->required();
+    value(table, "--to", o.to, "N", "The last count at most")->required();
+    value(table, "--every", o.every, "N", "The step between rows, 1 or more (1)");
+    CLI::App* edges = app.add_subcommand("edges", "The ends of the mode's range and past them");
+    CLI::App* calibrate = app.add_subcommand("calibrate", "The roller diameter for a measured run");
+    value(calibrate, "--events", o.events, "N", "The counted events, 1 or more")->required();
+    value(calibrate, "--metres", o.metres, "M", "The measured length of tape, in metres");
+    value(calibrate, "--seconds", o.seconds, "S", "The measured playing time at --speed");
+    CLI::App* locate = app.add_subcommand("locate", "The runs of counts whose display shows a text");
+    value(locate, "--time", o.time, "TEXT", "The time display's text, such as ' 1.02.03'")->required();
+    CLI::App* verify = app.add_subcommand("verify", "Check a counter's CSV log against the model");
+    verify->add_option("file", o.file, "The log (- for standard input)")->type_name("FILE")->required();
+    value(verify, "--max", o.max, "N", "Stop after N differences");
+    for (CLI::App* command : {show, table, edges, calibrate, locate, verify})
+        command->footer(commonFooter);
 
     std::vector<const char*> argv{"reelwise-cli"};
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
+    const auto usage = [&](const std::string& message) {
+        err << "reelwise-cli: " << Printable(message) << "\nRun with --help for more information.\n";
+        return UsageStatus;
+    };
+    int status = 0;
     try {
-        app.parse(static_cast<int>(argv.size()), argv.data());
+        try {
+            app.parse(static_cast<int>(argv.size()), argv.data());
+        } catch (const CLI::ParseError&) {
+            // A mistyped command: named with the commands there are.
+            const std::optional<std::string> word = CommandWord(arguments);
+            if (word && std::find(std::begin(Commands), std::end(Commands), *word) == std::end(Commands))
+                throw UsageError("unknown command '" + *word +
+                                 "'; the commands are show, table, edges, calibrate, locate, verify");
+            throw;
+        }
+        RefuseRepeats(app);
         for (const CLI::App* command : app.get_subcommands())
-            return RunCommand(*command, o, out, err);
-        return 0;
+            status = RunCommand(*command, o, in, out, err);
     } catch (const CLI::CallForHelp& help) {
-        return app.exit(help, out, err);
+        status = app.exit(help, out, err);
     } catch (const CLI::CallForAllHelp& help) {
-        return app.exit(help, out, err);
+        status = app.exit(help, out, err);
     } catch (const CLI::CallForVersion& version) {
-        return app.exit(version, out, err);
+        status = app.exit(version, out, err);
     } catch (const CLI::ParseError& error) {
-        err << "reelwise-cli: " << error.what() << "\nRun with --help for more information.\n";
-        return UsageStatus;
+        return usage(error.what());
     } catch (const UsageError& error) {
-        err << "reelwise-cli: " << error.what() << "\nRun with --help for more information.\n";
+        return usage(error.what());
+    } catch (const InputError& error) {
+        err << "reelwise-cli: " << Printable(error.what()) << "\n";
         return UsageStatus;
+    } catch (const AnswerNotWritten& failure) {
+        return NotWritten(failure.error, err);
     } catch (const Exception& failure) {
         // As the window's error box would show it.
         err << "reelwise-cli: " << ErrorBoxText(failure.Message()) << "\n";
         return FailureStatus;
     }
+    // Success only once the whole answer has left.
+    if (!out.flush())
+        return NotWritten(errno, err);
+    return status;
 }
 
 }  // namespace reelwise

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "counter/CounterText.h"
+#include "display/CounterDisplay.h"
 #include "display/FieldDesign.h"
 
 namespace reelwise {
@@ -126,7 +127,7 @@ ReadingSet ReadingsShowing(std::string_view wanted, int mode)
 Counter AfterTyping(const Counter& start, double typed, int mode)
 {
     Counter counter = start;
-    counter.ApplyEvents(HeldToRange(typed, EventsFieldDesign), mode);
+    TypeIntoEvents(counter, typed, mode);
     return counter;
 }
 
@@ -172,6 +173,15 @@ Calibration CalibrateDiameter(int32_t events, int64_t targetScaled, int64_t scal
         consider(above - 1);
     if (above <= MaxDiameter)
         consider(above);
+    if (best->diameter == 0) {
+        // No roller: the smallest that counts is the nearest end.
+        return {1, metrageAt(1), false};
+    }
+    if (best->diameter == MaxDiameter) {
+        const int64_t step = metrageAt(MaxDiameter) - metrageAt(MaxDiameter - 1);
+        if (targetScaled > (best->metrage + step) * scale)
+            return {static_cast<uint32_t>(MaxDiameter), metrageAt(MaxDiameter), false};
+    }
     return *best;
 }
 

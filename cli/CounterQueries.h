@@ -13,9 +13,8 @@ namespace reelwise {
 // is a reset counter with the parameters (diameter, speed) already taken
 // over; the mode is the mode selector's index, -1 for none.
 
-// The state after typing a count into the events field and pressing Enter:
-// the number held to the field's range, then taken over with the mode's
-// wrap-around.
+// The state after typing a count into the events field and pressing Enter,
+// as the window reaches it (TypeIntoEvents).
 Counter AfterTyping(const Counter& start, double typed, int mode);
 
 // The ends of the range in which a typed count is kept as typed.
@@ -27,9 +26,14 @@ CountRange KeptCounts(const Counter& start, int mode);
 // The roller diameter (whole micrometres, 0..65535000) for which `events`
 // (> 0) give the metrage nearest to a target; the smaller diameter on a
 // tie. The target is targetScaled / scale micrometres (scale > 0).
+// Out of reach when the nearest would be 0 (no roller, which no count
+// turns) or the target lies beyond what 65535 mm gives by more than the
+// metrage of one micrometre of diameter; the diameter is then the nearer
+// end of 1 um and 65535 mm.
 struct Calibration {
     uint32_t diameter;  // micrometres
     int64_t metrage;    // micrometres
+    bool withinReach = true;
 };
 Calibration CalibrateDiameter(int32_t events, int64_t targetScaled, int64_t scale);
 

@@ -22,4 +22,11 @@ CounterTexts DisplayOf(const Counter& counter, int mode, char decimalSeparator)
     return texts;
 }
 
+void TypeIntoEvents(Counter& counter, double typed, int mode)
+{
+    counter.ApplyEvents(HeldToRange(typed, EventsFieldDesign), mode);
+    if (IsHeldByField(typed, EventsFieldDesign))
+        counter.ApplyEvents(counter.FEvents, mode);
+}
+
 }  // namespace reelwise

@@ -21,6 +21,16 @@ struct CounterTexts {
 
 CounterTexts DisplayOf(const Counter& counter, int mode, char decimalSeparator = '.');
 
+// What the Events field and the window's handler make of a count typed into
+// the field (Enter, or leaving it): each change event of the field takes
+// the field's number over into the counter (ApplyEvents), and the window's
+// refresh writes the count back into the field. A number the field holds to
+// its range raises the event twice, and the second event sees the count
+// that the first one's refresh wrote back: so such a count is taken over,
+// and wrapped by the mode, a second time.
+//   mode 0, 37.9 mm: 460787 -> -460787      99999999999999 -> 2145640497
+void TypeIntoEvents(Counter& counter, double typed, int mode);
+
 // The text of a number in a field, as the field shows it.
 std::string FieldText(double value, const struct FieldDesign& field, char decimalSeparator = '.');
 

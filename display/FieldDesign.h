@@ -35,4 +35,12 @@ constexpr double HeldToRange(double x, const FieldDesign& field)
     return x > field.maxValue ? field.maxValue : field.minValue;
 }
 
+// Whether the field must hold x to its range. A field that holds a typed
+// number raises its change event twice: once as it holds the number, once
+// as it takes it.
+constexpr bool IsHeldByField(double x, const FieldDesign& field)
+{
+    return !(x >= field.minValue && x <= field.maxValue);
+}
+
 }  // namespace reelwise

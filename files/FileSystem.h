@@ -95,6 +95,11 @@ public:
     virtual std::string UserConfigFolder();
 };
 
+// Makes standard output take the program's bytes as they are: Windows would
+// otherwise add a CR before each LF (CR CR LF after a CSV's own CR LF).
+// Nothing to do elsewhere. Call before anything is written.
+void StandardOutputAsBytes();
+
 // Where the file name of a path begins: after its last folder separator
 // ("/" here, "/" or "\" on Windows), or 0.
 //   FileNameStart("/opt/reelwise/reelwise") -> 14     FileNameStart("tool.ini") -> 0

@@ -112,6 +112,8 @@ std::string FileSystem::UserConfigFolder()
     return std::string(user->pw_dir) + "/.config";
 }
 
+void StandardOutputAsBytes() {}
+
 size_t FileNameStart(std::string_view path)
 {
     return path.rfind('/') + 1;  // npos + 1 == 0

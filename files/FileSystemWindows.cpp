@@ -7,8 +7,12 @@
 #endif
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
@@ -155,6 +159,11 @@ std::string FileSystem::UserConfigFolder()
     std::string folder(static_cast<size_t>(length), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, appData, wideLength, folder.data(), length, nullptr, nullptr);
     return folder;
+}
+
+void StandardOutputAsBytes()
+{
+    ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
 size_t FileNameStart(std::string_view path)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -205,14 +208,23 @@ TEST(Cli, ErrorsAndTheirExitStatus)
         std::string message;  // the start of standard error
     } cases[] = {
         {{}, 2, "reelwise-cli: A subcommand is required"},
-        {{"rewind"}, 2, "reelwise-cli: A subcommand is required"},
+        {{"rewind"}, 2,
+         "reelwise-cli: unknown command 'rewind'; the commands are show, table, edges, calibrate, locate, verify"},
+        {{"--mode", "2", "shwo", "--events", "1"}, 2, "reelwise-cli: unknown command 'shwo'"},
+        {{"show", "--events", "1", "--mode", "1", "--mode", "2"}, 2, "reelwise-cli: --mode is given more than once"},
+        {{"show", "--events", "1", "--events", "2"}, 2, "reelwise-cli: --events is given more than once"},
+        // a typed ESC reaches no terminal as an escape sequence
+        {{"locate", "--time", "\x1b[2J"}, 1, "reelwise-cli: no count between the range's ends shows '\\x1b[2J'"},
+        {{"show", "--events", "1", "--mode", "\n"}, 2, "reelwise-cli: --mode: '\\n' is none of"},
         {{"show", "--events", "1", "--bogus"}, 2, "reelwise-cli: The following argument was not expected: --bogus"},
         {{"show"}, 2, "reelwise-cli: --events is required"},
         {{"show", "--events", "abc"}, 2, "reelwise-cli: --events: 'abc' is not a valid floating point value"},
         {{"show", "--events", "1e400"}, 2, "reelwise-cli: --events: Floating point overflow"},
         {{"show", "--events", "1", "--mode", "4"}, 2, "reelwise-cli: --mode: '4' is none of"},
-        {{"show", "--events", "1", "--speed", "0"}, 2, "reelwise-cli: --speed: '0' is no positive speed"},
-        {{"show", "--events", "1", "--speed", "19.0501"}, 2, "reelwise-cli: --speed: '19.0501' is no positive"},
+        {{"show", "--events", "1", "--speed", "0"}, 2,
+         "reelwise-cli: --speed: '0' is no speed from 0.001 to 2147483.647 cm/s with at most three decimals"},
+        {{"show", "--events", "1", "--speed", "19.0501"}, 2, "reelwise-cli: --speed: '19.0501' is no speed"},
+        {{"show", "--events", "1", "--speed", "2147483.648"}, 2, "reelwise-cli: --speed: '2147483.648' is no speed"},
         {{"show", "--events", "1", "--diameter", "x"}, 2, "reelwise-cli: --diameter: 'x' is not a valid"},
         {{"table", "--from", "0", "--to", "10000000"}, 2, "reelwise-cli: more than 10000000 rows"},
         {{"table", "--from", "5", "--to", "1"}, 2, "reelwise-cli: --to must not be below --from"},
@@ -232,8 +244,206 @@ TEST(Cli, ErrorsAndTheirExitStatus)
         }
         EXPECT_EQ(result.out, "");
     }
-    EXPECT_EQ(RunCliWith({"--version"}).out, "0.1.0\n");
+    EXPECT_EQ(RunCliWith({"--version"}).out, "reelwise-cli 0.1.0\n");  // as GNU tools say it
     EXPECT_EQ(RunCliWith({"show", "--help"}).status, 0);
+}
+
+// Help that a person can read in a terminal: 80 columns, placeholders
+// that say what is wanted, and each command's help names the common options.
+TEST(Cli, HelpFitsEightyColumnsAndNamesWhatIsWanted)
+{
+    for (const char* command : {"", "show", "table", "edges", "calibrate", "locate", "verify"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> arguments;
+        if (*command != '\0')
+            arguments.push_back(command);
+        arguments.push_back("--help");
+        const Result help = RunCliWith(arguments);
+        EXPECT_EQ(help.status, 0);
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 80u) << line;
+        for (const char* placeholder : {"CM_PER_S", "MM", "MODE"})
+            EXPECT_NE(help.out.find(placeholder), std::string::npos) << placeholder;
+    }
+    EXPECT_NE(RunCliWith({"show", "--help"}).out.find("--events N"), std::string::npos);
+    EXPECT_NE(RunCliWith({"locate", "--help"}).out.find("--time TEXT"), std::string::npos);
+    EXPECT_NE(RunCliWith({"verify", "--help"}).out.find("FILE"), std::string::npos);
+}
+
+// A parameter that the window's field holds is held here too, and the tool
+// says so on standard error; the answer and the status stay.
+TEST(Cli, AParameterTheFieldHoldsIsHeldAndSaidSo)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string note;  // standard error, empty for none
+    } cases[] = {
+        {{"show", "--events", "1", "--diameter", "65536"},
+         "reelwise-cli: --diameter 65536 is held to 65535.000 as the diameter field holds it\n"},
+        {{"show", "--events", "1", "--diameter", "-1"},
+         "reelwise-cli: --diameter -1 is held to 0.000 as the diameter field holds it\n"},
+        {{"show", "--events", "1", "--diameter", "0.0001"},
+         "reelwise-cli: --diameter 0.0001 is held to 0.000 as the diameter field holds it\n"},
+        {{"show", "--events", "99999999999"},
+         "reelwise-cli: --events 99999999999 is held to 2147483647 as the events field holds it\n"},
+        {{"show", "--events", "1", "--diameter", "37.9"}, ""},
+        {{"show", "--events", "1", "--diameter", "0.001"}, ""},
+        {{"show", "--events", "1", "--diameter", "65535"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[c.arguments.size() - 1]);
+        const Result result = RunCliWith(c.arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, c.note);
+        EXPECT_NE(result.out, "");
+    }
+}
+
+TEST(Cli, CalibrateShowsTheMetrageItsDifferenceIsComputedFrom)
+{
+    // 360000 s at 38.10 cm/s are 137160 m, beyond the metrage field's
+    // 100000 m: the metrage is printed as it is, not as the field holds it.
+    const std::vector<std::string> row =
+        CsvRows({"--speed", "38.10", "calibrate", "--events", "23000000", "--seconds", "360000"});
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0].substr(row[0].find(',') + 1, 6), "137160");
+}
+
+// No roller in the diameter field's range comes near the target: status 1
+// and the nearer end, where the answer once was a roller of 0 or 65535 mm.
+TEST(Cli, CalibrateOutOfReachNamesTheNearestEnd)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string end;
+    } cases[] = {
+        {{"calibrate", "--events", "20", "--metres", "1000000"}, "the nearest end is 65535.000 mm"},
+        {{"calibrate", "--events", "2147483647", "--metres", "1"}, "the nearest end is 0.001 mm"},
+    };
+    for (const auto& c : cases) {
+        const Result result = RunCliWith(c.arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.end), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+    // Within one step of the end is still an answer.
+    EXPECT_EQ(RunCliWith({"calibrate", "--events", "20", "--metres", "205.88"}).status, 0);
+}
+
+// A stream that takes `room` bytes and then refuses, as a full disk does.
+class FullDisk : public std::streambuf {
+public:
+    explicit FullDisk(size_t room) : room_(room) {}
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (room_ == 0) {
+            errno = ENOSPC;
+            return traits_type::eof();
+        }
+        --room_;
+        return traits_type::not_eof(c);
+    }
+
+private:
+    size_t room_;
+};
+
+// Success only when the whole answer was written.
+TEST(Cli, AnAnswerThatCannotBeWrittenFails)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        size_t room;  // bytes written before the disk is full
+    } cases[] = {
+        {{"table", "--from", "0", "--to", "99999", "--csv"}, 0},
+        {{"table", "--from", "0", "--to", "99999", "--csv"}, 100},
+        {{"table", "--from", "0", "--to", "99999", "--csv"}, 100000},  // cut in mid-row
+        {{"edges"}, 0},
+        {{"edges"}, 100},
+        {{"--help"}, 100},
+        {{"--version"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " with room for " + std::to_string(c.room));
+        FullDisk disk(c.room);
+        std::ostream out(&disk);
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(c.arguments, out, err), 1);
+        EXPECT_EQ(err.str(), "reelwise-cli: cannot write the answer: " + std::string(std::strerror(ENOSPC)) + "\n");
+    }
+}
+
+// verify: a counter's log against the model, row by row.
+Result Verify(const std::string& log, std::vector<std::string> options = {})
+{
+    std::istringstream in(log);
+    std::ostringstream out, err;
+    std::vector<std::string> arguments = {"verify", "-"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const int status = RunCli(arguments, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(Cli, VerifyReportsEachDifferingCellOfALog)
+{
+    // 460786 events at 37.9 mm: 2743.194575 m, 14399.972 s, " 4.00.00";
+    // 460787 lies past mode 0's top and wraps to -460787.
+    const std::string log = "events,metrage,raw_time,time\r\n"
+                            "0,0.000000,0.000, 0.00.00\r\n"
+                            "460786,2743.194575,14399.972,4.00.00\r\n"      // blanks around the time: the same
+                            "460786,2743.194576,14399.972, 4.00.01\r\n"     // two cells off
+                            "460787,2743.200528,14400.003, 4.00.00\r\n";    // the count wrapped
+    const Result result = Verify(log, {"--csv"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "row,column,logged,expected\r\n"
+                          "3,metrage,2743.194576,2743.194575\r\n"
+                          "3,time, 4.00.01, 4.00.00\r\n"
+                          "4,events,460787,-460787\r\n"
+                          "4,metrage,2743.200528,-2743.200528\r\n"
+                          "4,raw_time,14400.003,-14400.003\r\n"
+                          "4,time, 4.00.00,-4.00.00\r\n");
+    EXPECT_EQ(result.err, "4 rows read, 2 rows differ\n");
+
+    // All agree, in any order of columns, with columns of the log's own.
+    const Result agreed = Verify("note,time,events\n\"a, b\", 0.00.00,0\nx,0.00.00,1\n");
+    EXPECT_EQ(agreed.status, 0);
+    EXPECT_EQ(agreed.out, "     row    column          logged        expected\n2 rows read, 0 rows differ\n");
+
+    const Result first = Verify(log, {"--max", "1"});
+    EXPECT_EQ(first.status, 1);
+    EXPECT_NE(first.out.find("stopped after 1 difference"), std::string::npos) << first.out;
+    // The mode and the parameters are those of the other commands.
+    EXPECT_EQ(Verify("events,time\n460787,04.00.00\n", {"--mode", "1"}).status, 0);
+}
+
+TEST(Cli, VerifyRefusesALogItCannotParseWithTheLine)
+{
+    const struct {
+        std::string log;
+        std::string message;
+    } cases[] = {
+        {"", "reelwise-cli: standard input: no header line\n"},
+        {"metrage,time\n1,2\n", "reelwise-cli: standard input, line 1: no column 'events' in the header\n"},
+        {"events,events\n", "reelwise-cli: standard input, line 1: the column 'events' twice\n"},
+        {"events,time\n1, 0.00.00\n2\n", "reelwise-cli: standard input, line 3: 1 cells where the header has 2\n"},
+        {"events\n1\n1.5\n", "reelwise-cli: standard input, line 3: the events cell '1.5' is no count\n"},
+        {"events\n\"1\n", "reelwise-cli: standard input, line 2: a quoted cell is not closed\n"},
+        {"events\n1\"\n", "reelwise-cli: standard input, line 2: a quote inside a cell that is not quoted\n"},
+        {"events\n\x1b\n", "reelwise-cli: standard input, line 2: the events cell '\\x1b' is no count\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        const Result result = Verify(c.log);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, c.message);
+    }
+    const Result missing = RunCliWith({"verify", "no/such/log.csv"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err.rfind("reelwise-cli: cannot read 'no/such/log.csv': ", 0), 0u) << missing.err;
 }
 
 TEST(Cli, AlignedTableForAPerson)

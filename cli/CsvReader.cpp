@@ -1,0 +1,74 @@
+#include "cli/CsvReader.h"
+
+#include <utility>
+
+namespace reelwise {
+namespace {
+
+using Traits = std::char_traits<char>;
+constexpr int End = Traits::eof();
+
+}  // namespace
+
+bool CsvReader::Fail(std::string why)
+{
+    error_ = std::move(why);
+    return false;
+}
+
+bool CsvReader::Next(std::vector<std::string>& cells, size_t& line)
+{
+    cells.clear();
+    std::streambuf& in = *in_.rdbuf();
+    const auto peek = [&] { return in.sgetc(); };
+    const auto get = [&] { return in.sbumpc(); };
+    if (!error_.empty() || peek() == End)
+        return false;
+    line = line_;
+    size_t bytes = 0;
+    const auto tooLong = [&] { return ++bytes > MaxRecordBytes; };
+    for (;;) {
+        std::string cell;
+        if (peek() == '"') {
+            get();
+            for (;;) {
+                const int c = get();
+                if (c == End)
+                    return Fail("a quoted cell is not closed");
+                if (tooLong())
+                    return Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes");
+                if (c == '"') {
+                    if (peek() != '"')
+                        break;
+                    get();  // a doubled quote stands for one
+                }
+                if (c == '\n')
+                    ++line_;
+                cell += Traits::to_char_type(c);
+            }
+            const int after = peek();
+            if (after != ',' && after != '\r' && after != '\n' && after != End)
+                return Fail("text after the closing quote of a cell");
+        } else {
+            for (int c = peek(); c != End && c != ',' && c != '\r' && c != '\n'; c = peek()) {
+                if (c == '"')
+                    return Fail("a quote inside a cell that is not quoted");
+                if (tooLong())
+                    return Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes");
+                cell += Traits::to_char_type(get());
+            }
+        }
+        cells.push_back(std::move(cell));
+        const int end = get();
+        if (end == ',')
+            continue;
+        if (end == End)
+            return true;
+        if (end == '\r' && get() != '\n')
+            return Fail("a CR without LF");
+        ++line_;
+        return true;
+    }
+}
+
+}  // namespace reelwise

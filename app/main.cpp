@@ -7,6 +7,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <vector>
 
 #include "window/Form1.h"
 #include "app/ProgramSettings.h"
@@ -58,15 +62,71 @@ void GuardTheExit()
     applicationRunning = registered;
 }
 
+// The two questions a person asks of a program before its window: answered
+// without a display, with status 0. Every other argument is Qt's.
+std::optional<int> AnswerWithoutWindow(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << "reelwise " << REELWISE_VERSION << std::endl;
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::cout << "Usage: reelwise [--help] [--version]\n"
+                         "The real-time counter of a reel-to-reel tape recorder, in one window.\n"
+                         "The count and the parameters are kept in reelwise.ini: see reelwise(1).\n"
+                         "\n"
+                         "  --help     Print this help\n"
+                         "  --version  Print the version\n"
+                      << std::flush;
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+// While the application connects to its display: Qt ends a program that
+// finds none with its reasons, a fatal message and an abort (a core dump);
+// here that is one plain line and status 1. Qt's messages of a connection
+// that works are passed on once it stands.
+QtMessageHandler qtHandler = nullptr;
+struct HeldMessage {
+    QtMsgType type;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+
+void OnMessageWhileConnecting(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::cerr << "reelwise: cannot open the display; is DISPLAY set?" << std::endl;
+        std::_Exit(1);
+    }
+    heldMessages.push_back({type, message});
+}
+
+void PassOnHeldMessages()
+{
+    qInstallMessageHandler(qtHandler);
+    for (const HeldMessage& held : heldMessages)
+        qtHandler(held.type, QMessageLogContext(), held.text);
+    heldMessages.clear();
+}
+
 }  // namespace
 
-// Whatever happens the program ends with code 0: an error that escapes the
-// window's construction or the message loop is shown, and the program ends
-// without saving the settings.
+// Whatever happens in the window the program ends with code 0: an error
+// that escapes the window's construction or the message loop is shown, and
+// the program ends without saving the settings. Before the window: 0 for
+// --help and --version, 1 when there is no display.
 int main(int argc, char** argv)
 {
     using namespace reelwise;
+    if (const std::optional<int> answered = AnswerWithoutWindow(argc, argv))
+        return *answered;
+    qtHandler = qInstallMessageHandler(OnMessageWhileConnecting);
     QApplication application(argc, argv);
+    PassOnHeldMessages();
     QApplication::setApplicationVersion(QStringLiteral(REELWISE_VERSION));
     // Before the window, so that a signal while the start-up's error box
     // waits is a close request like any other.

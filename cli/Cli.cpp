@@ -621,7 +621,6 @@ int RunCli(const std::vector<std::string>& arguments, std::istream& in, std::ost
     app.fallthrough();
     app.get_formatter()->column_width(26);
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-    app.get_formatter()->label("Subcommands", "Commands");
     Options o;
     o.maxTableRows = maxTableRows;
     // Each option takes every value given, so that a repeat is seen and
@@ -661,8 +660,10 @@ int RunCli(const std::vector<std::string>& arguments, std::istream& in, std::ost
     CLI::App* verify = app.add_subcommand("verify", "Check a counter's CSV log against the model");
     verify->add_option("file", o.file, "The log (- for standard input)")->type_name("FILE")->required();
     value(verify, "--max", o.max, "N", "Stop after N differences");
-    for (CLI::App* command : {show, table, edges, calibrate, locate, verify})
+    for (CLI::App* command : {show, table, edges, calibrate, locate, verify}) {
         command->footer(commonFooter);
+        command->group("Commands");
+    }
 
     std::vector<const char*> argv{"reelwise-cli"};
     for (const std::string& argument : arguments)

@@ -3,6 +3,7 @@
 // answer with 0, 1 or 2 and never fail otherwise; a usage error names itself
 // on standard error and writes nothing else.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -36,9 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     reelwise::fuzz::Check(status == 0 || status == 1 || status == 2, "an exit status other than 0, 1 and 2");
     if (status == 2) {
-        // Found before anything is written.
+        // Found before anything is written; verify alone meets a log it
+        // cannot parse after it has checked part of it.
         reelwise::fuzz::Check(err.str().rfind("reelwise-cli: ", 0) == 0, "a usage error without its reason");
-        reelwise::fuzz::Check(out.str().empty(), "a usage error after part of an answer");
+        const bool verifies = std::find(arguments.begin(), arguments.end(), "verify") != arguments.end();
+        reelwise::fuzz::Check(verifies || out.str().empty(), "a usage error after part of an answer");
     }
     return 0;
 }

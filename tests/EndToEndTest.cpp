@@ -447,6 +447,42 @@ TEST_F(EndToEnd, AFolderThatCannotBeWrittenShowsTheErrorAndEndsWithCodeZero)
     EXPECT_FALSE(folder.Exists("reelwise.ini"));
 }
 
+// What the program answers without a window: --help and --version with
+// status 0, and a plain word with status 1 where there is no display.
+TEST_F(EndToEnd, AnswersWithoutADisplay)
+{
+    const struct {
+        const char* argument;  // nullptr: none
+        int status;
+        const char* output;    // the start of standard output, then of standard error
+        const char* error;
+    } cases[] = {
+        {"--version", 0, "reelwise 0.1.0\n", ""},
+        {"--help", 0, "Usage: reelwise [--help] [--version]\n", ""},
+        {nullptr, 1, "", "reelwise: cannot open the display; is DISPLAY set?\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument != nullptr ? c.argument : "no argument");
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, folder.Path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, folder.Path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> command = {folder.Path("reelwise")};
+        if (c.argument != nullptr)
+            command.emplace_back(c.argument);
+        const pid_t program = Spawn(command, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
+                                              "LSAN_OPTIONS=suppressions=" + folder.Path("leaks.supp")},
+                                    &files);
+        posix_spawn_file_actions_destroy(&files);
+        const std::optional<int> status = StatusWithin(program, 30000ms);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_FALSE(WIFSIGNALED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, c.status);
+        EXPECT_EQ(folder.Read("out.txt").rfind(c.output, 0), 0u) << folder.Read("out.txt");
+        EXPECT_EQ(folder.Read("err.txt").rfind(c.error, 0), 0u) << folder.Read("err.txt");
+    }
+}
+
 // The program as the Debian package installs it, unpacked into a scratch
 // root (scripts/package-test.sh), started by its menu entry's command: each
 // user's count is kept in that user's configuration folder and found again

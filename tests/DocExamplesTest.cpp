@@ -1,0 +1,125 @@
+// The worked examples of the documentation, run: every "$ reelwise-cli"
+// line of a console block is run through the tool, and what it prints must
+// be the lines that follow it, so that the text cannot drift from the
+// program.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+
+namespace reelwise {
+namespace {
+
+struct Example {
+    int line;  // of the command, in the file
+    std::vector<std::string> arguments;
+    std::string output;
+};
+
+// The words of a command line as a POSIX shell splits them: blanks between
+// words, quotes ("..." or '...') around blanks, a "#" comment at the end.
+std::vector<std::string> Words(const std::string& command)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (const char c : command) {
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+            else
+                word += c;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            inWord = true;
+        } else if (c == '#' && !inWord) {
+            break;
+        } else if (c == ' ') {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
+}
+
+std::vector<Example> ExamplesOf(const std::string& path)
+{
+    std::ifstream file(path);
+    EXPECT_TRUE(file.is_open()) << path;
+    std::vector<Example> examples;
+    bool inConsole = false;
+    int number = 0;
+    for (std::string line; std::getline(file, line);) {
+        ++number;
+        if (line.rfind("```", 0) == 0) {
+            inConsole = line == "```console";
+            continue;
+        }
+        if (!inConsole)
+            continue;
+        if (line.rfind("$ reelwise-cli", 0) == 0) {
+            std::vector<std::string> words = Words(line.substr(2));
+            words.erase(words.begin());
+            examples.push_back({number, words, ""});
+        } else if (line.rfind("$ ", 0) == 0) {
+            ADD_FAILURE() << path << ":" << number << ": a console example of another program";
+        } else if (!examples.empty() && line.empty() && examples.back().output.empty()) {
+            continue;
+        } else if (!examples.empty()) {
+            examples.back().output += line + "\n";
+        }
+    }
+    return examples;
+}
+
+// Blank lines between examples separate them; a CSV answer's lines end in
+// CR LF, which the page shows as line ends.
+std::string AsShown(std::string output)
+{
+    std::string shown;
+    for (const char c : output) {
+        if (c != '\r')
+            shown += c;
+    }
+    while (shown.size() >= 2 && shown.compare(shown.size() - 2, 2, "\n\n") == 0)
+        shown.pop_back();
+    return shown;
+}
+
+TEST(DocExamples, EveryWorkedExampleIsWhatTheToolPrints)
+{
+    for (const char* page : {"/docs/counter-model.md", "/README.md"}) {
+        const std::string path = std::string(REELWISE_SOURCE_DIR) + page;
+        const std::vector<Example> examples = ExamplesOf(path);
+        EXPECT_FALSE(examples.empty()) << path;
+        for (const Example& example : examples) {
+            SCOPED_TRACE(path + ":" + std::to_string(example.line));
+            // A file the example names lies in the source tree.
+            std::vector<std::string> arguments = example.arguments;
+            for (std::string& argument : arguments) {
+                if (argument.rfind("docs/", 0) == 0)
+                    argument = std::string(REELWISE_SOURCE_DIR) + "/" + argument;
+            }
+            std::ostringstream out, err;
+            RunCli(arguments, out, err);
+            EXPECT_EQ(AsShown(out.str()), AsShown(example.output));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace reelwise

@@ -1,5 +1,6 @@
 // reelwise-cli's table: a 1,000,000-row CSV to /dev/null, per row, beside
-// writing the very same bytes from memory, which is the floor of any table.
+// writing the very same bytes from memory, which is the floor of any table;
+// and verify reading that very table back as a counter's log.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -40,6 +41,23 @@ void SameBytesFromMemoryToDevNull(benchmark::State& state)
     state.counters["bytes_per_row"] = static_cast<double>(bytes.size()) / Rows;
 }
 BENCHMARK(SameBytesFromMemoryToDevNull)->Unit(benchmark::kMillisecond);
+
+// The table as a log that agrees everywhere: every row computed and every
+// cell compared.
+void CliVerifyOfAMillionRows(benchmark::State& state)
+{
+    std::ostringstream table, err;
+    reelwise::RunCli(Table, table, err);
+    const std::string log = table.str();
+    const std::vector<std::string> verify = {"verify", "-", "--mode", "3"};
+    for (auto _ : state) {
+        std::istringstream in(log);
+        std::ostringstream out;
+        benchmark::DoNotOptimize(reelwise::RunCli(verify, in, out, err));
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(CliVerifyOfAMillionRows)->Unit(benchmark::kMillisecond);
 
 // Where the edges and the runs of a time lie: answered without a scan.
 void CliEdges(benchmark::State& state)

@@ -196,6 +196,58 @@ void PutScientific(NumberBuffer& out, bool negative, Decimal decimal, int precis
     out.PutNumber(power < 0 ? -power : power, digits);
 }
 
+// The fields' numbers have few decimals, and their text can mostly be
+// written from a whole number of units of the last decimal: value * 10^digits
+// (a double, within half an ulp of the true product), rounded half up to a
+// whole n. Below 2^40 units that product is off by less than 2^-12 of a unit,
+// and the 18-digit decimal that the general way rounds first by far less; so
+// wherever the product's fraction is not within 1/1000 of one half, both
+// ways round to the same n. Near one half, beyond 2^40 units, for more than
+// nine decimals, or where the precision keeps fewer digits than n has: the
+// general way.
+//   FixedFast(2743.194575, 11, 6) -> "2743.194575"     FixedFast(0.125, 11, 2) -> nothing (a tie)
+constexpr double FastUnitsBound = 1099511627776.0;  // 2^40
+constexpr double TieMargin = 1e-3;                  // of a unit of the last decimal
+constexpr int MaxFastDecimals = 9;
+constexpr double PowersOfTen[MaxFastDecimals + 1] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+bool FixedFast(NumberBuffer& out, double value, int precision, int digits, char separator)
+{
+    if (digits > MaxFastDecimals)
+        return false;
+    const double units = std::fabs(value) * PowersOfTen[digits];
+    if (!(units < FastUnitsBound))
+        return false;
+    const double below = std::floor(units);
+    const double fraction = units - below;  // exact: both below 2^40
+    if (std::fabs(fraction - 0.5) < TieMargin)
+        return false;
+    const auto magnitude = static_cast<uint64_t>(below) + (fraction > 0.5 ? 1 : 0);
+    char text[24];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, magnitude);
+    if (error != std::errc())
+        return false;
+    const int length = static_cast<int>(end - text);
+    // n's digits are the significant digits the text keeps (the integer
+    // digits and the decimals): all of them, within the precision. Zero has
+    // none, and no sign.
+    if (magnitude != 0 && length > precision)
+        return false;
+    if (magnitude != 0 && std::signbit(value))
+        out.Put('-');
+    const int integerDigits = std::max(length - digits, 0);
+    if (integerDigits == 0)
+        out.Put('0');
+    else
+        out.Put(text, integerDigits);
+    if (digits > 0) {
+        out.Put(separator);
+        out.PutRepeated('0', std::max(digits - length, 0));
+        out.Put(text + integerDigits, length - integerDigits);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string NumberToText(double value, TFloatFormat format, uint8_t precision, uint8_t digits,
@@ -209,6 +261,11 @@ std::string NumberToText(double value, TFloatFormat format, uint8_t precision, u
     }
     const int p = std::clamp(static_cast<int>(precision), MinPrecision, DecimalDigits);
     const int d = digits;
+    if (format == ffFixed) {
+        NumberBuffer fast;  // (only 24 places are used)
+        if (FixedFast(fast, value, p, d, decimalSeparator))
+            return fast.Text();
+    }
     const bool negative = std::signbit(value);
     Decimal decimal = value == 0 ? Decimal{} : ToDecimal(std::fabs(value));
 

@@ -110,6 +110,36 @@ TEST(NumberToText, PrecisionAndDigitsAtTheirEnds)
     });
 }
 
+// A field's number is mostly written from the whole number of units of its
+// last decimal: the same text as the general way, at the ends of where that
+// is done (below 2^40 units, away from a tie, no more significant digits
+// than the precision keeps) and just beyond them.
+TEST(NumberToText, FixedFromWholeUnitsAtTheEndsOfWhereItHolds)
+{
+    ExpectTexts({
+        {2743.194575, ffFixed, 11, 6, "2743.194575"},
+        {-2743.200528, ffFixed, 11, 6, "-2743.200528"},
+        {0.000001, ffFixed, 11, 6, "0.000001"},
+        {-0.000001, ffFixed, 11, 6, "-0.000001"},
+        {0.1, ffFixed, 18, 3, "0.100"},
+        {1099511.627775, ffFixed, 18, 6, "1099511.627775"},        // 2^40 - 1 units
+        {1099511.627777, ffFixed, 18, 6, "1099511.627777"},        // 2^40 + 1: the general way
+        {14399.9716535433, ffFixed, 9, 3, "14399.972"},            // a raw time
+        {0.0005, ffFixed, 11, 3, "0.001"},                         // a tie: the general way
+        {0.00049999999, ffFixed, 11, 3, "0.000"},                  // next to a tie
+        {-0.00050000001, ffFixed, 11, 3, "-0.001"},
+        {123456.789, ffFixed, 9, 3, "123456.789"},                 // nine digits, precision 9
+        {123456.789, ffFixed, 8, 3, "123456.790"},                 // one more than it keeps
+        {2147483647, ffFixed, 11, 0, "2147483647"},
+        {-2147483648, ffFixed, 11, 0, "-2147483648"},
+        {0.123456789, ffFixed, 18, 9, "0.123456789"},
+        {0.1234567891, ffFixed, 18, 10, "0.1234567891"},           // ten decimals: the general way
+        {1e-7, ffFixed, 18, 6, "0.000000"},
+        {-1e-7, ffFixed, 18, 6, "0.000000"},
+    });
+    ExpectTexts({{2743.194575, ffFixed, 11, 6, "2743,194575"}, {-0.5, ffFixed, 11, 1, "-0,5"}}, ',');
+}
+
 TEST(NumberToText, NotANumberAndInfinity)
 {
     for (const TFloatFormat format : {ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency}) {

@@ -619,6 +619,8 @@ int RunCli(const std::vector<std::string>& arguments, std::istream& in, std::ost
     app.set_help_flag("--help,-h", "Print this help");
     app.require_subcommand(1);
     app.fallthrough();
+    // "/path/log.csv" is a file everywhere, not a Windows-style "/option".
+    app.allow_windows_style_options(false);
     app.get_formatter()->column_width(26);
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     Options o;

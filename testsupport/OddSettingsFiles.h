@@ -51,10 +51,17 @@ inline void Folder(const std::string& path)
     std::filesystem::create_directory(path);
 }
 
-// A link to a device that never ends.
+// A link to a device that never ends; Windows has no such device, and
+// there it is a file beyond the largest that is read (sparse where the file
+// system can), which fails the same way.
 inline void Endless(const std::string& path)
 {
+#ifdef _WIN32
+    std::ofstream(path, std::ios::binary) << GeneralSection;
+    std::filesystem::resize_file(path, uintmax_t{200} << 20);
+#else
     std::filesystem::create_symlink("/dev/zero", path);
+#endif
 }
 
 }  // namespace reelwise::oddfiles

@@ -4,13 +4,17 @@
 #
 #   mingw           the core and its tests for Windows x86-64 (MinGW-w64,
 #                   posix threads, the Windows file layer), under Wine
+#   windows         the whole program and every test for Windows x86-64 with
+#                   the project's static Qt (scripts/qt-windows.sh builds it
+#                   once into a cache), under Wine, the widgets on Qt's
+#                   offscreen platform
 #   aarch64         the whole program and its tests for 64-bit ARM Linux (a
 #                   Raspberry Pi's Debian, Debian's arm64 Qt), under qemu-user,
 #                   the widgets on Qt's offscreen platform
 #   long-double-64  the core and its tests natively with long double as a
 #                   plain double, as with MSVC and on Apple Silicon
 #
-#   scripts/cross-test.sh [preset ...]   (default: all three)
+#   scripts/cross-test.sh [preset ...]   (default: all four)
 #
 # Every one of them must pass every test, among them the digest of the
 # counter's figures and texts that the native build gives. GoogleTest is
@@ -20,13 +24,14 @@ cd "$(dirname "$0")/.."
 
 presets=("$@")
 if [ ${#presets[@]} -eq 0 ]; then
-    presets=(mingw aarch64 long-double-64)
+    presets=(mingw windows aarch64 long-double-64)
 fi
 
 packages=(cmake ninja-build googletest libfast-float-dev libcli11-dev)
 for preset in "${presets[@]}"; do
     case "$preset" in
         mingw) packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
+        windows) packages+=(g++-mingw-w64-x86-64-posix wine64 fonts-liberation2) ;;
         aarch64) packages+=(g++-aarch64-linux-gnu qemu-user qt6-base-dev qt6-base-dev:arm64) ;;
         long-double-64) packages+=(g++) ;;
         *) echo "unknown preset: $preset" >&2; exit 2 ;;
@@ -36,18 +41,36 @@ scripts/deps.sh "${packages[@]}"
 
 jobs=$(nproc)
 failed=()
+
+# The real reelwise.exe under Wine in an Xvfb of its own, worked as a person
+# would: the end-to-end tests of the native build, told where it is. Their
+# picture of the window is the README's Windows screenshot.
+windows_end_to_end() {
+    scripts/deps.sh xvfb xdotool libx11-dev >/dev/null
+    if [ ! -x build/test/tests/end_to_end_tests ]; then
+        cmake --preset test >/dev/null
+        cmake --build build/test -j "$jobs" --target end_to_end_tests
+    fi
+    REELWISE_WINDOWS_PROGRAM="$PWD/build/windows/app/reelwise.exe" \
+        build/test/tests/end_to_end_tests --gtest_filter='WindowsCopy.*'
+}
 for preset in "${presets[@]}"; do
     echo "== $preset"
-    if [ "$preset" = mingw ]; then
+    if [ "$preset" = mingw ] || [ "$preset" = windows ]; then
         # A Windows of its own for the run, made before the tests start
         # side by side (two first starts at once race to make it).
-        export WINEPREFIX="$PWD/build/mingw/wine" WINEDEBUG=-all
-        mkdir -p build/mingw
+        export WINEPREFIX="$PWD/build/$preset/wine" WINEDEBUG=-all
+        mkdir -p "build/$preset"
         /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+    fi
+    if [ "$preset" = windows ]; then
+        REELWISE_QT_WINDOWS=$(scripts/qt-windows.sh | tail -n 1)
+        export REELWISE_QT_WINDOWS
     fi
     mkdir -p build
     if cmake --preset "$preset" >"build/$preset.configure.log" 2>&1 || { cat "build/$preset.configure.log"; false; }; then
-        if cmake --build "build/$preset" -j "$jobs" && ctest --test-dir "build/$preset" --output-on-failure -j "$jobs"; then
+        if cmake --build "build/$preset" -j "$jobs" && ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" &&
+            { [ "$preset" != windows ] || windows_end_to_end; }; then
             continue
         fi
     fi

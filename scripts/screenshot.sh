@@ -10,3 +10,10 @@ cmake --build build/test --target end_to_end_tests
 build/test/tests/end_to_end_tests --gtest_filter='EndToEnd.AFirstStart*'
 mkdir -p docs
 cp build/test/tests/reelwise-window.png docs/reelwise-window.png
+# The Windows window under Wine, where the Windows build is there
+# (scripts/cross-test.sh windows).
+if [ -f build/windows/app/reelwise.exe ]; then
+    WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all REELWISE_WINDOWS_PROGRAM="$PWD/build/windows/app/reelwise.exe" \
+        build/test/tests/end_to_end_tests --gtest_filter='WindowsCopy.KeepsItsCount*'
+    cp build/test/tests/reelwise-window-windows.png docs/reelwise-window-windows.png
+fi

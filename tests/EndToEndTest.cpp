@@ -483,6 +483,88 @@ TEST_F(EndToEnd, AnswersWithoutADisplay)
     }
 }
 
+// The Windows program (the windows preset's reelwise.exe, named by
+// REELWISE_WINDOWS_PROGRAM; scripts/cross-test.sh sets it) under Wine, in
+// the same X server: found by its caption, worked at the same places, and
+// closed as the title bar's X does (Wine turns the request into WM_CLOSE).
+// A portable copy: its settings lie beside it, with CR LF lines.
+class WindowsCopy : public EndToEnd {
+protected:
+    void SetUp() override
+    {
+        const char* program = std::getenv("REELWISE_WINDOWS_PROGRAM");
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (program == nullptr || prefix == nullptr)
+            GTEST_SKIP() << "REELWISE_WINDOWS_PROGRAM and WINEPREFIX name no Windows build (scripts/cross-test.sh "
+                            "windows sets them)";
+        EndToEnd::SetUp();
+        program_ = program;
+        wrapper_ = {"/usr/lib/wine/wine64"};
+        environment_ = {"WINEPREFIX=" + std::string(prefix), "WINEDEBUG=-all", "QT_QPA_PLATFORM=windows"};
+    }
+
+    // A copy of the program in a folder of that name, to be started.
+    void CopyInto(const std::string& name)
+    {
+        std::filesystem::create_directory(std::filesystem::u8path(folder.Path(name)));
+        programPath_ = folder.Path(name) + "/reelwise.exe";
+        std::filesystem::copy_file(program_, std::filesystem::u8path(programPath_));
+    }
+
+    std::string ReadBeside(const std::string& name) const
+    {
+        std::ifstream file(std::filesystem::u8path(folder.Path(name) + "/reelwise.ini"), std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    std::string program_;
+};
+
+TEST_F(WindowsCopy, KeepsItsCountBesideItselfFromOneStartToTheNext)
+{
+    // A folder with letters beyond ASCII works the same.
+    for (const std::string name : {"Tools", "Z\xC3\xA4hler"}) {
+        SCOPED_TRACE(name);
+        CopyInto(name);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            Start();
+            QImage before = Picture();
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            while (!ShowsRedTime(before) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(20ms);
+                before = Picture();
+            }
+            EXPECT_EQ(before.size(), QSize(289, 449));
+            if (run == 1 && name == "Tools")
+                before.save(QStringLiteral(WINDOWS_SCREENSHOT_PATH));
+            ClickAt(PlusButton);
+            ASSERT_TRUE(WaitForRepaint(before));
+            EXPECT_EQ(CloseAndWait(), 0);
+            // The second start found the first one's count and stepped it on.
+            EXPECT_EQ(ReadBeside(name), "[General]\r\nEvents=" + std::to_string(run) +
+                                            "\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
+        }
+    }
+}
+
+// A folder in the place of the file beside the copy: the file cannot be
+// written, and the "Error" box says so at close; the program then ends
+// with 0, the folder as it was.
+TEST_F(WindowsCopy, ASaveThatFailsShowsTheErrorBoxAndEndsWithCodeZero)
+{
+    CopyInto("Locked");
+    std::filesystem::create_directory(folder.Path("Locked/reelwise.ini"));
+    Start();
+    ClickAt(PlusButton);
+    std::string box;
+    CloseUntil([&] { return !(box = SearchWindow("Error", 2)).empty(); });
+    ASSERT_FALSE(box.empty()) << "no error box";
+    Run("xdotool mousemove --window " + box + " 10 10 key Return");
+    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(folder.Names("Locked/reelwise.ini"), std::vector<std::string>{});
+}
+
 // The program as the Debian package installs it, unpacked into a scratch
 // root (scripts/package-test.sh), started by its menu entry's command: each
 // user's count is kept in that user's configuration folder and found again

@@ -167,6 +167,9 @@ inline bool SendCloseRequest(const std::string& displayName, Window window)
     ::Display* display = XOpenDisplay(displayName.c_str());
     if (display == nullptr)
         return false;
+    // A window that went meanwhile (its program ended at the last request)
+    // is no reason to end the caller: Xlib's own handler would exit it.
+    const XErrorHandler previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -175,7 +178,9 @@ inline bool SendCloseRequest(const std::string& displayName, Window window)
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
     XCloseDisplay(display);
+    XSetErrorHandler(previous);
     return true;
 }
 

@@ -1,6 +1,8 @@
-# The Debian package: `cpack -G DEB` in the release build makes
-# reelwise_<version>_<arch>.deb of what the install rules put under /usr.
-# The version is the project's, as in the program and the metainfo.
+# The packages, one set of files per platform from the same install rules:
+# on Linux the Debian package (`cpack -G DEB` in the package build makes
+# reelwise_<version>_<arch>.deb of what the install rules put under /usr);
+# on Windows a portable ZIP and an installer (PackagingWindows.cmake). The
+# version is the project's, as in the programs and the metainfo.
 
 set(REELWISE_MAINTAINER "The Reelwise developers <developers@reelwise.example>" CACHE STRING
     "The package's maintainer, with an e-mail address")
@@ -12,6 +14,11 @@ set(REELWISE_APP_ID "org.reelwise.Reelwise" CACHE STRING "The AppStream componen
 # the package's changelog.
 set(REELWISE_RELEASE_DATE "2026-12-15")
 set(REELWISE_RELEASE_DATE_RFC2822 "Tue, 15 Dec 2026 12:00:00 +0000")
+
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/PackagingWindows.cmake)
+    return()
+endif()
 
 set(package_dir ${PROJECT_SOURCE_DIR}/app/package)
 configure_file(${package_dir}/reelwise.metainfo.xml.in ${CMAKE_BINARY_DIR}/package/${REELWISE_APP_ID}.metainfo.xml @ONLY)

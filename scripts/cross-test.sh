@@ -42,18 +42,41 @@ scripts/deps.sh "${packages[@]}"
 jobs=$(nproc)
 failed=()
 
-# The real reelwise.exe under Wine in an Xvfb of its own, worked as a person
-# would: the end-to-end tests of the native build, told where it is. Their
-# picture of the window is the README's Windows screenshot.
-windows_end_to_end() {
-    scripts/deps.sh xvfb xdotool libx11-dev >/dev/null
+# The Windows packages, made and tried as a Windows user meets them: the
+# portable ZIP holds the two programs, the README and the licence and
+# nothing else; the installer (the installed build) installs, runs and
+# uninstalls under Wine. Then the real reelwise.exe in an Xvfb of its own,
+# worked as a person would: the end-to-end tests of the native build, told
+# where it is. Their picture of the window is the README's Windows one.
+windows_packages_and_end_to_end() {
+    scripts/deps.sh nsis unzip xvfb xdotool libx11-dev >/dev/null
+    local version zip
+    version=$(sed -n 's/^project(Reelwise VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    rm -f build/windows/reelwise-*.zip build/windows-installed/reelwise-*-setup.exe
+    (cd build/windows && cpack >/dev/null)
+    zip=build/windows/reelwise-$version-windows-x64.zip
+    local listed expected
+    listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+    expected=$(printf 'reelwise-%s-windows-x64/%s\n' "$version" LICENSE.txt README.md reelwise-cli.exe reelwise.exe |
+        sort | tr '\n' ' ')
+    if [ "$listed" != "$expected" ]; then
+        echo "$zip holds: $listed" >&2
+        return 1
+    fi
+    ls -l "$zip"
+    cmake --preset windows-installed >/dev/null
+    cmake --build build/windows-installed -j "$jobs"
+    (cd build/windows-installed && cpack >/dev/null)
+    ls -l build/windows-installed/reelwise-*-setup.exe
     if [ ! -x build/test/tests/end_to_end_tests ]; then
         cmake --preset test >/dev/null
         cmake --build build/test -j "$jobs" --target end_to_end_tests
     fi
     REELWISE_WINDOWS_PROGRAM="$PWD/build/windows/app/reelwise.exe" \
-        build/test/tests/end_to_end_tests --gtest_filter='WindowsCopy.*'
+        REELWISE_WINDOWS_INSTALLER=$(ls "$PWD"/build/windows-installed/reelwise-*-setup.exe) \
+        build/test/tests/end_to_end_tests --gtest_filter='WindowsCopy.*:WindowsInstaller.*'
 }
+
 for preset in "${presets[@]}"; do
     echo "== $preset"
     if [ "$preset" = mingw ] || [ "$preset" = windows ]; then
@@ -70,7 +93,7 @@ for preset in "${presets[@]}"; do
     mkdir -p build
     if cmake --preset "$preset" >"build/$preset.configure.log" 2>&1 || { cat "build/$preset.configure.log"; false; }; then
         if cmake --build "build/$preset" -j "$jobs" && ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" &&
-            { [ "$preset" != windows ] || windows_end_to_end; }; then
+            { [ "$preset" != windows ] || windows_packages_and_end_to_end; }; then
             continue
         fi
     fi

@@ -565,6 +565,100 @@ TEST_F(WindowsCopy, ASaveThatFailsShowsTheErrorBoxAndEndsWithCodeZero)
     EXPECT_EQ(folder.Names("Locked/reelwise.ini"), std::vector<std::string>{});
 }
 
+// The Windows installer (the windows-installed build's, named by
+// REELWISE_WINDOWS_INSTALLER) under Wine, as a user or an administrator's
+// script runs it: installed silently into Program Files with a Start-menu
+// entry and an uninstall entry; the installed program keeps the user's
+// settings in %APPDATA%\reelwise; the silent uninstall takes the program's
+// files and leaves the settings.
+class WindowsInstaller : public EndToEnd {
+protected:
+    void SetUp() override
+    {
+        const char* installer = std::getenv("REELWISE_WINDOWS_INSTALLER");
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (installer == nullptr || prefix == nullptr)
+            GTEST_SKIP() << "REELWISE_WINDOWS_INSTALLER and WINEPREFIX name no installer (scripts/cross-test.sh "
+                            "windows sets them)";
+        EndToEnd::SetUp();
+        installer_ = installer;
+        prefix_ = prefix;
+        environment_ = {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "QT_QPA_PLATFORM=windows"};
+    }
+
+    // Runs a Windows program to its end; its exit code.
+    int RunWindows(const std::vector<std::string>& arguments) const
+    {
+        std::vector<std::string> command = {"/usr/lib/wine/wine64"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> environment = environment_;
+        environment.push_back("DISPLAY=" + server->Display());
+        return WaitForExit(Spawn(command, environment), 300000ms);
+    }
+
+    // The files below the Windows drive whose names end so.
+    std::vector<std::string> FilesEndingIn(const std::string& end) const
+    {
+        std::vector<std::string> found;
+        std::error_code ignored;
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 prefix_ + "/drive_c", std::filesystem::directory_options::skip_permission_denied, ignored);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+            const std::string path = it->path().string();
+            if (path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0)
+                found.push_back(path);
+        }
+        return found;
+    }
+
+    std::string ProgramFolder() const { return prefix_ + "/drive_c/Program Files/Reelwise"; }
+
+    std::string installer_, prefix_;
+};
+
+TEST_F(WindowsInstaller, InstallsRunsWithSettingsPerUserAndUninstallsLeavingThem)
+{
+    // A settings file of an earlier test run goes first.
+    for (const std::string& old : FilesEndingIn("/AppData/Roaming/reelwise/reelwise.ini"))
+        std::filesystem::remove(old);
+    ASSERT_EQ(RunWindows({installer_, "/S"}), 0);
+    for (const char* file : {"reelwise.exe", "reelwise-cli.exe", "README.md", "LICENSE.txt", "Uninstall.exe"})
+        EXPECT_TRUE(std::filesystem::exists(ProgramFolder() + "/" + file)) << file;
+    EXPECT_EQ(FilesEndingIn("/Programs/Reelwise/Reelwise.lnk").size(), 1u) << "no Start-menu entry";
+    const std::string uninstallEntry = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Reelwise";
+    EXPECT_EQ(RunWindows({"reg", "query", uninstallEntry}), 0) << "no uninstall entry";
+
+    // The installed program, started, stepped and closed.
+    wrapper_ = {"/usr/lib/wine/wine64"};
+    programPath_ = "C:\\Program Files\\Reelwise\\reelwise.exe";
+    Start();
+    const QImage before = Picture();
+    ClickAt(PlusButton);
+    ASSERT_TRUE(WaitForRepaint(before));
+    EXPECT_EQ(CloseAndWait(), 0);
+    const std::vector<std::string> settings = FilesEndingIn("/AppData/Roaming/reelwise/reelwise.ini");
+    ASSERT_EQ(settings.size(), 1u) << "no settings in %APPDATA%";
+    std::ifstream file(settings[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()),
+              "[General]\r\nEvents=1\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
+    EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/reelwise.ini"));
+
+    // The uninstaller goes on in a copy of itself: wait for the files to go.
+    ASSERT_EQ(RunWindows({ProgramFolder() + "/Uninstall.exe", "/S"}), 0);
+    const auto installed = [&] {
+        return std::filesystem::exists(ProgramFolder() + "/reelwise.exe") ||
+               !FilesEndingIn("/Programs/Reelwise/Reelwise.lnk").empty();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (installed() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/reelwise.exe"));
+    EXPECT_NE(RunWindows({"reg", "query", uninstallEntry}), 0) << "the uninstall entry stays";
+    EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/reelwise-cli.exe"));
+    EXPECT_TRUE(FilesEndingIn("/Programs/Reelwise/Reelwise.lnk").empty());
+    EXPECT_TRUE(std::filesystem::exists(settings[0])) << "the uninstall took the user's settings";
+}
+
 // The program as the Debian package installs it, unpacked into a scratch
 // root (scripts/package-test.sh), started by its menu entry's command: each
 // user's count is kept in that user's configuration folder and found again

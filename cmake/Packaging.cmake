@@ -46,6 +46,12 @@ install(FILES ${package_dir}/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
     ${CMAKE_BINARY_DIR}/package/counter-model.md.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/reelwise)
 
 set(CPACK_GENERATOR DEB)
+# The Raspberry Pi and other 64-bit ARM machines: the cross build's package
+# is Debian's arm64 architecture; its libraries are worked out from Debian's
+# arm64 packages as for the machine's own.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_PACKAGE_NAME reelwise)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${REELWISE_MAINTAINER})

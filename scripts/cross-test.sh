@@ -57,7 +57,7 @@ windows_packages_and_end_to_end() {
     zip=build/windows/reelwise-$version-windows-x64.zip
     local listed expected
     listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-    expected=$(printf 'reelwise-%s-windows-x64/%s\n' "$version" LICENSE.txt README.md reelwise-cli.exe reelwise.exe |
+    expected=$(printf "reelwise-$version-windows-x64/%s\n" LICENSE.txt README.md reelwise-cli.exe reelwise.exe |
         sort | tr '\n' ' ')
     if [ "$listed" != "$expected" ]; then
         echo "$zip holds: $listed" >&2
@@ -77,6 +77,40 @@ windows_packages_and_end_to_end() {
         build/test/tests/end_to_end_tests --gtest_filter='WindowsCopy.*:WindowsInstaller.*'
 }
 
+# The arm64 Debian package for a Raspberry Pi: the installed copy built for
+# arm64, packaged with arm64's dependencies, checked by lintian, unpacked
+# and run under qemu: both programs answer, and reelwise-cli's figures are
+# the native program's to the byte.
+arm64_package() {
+    scripts/deps.sh lintian >/dev/null
+    cmake --preset aarch64-package >/dev/null
+    cmake --build build/aarch64-package -j "$jobs"
+    rm -f build/aarch64-package/reelwise_*_arm64.deb
+    (cd build/aarch64-package && cpack -G DEB >/dev/null)
+    local deb root
+    deb=$(ls build/aarch64-package/reelwise_*_arm64.deb)
+    dpkg-deb --field "$deb" Package Version Architecture Depends
+    lintian --fail-on error --info "$deb"
+    root=$(mktemp -d /tmp/reelwise-arm64-XXXXXX)
+    dpkg-deb -x "$deb" "$root"
+    local run=(/usr/bin/qemu-aarch64 -L /)
+    "${run[@]}" "$root/usr/bin/reelwise" --version
+    "${run[@]}" "$root/usr/bin/reelwise-cli" --version
+    if [ ! -x build/test/cli/reelwise-cli ]; then
+        cmake --preset test >/dev/null
+        cmake --build build/test -j "$jobs" --target reelwise-cli
+    fi
+    local arguments=(--csv --mode 3 --speed 38.10 table --from -500 --to 500000 --every 997)
+    if ! cmp <("${run[@]}" "$root/usr/bin/reelwise-cli" "${arguments[@]}") \
+        <(build/test/cli/reelwise-cli "${arguments[@]}"); then
+        echo "the arm64 reelwise-cli's table is not the native one" >&2
+        rm -rf "$root"
+        return 1
+    fi
+    echo "the arm64 package's programs run; its table is the native one"
+    rm -rf "$root"
+}
+
 for preset in "${presets[@]}"; do
     echo "== $preset"
     if [ "$preset" = mingw ] || [ "$preset" = windows ]; then
@@ -93,7 +127,8 @@ for preset in "${presets[@]}"; do
     mkdir -p build
     if cmake --preset "$preset" >"build/$preset.configure.log" 2>&1 || { cat "build/$preset.configure.log"; false; }; then
         if cmake --build "build/$preset" -j "$jobs" && ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" &&
-            { [ "$preset" != windows ] || windows_packages_and_end_to_end; }; then
+            { [ "$preset" != windows ] || windows_packages_and_end_to_end; } &&
+            { [ "$preset" != aarch64 ] || arm64_package; }; then
             continue
         fi
     fi

@@ -483,32 +483,41 @@ TEST_F(EndToEnd, AnswersWithoutADisplay)
     }
 }
 
-// The Windows program (the windows preset's reelwise.exe, named by
-// REELWISE_WINDOWS_PROGRAM; scripts/cross-test.sh sets it) under Wine, in
-// the same X server: found by its caption, worked at the same places, and
-// closed as the title bar's X does (Wine turns the request into WM_CLOSE).
-// A portable copy: its settings lie beside it, with CR LF lines.
-class WindowsCopy : public EndToEnd {
+// Windows files under Wine, in the same X server: the file that `variable`
+// names (scripts/cross-test.sh windows sets it) and the Wine prefix that
+// WINEPREFIX names, prepared by the script.
+class UnderWine : public EndToEnd {
 protected:
-    void SetUp() override
+    void SetUpWine(const char* variable)
     {
-        const char* program = std::getenv("REELWISE_WINDOWS_PROGRAM");
+        const char* file = std::getenv(variable);
         const char* prefix = std::getenv("WINEPREFIX");
-        if (program == nullptr || prefix == nullptr)
-            GTEST_SKIP() << "REELWISE_WINDOWS_PROGRAM and WINEPREFIX name no Windows build (scripts/cross-test.sh "
-                            "windows sets them)";
+        if (file == nullptr || prefix == nullptr)
+            GTEST_SKIP() << variable << " and WINEPREFIX name no Windows build (scripts/cross-test.sh windows sets them)";
         EndToEnd::SetUp();
-        program_ = program;
+        file_ = file;
+        prefix_ = prefix;
         wrapper_ = {"/usr/lib/wine/wine64"};
-        environment_ = {"WINEPREFIX=" + std::string(prefix), "WINEDEBUG=-all", "QT_QPA_PLATFORM=windows"};
+        environment_ = {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "QT_QPA_PLATFORM=windows"};
     }
+
+    std::string file_, prefix_;
+};
+
+// The Windows program (the windows preset's reelwise.exe), found by its
+// caption, worked at the same places, and closed as the title bar's X does
+// (Wine turns the request into WM_CLOSE). A portable copy: its settings lie
+// beside it, with CR LF lines.
+class WindowsCopy : public UnderWine {
+protected:
+    void SetUp() override { SetUpWine("REELWISE_WINDOWS_PROGRAM"); }
 
     // A copy of the program in a folder of that name, to be started.
     void CopyInto(const std::string& name)
     {
         std::filesystem::create_directory(std::filesystem::u8path(folder.Path(name)));
         programPath_ = folder.Path(name) + "/reelwise.exe";
-        std::filesystem::copy_file(program_, std::filesystem::u8path(programPath_));
+        std::filesystem::copy_file(file_, std::filesystem::u8path(programPath_));
     }
 
     std::string ReadBeside(const std::string& name) const
@@ -516,8 +525,6 @@ protected:
         std::ifstream file(std::filesystem::u8path(folder.Path(name) + "/reelwise.ini"), std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
-
-    std::string program_;
 };
 
 TEST_F(WindowsCopy, KeepsItsCountBesideItselfFromOneStartToTheNext)
@@ -571,20 +578,9 @@ TEST_F(WindowsCopy, ASaveThatFailsShowsTheErrorBoxAndEndsWithCodeZero)
 // entry and an uninstall entry; the installed program keeps the user's
 // settings in %APPDATA%\reelwise; the silent uninstall takes the program's
 // files and leaves the settings.
-class WindowsInstaller : public EndToEnd {
+class WindowsInstaller : public UnderWine {
 protected:
-    void SetUp() override
-    {
-        const char* installer = std::getenv("REELWISE_WINDOWS_INSTALLER");
-        const char* prefix = std::getenv("WINEPREFIX");
-        if (installer == nullptr || prefix == nullptr)
-            GTEST_SKIP() << "REELWISE_WINDOWS_INSTALLER and WINEPREFIX name no installer (scripts/cross-test.sh "
-                            "windows sets them)";
-        EndToEnd::SetUp();
-        installer_ = installer;
-        prefix_ = prefix;
-        environment_ = {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "QT_QPA_PLATFORM=windows"};
-    }
+    void SetUp() override { SetUpWine("REELWISE_WINDOWS_INSTALLER"); }
 
     // Runs a Windows program to its end; its exit code.
     int RunWindows(const std::vector<std::string>& arguments) const
@@ -612,8 +608,6 @@ protected:
     }
 
     std::string ProgramFolder() const { return prefix_ + "/drive_c/Program Files/Reelwise"; }
-
-    std::string installer_, prefix_;
 };
 
 TEST_F(WindowsInstaller, InstallsRunsWithSettingsPerUserAndUninstallsLeavingThem)
@@ -621,7 +615,7 @@ TEST_F(WindowsInstaller, InstallsRunsWithSettingsPerUserAndUninstallsLeavingThem
     // A settings file of an earlier test run goes first.
     for (const std::string& old : FilesEndingIn("/AppData/Roaming/reelwise/reelwise.ini"))
         std::filesystem::remove(old);
-    ASSERT_EQ(RunWindows({installer_, "/S"}), 0);
+    ASSERT_EQ(RunWindows({file_, "/S"}), 0);
     for (const char* file : {"reelwise.exe", "reelwise-cli.exe", "README.md", "LICENSE.txt", "Uninstall.exe"})
         EXPECT_TRUE(std::filesystem::exists(ProgramFolder() + "/" + file)) << file;
     EXPECT_EQ(FilesEndingIn("/Programs/Reelwise/Reelwise.lnk").size(), 1u) << "no Start-menu entry";
@@ -629,7 +623,6 @@ TEST_F(WindowsInstaller, InstallsRunsWithSettingsPerUserAndUninstallsLeavingThem
     EXPECT_EQ(RunWindows({"reg", "query", uninstallEntry}), 0) << "no uninstall entry";
 
     // The installed program, started, stepped and closed.
-    wrapper_ = {"/usr/lib/wine/wine64"};
     programPath_ = "C:\\Program Files\\Reelwise\\reelwise.exe";
     Start();
     const QImage before = Picture();

@@ -13,7 +13,9 @@
 namespace {
 
 constexpr int64_t Rows = 1'000'000;
-const std::vector<std::string> Table = {"table", "--from", "-500000", "--to", "499999", "--mode", "3", "--csv"};
+// Counts that mode 1 keeps as they are: a log of them agrees with the model
+// everywhere, so that verify checks every cell and writes no difference.
+const std::vector<std::string> Table = {"table", "--from", "0", "--to", "999999", "--mode", "1", "--csv"};
 
 void CliTableCsvToDevNull(benchmark::State& state)
 {
@@ -49,7 +51,7 @@ void CliVerifyOfAMillionRows(benchmark::State& state)
     std::ostringstream table, err;
     reelwise::RunCli(Table, table, err);
     const std::string log = table.str();
-    const std::vector<std::string> verify = {"verify", "-", "--mode", "3"};
+    const std::vector<std::string> verify = {"verify", "-", "--mode", "1"};
     for (auto _ : state) {
         std::istringstream in(log);
         std::ostringstream out;

@@ -589,7 +589,14 @@ protected:
         command.insert(command.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment = environment_;
         environment.push_back("DISPLAY=" + server->Display());
-        return WaitForExit(Spawn(command, environment), 300000ms);
+        // What `reg query` prints of a key is no matter here.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        const pid_t program = Spawn(command, environment, &quiet);
+        posix_spawn_file_actions_destroy(&quiet);
+        return WaitForExit(program, 300000ms);
     }
 
     // The files below the Windows drive whose names end so.

@@ -8,6 +8,10 @@
 // the time is to the first window mapped, which is the error box where the
 // file cannot be read.
 //
+// Where REELWISE_WINDOWS_PROGRAM names the Windows build's reelwise.exe (and
+// WINEPREFIX a Wine prefix), that program too, under Wine in the same Xvfb,
+// for information: Wine is not Windows.
+//
 //   reelwise_startup_bench [runs]     (default 20 runs of each, 5 per file)
 
 #include <X11/Xlib.h>
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,17 +60,40 @@ struct Started {
 
 // Starts the program, waits for its first top-level window to be mapped,
 // lets it settle and reads its memory.
-Started StartAndMeasure(const XServer& server, ::Display* watcher, const std::string& program, Sample& sample)
+// A program's command: the program itself, or the Windows one under Wine.
+struct Command {
+    std::vector<std::string> words;
+    std::vector<std::string> environment;
+    // The window to wait for: the first one mapped where empty (Wine maps
+    // windows of its own first).
+    std::string caption;
+};
+
+Command NativeCommand(const std::string& program)
+{
+    return {{program}, {"QT_QPA_PLATFORM=xcb"}};
+}
+
+Started StartAndMeasure(const XServer& server, ::Display* watcher, const Command& command, Sample& sample)
 {
     const Clock::time_point start = Clock::now();
     Started started;
-    started.pid = Spawn({program}, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb"});
+    std::vector<std::string> environment = command.environment;
+    environment.push_back("DISPLAY=" + server.Display());
+    started.pid = Spawn(command.words, environment);
     if (started.pid <= 0)
         return started;
     while (started.shown == 0) {
         XEvent event;
         XNextEvent(watcher, &event);
-        if (event.type == MapNotify)
+        if (event.type != MapNotify)
+            continue;
+        char* name = nullptr;
+        const bool named = XFetchName(watcher, event.xmap.window, &name) != 0 && name != nullptr &&
+                           command.caption == name;
+        if (name != nullptr)
+            XFree(name);
+        if (command.caption.empty() || named)
             started.shown = event.xmap.window;
     }
     sample.startMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -75,13 +103,19 @@ Started StartAndMeasure(const XServer& server, ::Display* watcher, const std::st
 }
 
 // One measured run that ends as a window manager would close the window.
-bool Measure(const XServer& server, ::Display* watcher, const std::string& program, Sample& sample)
+bool Measure(const XServer& server, ::Display* watcher, const Command& command, Sample& sample)
 {
-    const Started started = StartAndMeasure(server, watcher, program, sample);
+    const Started started = StartAndMeasure(server, watcher, command, sample);
     if (started.pid <= 0)
         return false;
-    SendCloseRequest(server.Display(), started.shown);
-    return WaitForExit(started.pid, 10000ms) == 0;
+    // Again and again, as a person clicks the close button again: without a
+    // window manager a request right after the mapping may be dropped.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SendCloseRequest(server.Display(), started.shown);
+        if (const std::optional<int> code = ExitWithin(started.pid, 500ms))
+            return *code == 0;
+    }
+    return WaitForExit(started.pid, 0ms) == 0;
 }
 
 template <class T>
@@ -92,7 +126,7 @@ T Median(std::vector<T> values);
 bool MeasureFirstWindow(::Display* watcher, const XServer& server, const std::string& program, Sample& sample,
                         std::string& caption)
 {
-    const Started started = StartAndMeasure(server, watcher, program, sample);
+    const Started started = StartAndMeasure(server, watcher, NativeCommand(program), sample);
     if (started.pid <= 0)
         return false;
     char* name = nullptr;
@@ -166,21 +200,30 @@ int main(int argc, char** argv)
     // The program runs from a folder of its own, where its settings file goes.
     const TempFolder folder;
     std::filesystem::copy_file(REELWISE_BINARY, folder.Path("reelwise"));
-    const std::string programs[] = {folder.Path("reelwise"), MINIMAL_WINDOW_BINARY};
-    std::vector<Sample> samples[2];
+    std::vector<Command> commands = {NativeCommand(folder.Path("reelwise")), NativeCommand(MINIMAL_WINDOW_BINARY)};
+    const char* windowsProgram = std::getenv("REELWISE_WINDOWS_PROGRAM");
+    const char* winePrefix = std::getenv("WINEPREFIX");
+    if (windowsProgram != nullptr && winePrefix != nullptr) {
+        std::filesystem::create_directory(folder.Path("windows"));
+        std::filesystem::copy_file(windowsProgram, folder.Path("windows/reelwise.exe"));
+        commands.push_back({{"/usr/lib/wine/wine64", folder.Path("windows/reelwise.exe")},
+                            {"WINEPREFIX=" + std::string(winePrefix), "WINEDEBUG=-all", "QT_QPA_PLATFORM=windows"},
+                            "Reelwise"});
+    }
+    std::vector<std::vector<Sample>> samples(commands.size());
     for (int run = 0; run < runs; ++run) {
-        for (int which = 0; which < 2; ++which) {
+        for (size_t which = 0; which < commands.size(); ++which) {
             Sample sample;
-            if (!Measure(server, watcher, programs[which], sample)) {
-                std::fprintf(stderr, "%s did not run to its end\n", programs[which].c_str());
+            if (!Measure(server, watcher, commands[which], sample)) {
+                std::fprintf(stderr, "%s did not run to its end\n", commands[which].words.back().c_str());
                 return 1;
             }
             samples[which].push_back(sample);
         }
     }
-    double start[2];
-    long memory[2];
-    for (int which = 0; which < 2; ++which) {
+    double start[3] = {};
+    long memory[3] = {};
+    for (size_t which = 0; which < commands.size(); ++which) {
         std::vector<double> times;
         std::vector<long> sizes;
         for (const Sample& sample : samples[which]) {
@@ -196,6 +239,8 @@ int main(int argc, char** argv)
     std::printf("%-16s %10.1f %12ld\n", "minimal window", start[1], memory[1]);
     std::printf("%-16s %10.3f %12.3f\n", "ratio", start[0] / start[1],
                 static_cast<double>(memory[0]) / static_cast<double>(memory[1]));
+    if (commands.size() > 2)
+        std::printf("%-16s %10.1f %12ld   (Wine's own process included)\n", "reelwise.exe", start[2], memory[2]);
 
     const bool odd = MeasureOddFiles(watcher, server, folder, std::max(1, runs / 4));
     XCloseDisplay(watcher);

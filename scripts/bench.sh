@@ -17,5 +17,10 @@ build/bench/bench/reelwise_bench "$@"
 build/bench/bench/reelwise_cli_bench "$@"
 build/bench/bench/reelwise_widget_bench "$@"
 # Start-up and memory of the real program beside a minimal Qt window, in an
-# Xvfb of its own.
+# Xvfb of its own; and the Windows program under Wine where the Windows
+# build is there (scripts/cross-test.sh windows).
+if [ -f build/windows/app/reelwise.exe ] && [ -d build/windows/wine ]; then
+    export REELWISE_WINDOWS_PROGRAM="$PWD/build/windows/app/reelwise.exe" WINEPREFIX="$PWD/build/windows/wine" \
+        WINEDEBUG=-all
+fi
 build/bench/bench/reelwise_startup_bench

@@ -71,7 +71,7 @@ struct Command {
 
 Command NativeCommand(const std::string& program)
 {
-    return {{program}, {"QT_QPA_PLATFORM=xcb"}};
+    return {{program}, {"QT_QPA_PLATFORM=xcb"}, {}};
 }
 
 Started StartAndMeasure(const XServer& server, ::Display* watcher, const Command& command, Sample& sample)

@@ -18,25 +18,38 @@ bool CsvReader::Fail(std::string why)
 
 bool CsvReader::Next(std::vector<std::string>& cells, size_t& line)
 {
-    cells.clear();
+    // The cells' strings are kept from record to record, so that a long log
+    // costs no allocation per cell.
+    size_t used = 0;
+    const auto nextCell = [&]() -> std::string& {
+        if (used == cells.size())
+            cells.emplace_back();
+        std::string& cell = cells[used++];
+        cell.clear();
+        return cell;
+    };
+    const auto finish = [&](bool result) {
+        cells.resize(used);
+        return result;
+    };
     std::streambuf& in = *in_.rdbuf();
     const auto peek = [&] { return in.sgetc(); };
     const auto get = [&] { return in.sbumpc(); };
     if (!error_.empty() || peek() == End)
-        return false;
+        return finish(false);
     line = line_;
     size_t bytes = 0;
     const auto tooLong = [&] { return ++bytes > MaxRecordBytes; };
     for (;;) {
-        std::string cell;
+        std::string& cell = nextCell();
         if (peek() == '"') {
             get();
             for (;;) {
                 const int c = get();
                 if (c == End)
-                    return Fail("a quoted cell is not closed");
+                    return finish(Fail("a quoted cell is not closed"));
                 if (tooLong())
-                    return Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes");
+                    return finish(Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes"));
                 if (c == '"') {
                     if (peek() != '"')
                         break;
@@ -48,26 +61,25 @@ bool CsvReader::Next(std::vector<std::string>& cells, size_t& line)
             }
             const int after = peek();
             if (after != ',' && after != '\r' && after != '\n' && after != End)
-                return Fail("text after the closing quote of a cell");
+                return finish(Fail("text after the closing quote of a cell"));
         } else {
             for (int c = peek(); c != End && c != ',' && c != '\r' && c != '\n'; c = peek()) {
                 if (c == '"')
-                    return Fail("a quote inside a cell that is not quoted");
+                    return finish(Fail("a quote inside a cell that is not quoted"));
                 if (tooLong())
-                    return Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes");
+                    return finish(Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes"));
                 cell += Traits::to_char_type(get());
             }
         }
-        cells.push_back(std::move(cell));
         const int end = get();
         if (end == ',')
             continue;
         if (end == End)
-            return true;
+            return finish(true);
         if (end == '\r' && get() != '\n')
-            return Fail("a CR without LF");
+            return finish(Fail("a CR without LF"));
         ++line_;
-        return true;
+        return finish(true);
     }
 }
 

@@ -179,6 +179,17 @@ protected:
         return code.value_or(-1);
     }
 
+    // Asks the window to close until the "Error" box of a failed save
+    // shows, answers it, and expects the program's end with code 0.
+    void CloseThroughTheErrorBox()
+    {
+        std::string box;
+        CloseUntil([&] { return !(box = SearchWindow("Error", 2)).empty(); });
+        ASSERT_FALSE(box.empty()) << "no error box";
+        Run("xdotool mousemove --window " + box + " 10 10 key Return");
+        EXPECT_EQ(Exit(), 0);
+    }
+
     int Exit()
     {
         const int code = WaitForExit(program_, 60000ms);
@@ -439,11 +450,7 @@ TEST_F(EndToEnd, AFolderThatCannotBeWrittenShowsTheErrorAndEndsWithCodeZero)
         std::filesystem::permissions(folder.Path(""), std::filesystem::perms(0555));
     Start(root);
     ClickAt(PlusButton);
-    std::string box;
-    CloseUntil([&] { return !(box = SearchWindow("Error", 2)).empty(); });
-    ASSERT_FALSE(box.empty()) << "no error box";
-    Run("xdotool mousemove --window " + box + " 10 10 key Return");
-    EXPECT_EQ(Exit(), 0);
+    CloseThroughTheErrorBox();
     EXPECT_FALSE(folder.Exists("reelwise.ini"));
 }
 
@@ -564,11 +571,7 @@ TEST_F(WindowsCopy, ASaveThatFailsShowsTheErrorBoxAndEndsWithCodeZero)
     std::filesystem::create_directory(folder.Path("Locked/reelwise.ini"));
     Start();
     ClickAt(PlusButton);
-    std::string box;
-    CloseUntil([&] { return !(box = SearchWindow("Error", 2)).empty(); });
-    ASSERT_FALSE(box.empty()) << "no error box";
-    Run("xdotool mousemove --window " + box + " 10 10 key Return");
-    EXPECT_EQ(Exit(), 0);
+    CloseThroughTheErrorBox();
     EXPECT_EQ(folder.Names("Locked/reelwise.ini"), std::vector<std::string>{});
 }
 

@@ -162,10 +162,10 @@ Counter StartWith(const std::string& diameterText, const std::string& speedText,
     start.ApplyDiameter(HeldToRange(typed, DiameterFieldDesign), mode);
     // The field holds its range and the counter whole micrometres.
     constexpr double MicrometresPerMillimetre = 1000;
-    const double taken = DiameterInMillimetres(start.FDiameter);
     if (std::abs(typed * MicrometresPerMillimetre - static_cast<double>(start.FDiameter)) >
         1e-6 * std::max(1.0, std::abs(typed * MicrometresPerMillimetre)))
-        NoteHeld(err, "--diameter", diameterText, FieldText(taken, DiameterFieldDesign), "diameter");
+        NoteHeld(err, "--diameter", diameterText, FieldText(DiameterInMillimetres(start.FDiameter), DiameterFieldDesign),
+                 "diameter");
     return start;
 }
 
@@ -189,9 +189,9 @@ public:
     }
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
+
     // A command ends with Finish(); a sheet left by an error writes nothing
     // more.
-    ~Sheet() = default;
     void Finish() { Flush(); }
 
     void Row(const std::vector<std::string>& cells)
@@ -405,14 +405,6 @@ int Locate(const Counter& start, int mode, const Options& o, std::ostream& out, 
     return 0;
 }
 
-std::string_view TrimBlanks(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // A logged count: a whole number with an optional sign, blanks around it.
 bool IsCount(std::string_view cell)
 {
@@ -442,14 +434,15 @@ int Verify(const Counter& start, int mode, const Options& o, std::istream& stand
             throw InputError("cannot read '" + o.file + "': " + std::strerror(errno));
     }
     std::istream& log = o.file == "-" ? standardInput : file;
+    const std::string source = o.file == "-" ? std::string("standard input") : o.file;
     CsvReader reader(log);
     std::vector<std::string> cells;
     size_t line = 0;
-    const auto where = [&] { return (o.file == "-" ? std::string("standard input") : o.file) + ", line " + std::to_string(line); };
+    const auto where = [&] { return source + ", line " + std::to_string(line); };
     if (!reader.Next(cells, line)) {
         if (!reader.Error().empty())
             throw InputError(where() + ": " + reader.Error());
-        throw InputError((o.file == "-" ? std::string("standard input") : o.file) + ": no header line");
+        throw InputError(source + ": no header line");
     }
     // The columns that are checked; any others are the log's own.
     enum Column { cEvents, cMetrage, cRawTime, cTime, ColumnCount };
@@ -481,8 +474,7 @@ int Verify(const Counter& start, int mode, const Options& o, std::istream& stand
         if (!IsCount(count))
             throw InputError(where() + ": the events cell '" + count + "' is no count");
         ++rows;
-        const CounterTexts texts =
-            DisplayOf(AfterTyping(start, TextToNumber(std::string(TrimBlanks(count))), mode), mode);
+        const CounterTexts texts = DisplayOf(AfterTyping(start, TextToNumber(count), mode), mode);
         const std::string* expected[ColumnCount] = {&texts.events, &texts.metrage, &texts.rawTime, &texts.time};
         bool differs = false;
         for (int c = 0; c < ColumnCount && !stopped; ++c) {
@@ -500,7 +492,7 @@ int Verify(const Counter& start, int mode, const Options& o, std::istream& stand
     if (!reader.Error().empty())
         throw InputError(where() + ": " + reader.Error());
     if (reader.ReadFailed())
-        throw InputError((o.file == "-" ? std::string("standard input") : o.file) + ": cannot be read to its end");
+        throw InputError(source + ": cannot be read to its end");
     sheet.Finish();
     // The summary goes beside CSV, not into it.
     std::ostream& summary = o.csv ? err : out;
@@ -509,8 +501,6 @@ int Verify(const Counter& start, int mode, const Options& o, std::istream& stand
     if (stopped)
         summary << "; stopped after " << differences << (differences == 1 ? " difference" : " differences");
     summary << "\n";
-    if (!o.csv && !out.flush())
-        throw AnswerNotWritten{errno};
     return differences > 0 ? FailureStatus : 0;
 }
 
@@ -563,16 +553,16 @@ int NotWritten(int error, std::ostream& err)
     return FailureStatus;
 }
 
-// Every option given more than once, the first of them; a person means
-// one value, and the tool does not guess which.
-void RefuseRepeats(const CLI::App& app)
+// An option given more than once, of the program or of its command: a
+// person means one value, and the tool does not guess which.
+void RefuseRepeats(const CLI::App& level)
 {
-    for (const CLI::App* level : {&app, app.get_subcommands().empty() ? &app : app.get_subcommands().front()}) {
-        for (const CLI::Option* option : level->get_options()) {
-            if (option->count() > 1)
-                throw UsageError(option->get_name() + " is given more than once");
-        }
+    for (const CLI::Option* option : level.get_options()) {
+        if (option->count() > 1)
+            throw UsageError(option->get_name() + " is given more than once");
     }
+    for (const CLI::App* command : level.get_subcommands())
+        RefuseRepeats(*command);
 }
 
 }  // namespace

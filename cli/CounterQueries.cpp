@@ -39,13 +39,17 @@ int64_t FloorDiv(int64_t a, int64_t b)
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-std::string_view Trimmed(std::string_view text)
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text)
 {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
+
+namespace {
 
 bool IsTenths(int mode)
 {
@@ -109,7 +113,7 @@ ReadingSet ReadingsShowing(std::string_view wanted, int mode)
 {
     if (LimitsOf(mode) == nullptr)
         return {wanted.empty() ? ReadingSet::Kind::All : ReadingSet::Kind::None};
-    if (Trimmed(CounterText(mode, -1)) == wanted && !IsSignedMode(mode))
+    if (TrimBlanks(CounterText(mode, -1)) == wanted && !IsSignedMode(mode))
         return {ReadingSet::Kind::Negative};
     const bool negative = !wanted.empty() && wanted.front() == '-';
     const std::optional<ReadingSet> set = ParseFields(negative ? wanted.substr(1) : wanted, mode, negative);
@@ -117,7 +121,7 @@ ReadingSet ReadingsShowing(std::string_view wanted, int mode)
         return {};
     const int64_t first = set->kind == ReadingSet::Kind::Single ? set->value
                                                                : (negative ? -set->value : set->value);
-    if (first < Int32Min || first > Int32Max || Trimmed(CounterText(mode, static_cast<int32_t>(first))) != wanted)
+    if (first < Int32Min || first > Int32Max || TrimBlanks(CounterText(mode, static_cast<int32_t>(first))) != wanted)
         return {};
     return *set;
 }
@@ -188,7 +192,7 @@ Calibration CalibrateDiameter(int32_t events, int64_t targetScaled, int64_t scal
 std::vector<CountRun> LocateTime(const Counter& start, int mode, const std::string& text)
 {
     std::vector<CountRun> runs;
-    const ReadingSet set = ReadingsShowing(Trimmed(text), mode);
+    const ReadingSet set = ReadingsShowing(TrimBlanks(text), mode);
     if (set.kind == ReadingSet::Kind::None)
         return runs;
     const CountRange kept = KeptCounts(start, mode);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "counter/Counter.h"
@@ -36,6 +37,11 @@ struct Calibration {
     bool withinReach = true;
 };
 Calibration CalibrateDiameter(int32_t events, int64_t targetScaled, int64_t scale);
+
+// A text without the blanks around it, as a time display's text is
+// compared with a given one.
+//   TrimBlanks(" 0.00.01 ") -> "0.00.01"
+std::string_view TrimBlanks(std::string_view text);
 
 // The runs of consecutive counts between the kept range's ends whose time
 // display shows `text` (blanks around either ignored), in order.

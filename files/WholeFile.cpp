@@ -115,17 +115,6 @@ FileHandle CreateTemp(FileSystem& files, const std::string& target, uint32_t mod
     return NoFile;
 }
 
-// A file the user may not write stays as it is, although the rename could
-// replace it: making it read-only is how a user freezes the settings.
-bool Writable(FileSystem& files, const std::string& target)
-{
-    const FileHandle fd = files.Open(target, OpenMode::WriteExisting);
-    if (fd == NoFile)
-        return false;
-    files.Close(fd);
-    return true;
-}
-
 // Writes the text to a new file beside the target and renames it over the
 // target. False when no such file can be made or renamed; the target is
 // untouched then.
@@ -237,7 +226,10 @@ void WriteWholeFile(const std::string& path, std::string_view text, FileSystem& 
         WriteDevice(files, path, target, text);
         return;
     }
-    if (exists && !Writable(files, target))
+    // A file the user may not write stays as it is, although the rename
+    // could replace it: making it read-only is how a user freezes the
+    // settings.
+    if (exists && !files.FileWritable(target))
         throw EFCreateError(path);
     if (!ReplaceByRename(files, target, text, exists ? &old : nullptr))
         RewriteInPlace(files, path, target, text, exists);

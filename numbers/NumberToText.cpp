@@ -204,7 +204,7 @@ void PutScientific(NumberBuffer& out, bool negative, Decimal decimal, int precis
 // wherever the product's fraction is not within 1/1000 of one half, both
 // ways round to the same n. Near one half, beyond 2^40 units, for more than
 // nine decimals, or where the precision keeps fewer digits than n has: the
-// general way.
+// general way, and nothing is written.
 //   FixedFast(2743.194575, 11, 6) -> "2743.194575"     FixedFast(0.125, 11, 2) -> nothing (a tie)
 constexpr double FastUnitsBound = 1099511627776.0;  // 2^40
 constexpr double TieMargin = 1e-3;                  // of a unit of the last decimal
@@ -261,16 +261,14 @@ std::string NumberToText(double value, TFloatFormat format, uint8_t precision, u
     }
     const int p = std::clamp(static_cast<int>(precision), MinPrecision, DecimalDigits);
     const int d = digits;
-    if (format == ffFixed) {
-        NumberBuffer fast;  // (only 24 places are used)
-        if (FixedFast(fast, value, p, d, decimalSeparator))
-            return fast.Text();
-    }
+    NumberBuffer out;
+    // FixedFast writes nothing where it declines.
+    if (format == ffFixed && FixedFast(out, value, p, d, decimalSeparator))
+        return out.Text();
     const bool negative = std::signbit(value);
     Decimal decimal = value == 0 ? Decimal{} : ToDecimal(std::fabs(value));
 
     const char groups = decimalSeparator == ',' ? '.' : ',';
-    NumberBuffer out;
     switch (format) {
     case ffGeneral:
         PutGeneral(out, negative, decimal, p, decimalSeparator);

@@ -33,10 +33,10 @@ SettingsPlace ChooseSettingsPlace(std::string_view executablePath, CopyKind kind
     if (kind == CopyKind::Portable && BesideIsUsable(beside, files))
         return {std::move(beside), false};
     const std::string config = files.UserConfigFolder();
-    if (config.empty()) {
-        // Nowhere else to go: a portable copy's save reports the failure.
-        return {kind == CopyKind::Portable ? std::move(beside) : std::string(), kind == CopyKind::Installed};
-    }
+    if (config.empty() && kind == CopyKind::Installed)
+        return {"", true};  // no place: the save reports it
+    if (config.empty())
+        return {std::move(beside), false};  // nowhere else to go: the save reports the failure
     return {config + "/" + std::string(UserSettingsFolderName) + "/" + std::string(UserSettingsFileName), true};
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/ProgramSettings.h"
-#include "counter/Counter.h"
 #include "files/WholeFile.h"
 #include "testsupport/TempFolder.h"
 

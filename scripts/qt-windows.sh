@@ -43,15 +43,18 @@ fi
 # Debian's source, as apt fetches it: its files checked against the
 # archive's signed index, and Debian's patches applied by dpkg-source.
 if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q "^Version: ${version}$"; then
-    sources=/etc/apt/sources.list.d/reelwise-deb-src.sources
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$sources.new"
-    else
-        grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > "${sources%.sources}.list"
-    fi
-    [ -f "$sources.new" ] && mv "$sources.new" "$sources"
     sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    # The machine's own archive, for sources too.
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            "${sudo[@]}" tee /etc/apt/sources.list.d/reelwise-deb-src.sources >/dev/null
+    else
+        grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+            "${sudo[@]}" tee /etc/apt/sources.list.d/reelwise-deb-src.list >/dev/null
+    fi
     "${sudo[@]}" apt-get update -q >&2
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/reelwise-qt-XXXXXX")

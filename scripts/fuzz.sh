@@ -2,7 +2,7 @@
 # Fuzzes the number texts, the settings file and the counter with clang's
 # libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
 #
-#   scripts/fuzz.sh [target ...]      (default: all five)
+#   scripts/fuzz.sh [target ...]      (default: all six)
 #   FUZZ_SECONDS=600 scripts/fuzz.sh  (default: 60 seconds per target)
 #
 # Each target starts from its checked-in corpus (fuzz/corpus/<target>, the
@@ -23,22 +23,36 @@ fi
 cmake --preset fuzz
 cmake --build build/fuzz --target "${targets[@]}"
 
+# One target a core: each is a single process, so on two cores two run at once.
+run_target() {
+    local target=$1 work=build/fuzz/corpus/$1 crashes=build/fuzz/crashes/$1
+    mkdir -p "$work" "$crashes"
+    build/fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$crashes/" "$work" "fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1
+}
+echo "== ${targets[*]}: $seconds s each, $(nproc) at a time"
+pids=()
+for target in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do
+        wait -n || true  # each target's status is collected below
+    done
+    run_target "$target" &
+    pids+=($!)
+done
+
 summary=()
 status=0
-for target in "${targets[@]}"; do
-    work=build/fuzz/corpus/$target
-    crashes=build/fuzz/crashes/$target
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
     log=build/fuzz/$target.log
-    mkdir -p "$work" "$crashes"
-    echo "== $target, $seconds s"
-    if build/fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$crashes/" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+    if wait "${pids[$i]}"; then
         result=passed
     else
         result=FAILED
         status=1
+        echo "== $target FAILED"
         tail -n 40 "$log"
-        echo "The input that failed is in $crashes/; copy it into fuzz/corpus/$target/ once mended."
+        echo "The input that failed is in build/fuzz/crashes/$target/; copy it into fuzz/corpus/$target/ once mended."
     fi
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")

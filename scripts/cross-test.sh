@@ -2,8 +2,10 @@
 # Proves that the same figures come out everywhere: builds the tests for
 # other platforms and runs them there, or under an emulator of them.
 #
-#   mingw           the core and its tests for Windows x86-64 (MinGW-w64,
-#                   posix threads, the Windows file layer), under Wine
+#   mingw           the core and its tests alone for Windows x86-64
+#                   (MinGW-w64, the Windows file layer), under Wine: a quick
+#                   check with no Qt to build; the windows preset runs the
+#                   same tests among its own, so the default leaves it out
 #   windows         the whole program and every test for Windows x86-64 with
 #                   the project's static Qt (scripts/qt-windows.sh builds it
 #                   once into a cache), under Wine, the widgets on Qt's
@@ -14,7 +16,7 @@
 #   long-double-64  the core and its tests natively with long double as a
 #                   plain double, as with MSVC and on Apple Silicon
 #
-#   scripts/cross-test.sh [preset ...]   (default: all four)
+#   scripts/cross-test.sh [preset ...]   (default: windows aarch64 long-double-64)
 #
 # Every one of them must pass every test, among them the digest of the
 # counter's figures and texts that the native build gives. GoogleTest is
@@ -24,7 +26,7 @@ cd "$(dirname "$0")/.."
 
 presets=("$@")
 if [ ${#presets[@]} -eq 0 ]; then
-    presets=(mingw windows aarch64 long-double-64)
+    presets=(windows aarch64 long-double-64)
 fi
 
 packages=(cmake ninja-build googletest libfast-float-dev libcli11-dev)

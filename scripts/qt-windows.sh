@@ -8,7 +8,7 @@
 #
 # The cache lies under ${XDG_CACHE_HOME:-~/.cache}/reelwise/, named by the Qt
 # version, the compiler's version and a digest of the options below, so that
-# a change of any of them builds anew. About 15 minutes on two cores.
+# a change of any of them builds anew. About 25 minutes on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD

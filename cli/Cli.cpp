@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "cli/CounterQueries.h"
 #include "cli/CsvReader.h"
@@ -429,7 +430,12 @@ int Verify(const Counter& start, int mode, const Options& o, std::istream& stand
     std::ifstream file;
     if (o.file != "-") {
         // Paths are UTF-8 on every platform.
-        file.open(std::filesystem::path(std::u8string(o.file.begin(), o.file.end())), std::ios::binary);
+        const std::filesystem::path path(std::u8string(o.file.begin(), o.file.end()));
+        // A folder opens as a file on some systems and fails only when read.
+        std::error_code ignored;
+        if (std::filesystem::is_directory(path, ignored))
+            throw InputError("cannot read '" + o.file + "': it is a folder");
+        file.open(path, std::ios::binary);
         if (!file)
             throw InputError("cannot read '" + o.file + "': " + std::strerror(errno));
     }
@@ -439,9 +445,14 @@ int Verify(const Counter& start, int mode, const Options& o, std::istream& stand
     std::vector<std::string> cells;
     size_t line = 0;
     const auto where = [&] { return source + ", line " + std::to_string(line); };
-    if (!reader.Next(cells, line)) {
+    const auto refuseFailedRead = [&] {
         if (!reader.Error().empty())
             throw InputError(where() + ": " + reader.Error());
+        if (reader.ReadFailed())
+            throw InputError(source + ": cannot be read to its end");
+    };
+    if (!reader.Next(cells, line)) {
+        refuseFailedRead();
         throw InputError(source + ": no header line");
     }
     // The columns that are checked; any others are the log's own.
@@ -489,10 +500,7 @@ int Verify(const Counter& start, int mode, const Options& o, std::istream& stand
         }
         differingRows += differs ? 1 : 0;
     }
-    if (!reader.Error().empty())
-        throw InputError(where() + ": " + reader.Error());
-    if (reader.ReadFailed())
-        throw InputError(source + ": cannot be read to its end");
+    refuseFailedRead();
     sheet.Finish();
     // The summary goes beside CSV, not into it.
     std::ostream& summary = o.csv ? err : out;

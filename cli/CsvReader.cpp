@@ -1,5 +1,6 @@
 #include "cli/CsvReader.h"
 
+#include <ios>
 #include <utility>
 
 namespace reelwise {
@@ -17,6 +18,21 @@ bool CsvReader::Fail(std::string why)
 }
 
 bool CsvReader::Next(std::vector<std::string>& cells, size_t& line)
+{
+    // The record is read from the stream's buffer, past the stream's own
+    // guard: a file's buffer reports a failed read (a device error, a
+    // folder opened as a file) by throwing, which the stream would have
+    // turned into its bad state.
+    try {
+        return ReadRecord(cells, line);
+    } catch (const std::ios_base::failure&) {
+        readFailed_ = true;
+        cells.clear();
+        return false;
+    }
+}
+
+bool CsvReader::ReadRecord(std::vector<std::string>& cells, size_t& line)
 {
     // The cells' strings are kept from record to record, so that a long log
     // costs no allocation per cell.

@@ -26,14 +26,16 @@ public:
     bool Next(std::vector<std::string>& cells, size_t& line);
     const std::string& Error() const { return error_; }
     // The stream failed while it was read (a device error, not its end).
-    bool ReadFailed() const { return in_.bad(); }
+    bool ReadFailed() const { return readFailed_ || in_.bad(); }
 
 private:
+    bool ReadRecord(std::vector<std::string>& cells, size_t& line);
     bool Fail(std::string why);
 
     std::istream& in_;
     size_t line_ = 1;
     std::string error_;
+    bool readFailed_ = false;
 };
 
 }  // namespace reelwise

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ios>
+#include <istream>
 #include <limits>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/Cli.h"
@@ -444,6 +448,44 @@ TEST(Cli, VerifyRefusesALogItCannotParseWithTheLine)
     const Result missing = RunCliWith({"verify", "no/such/log.csv"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err.rfind("reelwise-cli: cannot read 'no/such/log.csv': ", 0), 0u) << missing.err;
+    const Result folder = RunCliWith({"verify", "."});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err, "reelwise-cli: cannot read '.': it is a folder\n");
+}
+
+// A log that fails while it is read, as a file's buffer reports it: by
+// throwing. The first `good` bytes are served, then the read fails.
+class FailingLog : public std::streambuf {
+public:
+    FailingLog(std::string text, size_t good) : text_(std::move(text)), good_(good) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (served_ == good_)
+            throw std::ios_base::failure("error reading the file");
+        served_ = good_;
+        setg(text_.data(), text_.data(), text_.data() + good_);
+        return traits_type::to_int_type(text_[0]);
+    }
+
+private:
+    std::string text_;
+    size_t good_;
+    size_t served_ = 0;
+};
+
+TEST(Cli, VerifyRefusesALogThatFailsWhileItIsRead)
+{
+    const std::string log = "events,time\n0, 0.00.00\n1, 0.00.00\n";
+    for (const size_t good : {size_t{0}, size_t{5}, size_t{20}, log.size() - 1}) {
+        SCOPED_TRACE(good);
+        FailingLog buffer(log, good);
+        std::istream in(&buffer);
+        std::ostringstream out, err;
+        EXPECT_EQ(RunCli({"verify", "-"}, in, out, err), 2);
+        EXPECT_EQ(err.str(), "reelwise-cli: standard input: cannot be read to its end\n");
+    }
 }
 
 TEST(Cli, AlignedTableForAPerson)

@@ -1,10 +1,12 @@
 #include "app/ProgramSettings.h"
 
+#include "files/Environment.h"
+
 namespace reelwise {
 
 SettingsPlace ProgramSettingsPlace(const QString& programPath, CopyKind kind, FileSystem& files)
 {
-    return ChooseSettingsPlace(programPath.toUtf8().toStdString(), kind, files);
+    return ChooseSettingsPlace(programPath.toUtf8().toStdString(), kind, UserConfigFolder(), files);
 }
 
 }  // namespace reelwise

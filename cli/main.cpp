@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "files/FileSystem.h"
+#include "files/Console.h"
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace reelwise {
 
@@ -12,9 +13,11 @@ using FileHandle = std::intptr_t;
 inline constexpr FileHandle NoFile = -1;
 
 // How a file is opened. Every mode but CreateNew and ReadWriteCreate needs
-// the file to exist; none of them waits on a named pipe that nobody serves.
+// the file to exist; none of them but ReadInOrder waits on a named pipe that
+// nobody serves.
 enum class OpenMode {
     Read,             // an existing file, for reading
+    ReadInOrder,      // an existing file, pipe or device, read from start to end (Read); a pipe waits for its writer
     WriteExisting,    // an existing file or device, for writing
     CreateNew,        // a new file, failing with EEXIST when one is there
     ReadWriteCreate,  // an existing file, or a new one, for both
@@ -31,15 +34,20 @@ struct FileInfo {
     // Windows' own attributes of the file (hidden, system, archive, ...),
     // carried over likewise; 0 elsewhere.
     uint32_t attributes = 0;
+    // The last change of the content, in seconds since 1970 by the clock of
+    // the file system that keeps the file.
+    int64_t modifiedSeconds = 0;
 };
 
-// The few calls that reading and writing the settings file makes, behind one
-// class: one implementation per platform, chosen by the build, and tests that
-// make any one call fail the way a full disk, a read-only folder or a failing
-// device would. A failing call returns -1 (or false, or a short count) and
-// sets errno to one of ENOENT, ENOTDIR, EEXIST, EACCES, ENOSPC or EIO
-// (others where the platform has them); calls interrupted by a signal are
-// repeated within.
+// The few calls that reading and writing the settings file and reading a
+// counter's log make, behind one class: one implementation per platform,
+// chosen by the build, and tests that make any one call fail the way a full
+// disk, a read-only folder or a failing device would. A failing call
+// returns -1 (or false, or a short count) and sets errno to one of ENOENT,
+// ENOTDIR, EEXIST, EACCES, EBUSY (a file held by another program for a
+// moment), ENOSPC or EIO (others where the platform has them); calls
+// interrupted by a signal are repeated within. Every call may be made from
+// any thread.
 class FileSystem {
 public:
     FileSystem() = default;
@@ -55,6 +63,9 @@ public:
     virtual FileHandle Open(const std::string& path, OpenMode mode, uint32_t permissions = 0666);
     virtual bool Close(FileHandle file);
     virtual int64_t ReadAt(FileHandle file, void* data, size_t size, uint64_t offset);
+    // Reads on from where the last read ended, as a pipe or a terminal
+    // gives its bytes: 0 at the end.
+    virtual int64_t Read(FileHandle file, void* data, size_t size);
     virtual int64_t WriteAt(FileHandle file, const void* data, size_t size, uint64_t offset);
     // Flushes the file's data to the disk.
     virtual bool Sync(FileHandle file);
@@ -74,6 +85,8 @@ public:
     // the folder's entry flushed to the disk where the platform can.
     virtual bool Replace(const std::string& from, const std::string& to);
     virtual bool Remove(const std::string& path);
+    // The names in a folder, without "." and "..".
+    virtual bool ListFolder(const std::string& folder, std::vector<std::string>& names);
     // The file that a path names at the end of its symbolic links, also when
     // that file does not exist yet; the path itself where no link is.
     virtual std::string LinkTarget(const std::string& path);
@@ -89,16 +102,11 @@ public:
     // private to the user (0700 where there are permission bits, as the
     // XDG rule asks of a configuration folder).
     virtual bool MakeFolders(const std::string& folder);
-    // The user's own folder for programs' settings: $XDG_CONFIG_HOME, else
-    // ~/.config of $HOME, else of the home the system's user database
-    // names (Windows: %APPDATA%); empty where the system names none.
-    virtual std::string UserConfigFolder();
-};
 
-// Makes standard output take the program's bytes as they are: Windows would
-// otherwise add a CR before each LF (CR CR LF after a CSV's own CR LF).
-// Nothing to do elsewhere. Call before anything is written.
-void StandardOutputAsBytes();
+    // The program's standard input, read with Read(): bytes as they come,
+    // on every platform. Never to be closed.
+    static FileHandle StandardInput();
+};
 
 // Where the file name of a path begins: after its last folder separator
 // ("/" here, "/" or "\" on Windows), or 0.

@@ -1,15 +1,15 @@
 // The file system of Linux, macOS and the BSDs.
 #include "files/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 namespace reelwise {
 namespace {
@@ -24,6 +24,8 @@ int FlagsOf(OpenMode mode)
     switch (mode) {
     case OpenMode::Read:
         return O_RDONLY | O_NONBLOCK;
+    case OpenMode::ReadInOrder:
+        return O_RDONLY;
     case OpenMode::WriteExisting:
         return O_WRONLY | O_NONBLOCK;
     case OpenMode::CreateNew:
@@ -48,6 +50,7 @@ void Describe(const struct stat& status, FileInfo& info)
     info.permissions = static_cast<uint32_t>(status.st_mode & 07777);
     info.owner = static_cast<uint32_t>(status.st_uid);
     info.group = static_cast<uint32_t>(status.st_gid);
+    info.modifiedSeconds = static_cast<int64_t>(status.st_mtime);
 }
 
 std::string FolderOf(const std::string& path)
@@ -95,25 +98,6 @@ bool FileSystem::MakeFolders(const std::string& folder)
     return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::string FileSystem::UserConfigFolder()
-{
-    // The XDG base directory rule: only an absolute path counts.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/')
-        return config;
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0')
-        return std::string(home) + "/.config";
-    // A start without HOME (a service, a cleared environment): the home that
-    // the user database names.
-    const passwd* user = ::getpwuid(::getuid());
-    if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] != '/')
-        return {};
-    return std::string(user->pw_dir) + "/.config";
-}
-
-void StandardOutputAsBytes() {}
-
 size_t FileNameStart(std::string_view path)
 {
     return path.rfind('/') + 1;  // npos + 1 == 0
@@ -149,6 +133,20 @@ int64_t FileSystem::WriteAt(FileHandle file, const void* data, size_t size, uint
         put = ::pwrite(DescriptorOf(file), data, size, static_cast<off_t>(offset));
     } while (put < 0 && errno == EINTR);
     return put;
+}
+
+int64_t FileSystem::Read(FileHandle file, void* data, size_t size)
+{
+    ssize_t got;
+    do {
+        got = ::read(DescriptorOf(file), data, size);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+FileHandle FileSystem::StandardInput()
+{
+    return STDIN_FILENO;
 }
 
 bool FileSystem::Sync(FileHandle file)
@@ -220,6 +218,23 @@ bool FileSystem::Replace(const std::string& from, const std::string& to)
 bool FileSystem::Remove(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0;
+}
+
+bool FileSystem::ListFolder(const std::string& folder, std::vector<std::string>& names)
+{
+    names.clear();
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return false;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    const int error = errno;  // 0 at the end of the listing
+    ::closedir(listing);
+    errno = error;
+    return error == 0;
 }
 
 std::string FileSystem::LinkTarget(const std::string& path)

@@ -7,13 +7,8 @@
 #endif
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
-
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cwchar>
 #include <filesystem>
 #include <limits>
@@ -37,10 +32,12 @@ void SetErrno(DWORD error)
         errno = EEXIST;
         break;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
         errno = EACCES;
+        break;
+    case ERROR_SHARING_VIOLATION:  // another program holds the file, for a moment
+    case ERROR_LOCK_VIOLATION:
+        errno = EBUSY;
         break;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
@@ -91,7 +88,16 @@ DWORD ChunkOf(size_t size)
     return static_cast<DWORD>(size < Largest ? size : Largest);
 }
 
-void Describe(DWORD attributes, uint64_t size, FileInfo& info)
+// A file time (100 ns steps since 1601) in seconds since 1970.
+int64_t SecondsOf(FILETIME time)
+{
+    constexpr int64_t StepsPerSecond = 10'000'000;
+    constexpr int64_t StepsFrom1601To1970 = 116'444'736'000'000'000;
+    const auto steps = static_cast<int64_t>((uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+    return (steps - StepsFrom1601To1970) / StepsPerSecond;
+}
+
+void Describe(DWORD attributes, uint64_t size, FILETIME modified, FileInfo& info)
 {
     info.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileInfo::Kind::Folder : FileInfo::Kind::Regular;
     info.size = size;
@@ -99,6 +105,16 @@ void Describe(DWORD attributes, uint64_t size, FileInfo& info)
     info.permissions = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
     info.owner = info.group = 0;
     info.attributes = attributes;
+    info.modifiedSeconds = SecondsOf(modified);
+}
+
+std::string Utf8(const wchar_t* wide)
+{
+    const int wideLength = static_cast<int>(std::wcslen(wide));
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, text.data(), length, nullptr, nullptr);
+    return text;
 }
 
 }  // namespace
@@ -149,23 +165,6 @@ bool FileSystem::MakeFolders(const std::string& folder)
     return !error && std::filesystem::is_directory(path, error);
 }
 
-std::string FileSystem::UserConfigFolder()
-{
-    const wchar_t* appData = ::_wgetenv(L"APPDATA");
-    if (appData == nullptr || appData[0] == L'\0')
-        return {};
-    const int wideLength = static_cast<int>(std::wcslen(appData));
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, appData, wideLength, nullptr, 0, nullptr, nullptr);
-    std::string folder(static_cast<size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, appData, wideLength, folder.data(), length, nullptr, nullptr);
-    return folder;
-}
-
-void StandardOutputAsBytes()
-{
-    ::_setmode(::_fileno(stdout), _O_BINARY);
-}
-
 size_t FileNameStart(std::string_view path)
 {
     return path.find_last_of("/\\") + 1;  // npos + 1 == 0
@@ -177,6 +176,7 @@ FileHandle FileSystem::Open(const std::string& path, OpenMode mode, uint32_t per
     DWORD disposition = OPEN_EXISTING;
     switch (mode) {
     case OpenMode::Read:
+    case OpenMode::ReadInOrder:
         break;
     case OpenMode::WriteExisting:
         access = GENERIC_WRITE;
@@ -228,6 +228,23 @@ int64_t FileSystem::WriteAt(FileHandle file, const void* data, size_t size, uint
     return put;
 }
 
+int64_t FileSystem::Read(FileHandle file, void* data, size_t size)
+{
+    DWORD got = 0;
+    if (!::ReadFile(HandleOf(file), data, ChunkOf(size), &got, nullptr)) {
+        // The writer of a pipe is gone: its end.
+        if (::GetLastError() == ERROR_BROKEN_PIPE || ::GetLastError() == ERROR_HANDLE_EOF)
+            return 0;
+        return Failed(int64_t{-1});
+    }
+    return got;
+}
+
+FileHandle FileSystem::StandardInput()
+{
+    return reinterpret_cast<FileHandle>(::GetStdHandle(STD_INPUT_HANDLE));
+}
+
 bool FileSystem::Sync(FileHandle file)
 {
     return ::FlushFileBuffers(HandleOf(file)) != 0 || Failed(false);
@@ -250,20 +267,22 @@ bool FileSystem::Stat(const std::string& path, FileInfo& info)
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data))
         return Failed(false);
-    Describe(data.dwFileAttributes, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow, info);
+    Describe(data.dwFileAttributes, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow, data.ftLastWriteTime,
+             info);
     return true;
 }
 
 bool FileSystem::StatOpen(FileHandle file, FileInfo& info)
 {
     if (::GetFileType(HandleOf(file)) != FILE_TYPE_DISK) {
-        info = {FileInfo::Kind::Other, 0, 0666, 0, 0, 0};
+        info = {FileInfo::Kind::Other, 0, 0666, 0, 0, 0, 0};
         return true;
     }
     BY_HANDLE_FILE_INFORMATION data{};
     if (!::GetFileInformationByHandle(HandleOf(file), &data))
         return Failed(false);
-    Describe(data.dwFileAttributes, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow, info);
+    Describe(data.dwFileAttributes, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow, data.ftLastWriteTime,
+             info);
     return true;
 }
 
@@ -290,20 +309,49 @@ bool FileSystem::Replace(const std::string& from, const std::string& to)
     // volume, which NTFS journals, so that a power cut leaves the old name
     // or the new one; no call flushes a folder's entry by itself
     // (MOVEFILE_WRITE_THROUGH only waits for a copy across volumes).
+    //
+    // ReplaceFileW without a backup name can fail halfway, with the old file
+    // already gone and the new one under its own name
+    // (ERROR_UNABLE_TO_MOVE_REPLACEMENT): that failure is reported as any,
+    // and the caller, finding no file at `to`, moves the new one into place.
     const std::wstring target = Wide(to);
     const std::wstring source = Wide(from);
-    if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return ::ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                              nullptr) != 0 ||
-               Failed(false);
-    // Made by another program since: the move fails, and the caller writes
-    // that file in place.
-    return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0 || Failed(false);
+    if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return true;
+        // Made by another program meanwhile: replaced as any existing file.
+        if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
+            return Failed(false);
+    }
+    return ::ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                          nullptr) != 0 ||
+           Failed(false);
 }
 
 bool FileSystem::Remove(const std::string& path)
 {
     return ::DeleteFileW(Wide(path).c_str()) != 0 || Failed(false);
+}
+
+bool FileSystem::ListFolder(const std::string& folder, std::vector<std::string>& names)
+{
+    names.clear();
+    WIN32_FIND_DATAW found{};
+    const HANDLE listing = ::FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
+    if (listing == INVALID_HANDLE_VALUE)
+        return Failed(false);
+    do {
+        const std::string name = Utf8(found.cFileName);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (::FindNextFileW(listing, &found));
+    const DWORD error = ::GetLastError();
+    ::FindClose(listing);
+    if (error != ERROR_NO_MORE_FILES) {
+        SetErrno(error);
+        return false;
+    }
+    return true;
 }
 
 std::string FileSystem::LinkTarget(const std::string& path)

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <exception>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "runtime/Exception.h"
 
@@ -15,7 +20,15 @@ constexpr size_t ReadChunk = 64 * 1024;
 // reading one never runs the machine out of memory.
 constexpr size_t MaxFileSize = size_t{128} * 1024 * 1024;
 constexpr int TempNameAttempts = 100;
+constexpr std::string_view TempSuffix = ".tmp";
 constexpr uint32_t NewFileMode = 0666;  // narrowed by the user's umask
+// A new-text file older than this is a killed save's leftover: no save
+// takes that long, not even one of the largest file to a slow memory stick.
+constexpr int64_t StaleLeftoverSeconds = 10 * 60;
+// A replace refused for a moment is tried this often, the waits doubling
+// from the first: 20 to 320 ms, 0.62 s in all.
+constexpr int ReplaceAttempts = 6;
+constexpr std::chrono::milliseconds FirstRetryDelay{20};
 
 // Closes a descriptor on every path out of a function.
 class Descriptor {
@@ -80,45 +93,98 @@ bool WriteAll(FileSystem& files, FileHandle fd, std::string_view text)
     return true;
 }
 
-// The new text's file beside the target: the first attempt takes one fixed
-// name, so that a save that was killed (kill -9, a power cut) leaves at most
-// that one file, which the next save takes over. Further attempts take names
-// that another program's save is unlikely to pick at the same time; the file
-// is made exclusively, so a clash only costs an attempt.
-std::string TempPathBeside(const std::string& target, int attempt)
+// The new text's files beside a target: ".<name>.<16 hex digits>.tmp", a
+// name of each save's own, made exclusively, so that two saves at once (two
+// windows closed by one logout) never write into one file.
+std::string HiddenBeside(const std::string& target)
 {
-    static const auto startTicks = std::chrono::steady_clock::now().time_since_epoch().count();
     const size_t nameStart = FileNameStart(target);
-    const std::string hidden = target.substr(0, nameStart) + "." + target.substr(nameStart);
-    if (attempt == 0)
-        return hidden + ".tmp";
-    return hidden + "." + std::to_string(startTicks) + "-" + std::to_string(attempt) + ".tmp";
+    return target.substr(0, nameStart) + "." + target.substr(nameStart);
 }
 
-// Makes the new text's file. A file of the fixed name is a killed save's
-// leftover, or another save's that runs right now: it goes, and the name is
-// tried once more; a save that still finds it there takes another name.
+// Drawn afresh for each name, so that processes forked from one another
+// never draw the same names.
+uint64_t RandomNumber()
+{
+    try {
+        std::random_device source;
+        return (uint64_t{source()} << 32) ^ source();
+    } catch (const std::exception&) {  // no source of randomness: the exclusive create still decides
+        return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+}
+
+std::string NewTempPath(const std::string& target)
+{
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(RandomNumber()));
+    return HiddenBeside(target) + "." + digits + std::string(TempSuffix);
+}
+
+// Whether a name in the target's folder is a save's new-text file: one of
+// ours, or the one fixed name that earlier versions used.
+bool IsTempFileOf(std::string_view name, std::string_view hiddenName)
+{
+    const auto startsWith = [&](std::string_view part) { return name.substr(0, part.size()) == part; };
+    const bool endsWithSuffix =
+        name.size() >= TempSuffix.size() && name.substr(name.size() - TempSuffix.size()) == TempSuffix;
+    return endsWithSuffix && startsWith(hiddenName) && name.size() > hiddenName.size() &&
+           name[hiddenName.size()] == '.';
+}
+
 FileHandle CreateTemp(FileSystem& files, const std::string& target, uint32_t mode, std::string& temp)
 {
     for (int attempt = 0; attempt < TempNameAttempts; ++attempt) {
-        temp = TempPathBeside(target, attempt);
-        FileHandle fd = files.Open(temp, OpenMode::CreateNew, mode);
-        if (fd == NoFile && errno == EEXIST && attempt == 0) {
-            if (files.Remove(temp))
-                fd = files.Open(temp, OpenMode::CreateNew, mode);
-            else
-                errno = EEXIST;  // another user's, say: another name
-        }
+        temp = NewTempPath(target);
+        const FileHandle fd = files.Open(temp, OpenMode::CreateNew, mode);
         if (fd != NoFile || errno != EEXIST)
             return fd;
     }
     return NoFile;
 }
 
-// Writes the text to a new file beside the target and renames it over the
-// target. False when no such file can be made or renamed; the target is
-// untouched then.
-bool ReplaceByRename(FileSystem& files, const std::string& target, std::string_view text,
+// Removes what saves that were killed (kill -9, a power cut) left beside the
+// target: new-text files older than any save takes, by the clock of the
+// file system that keeps them (`now`: the time of our own new file). A save
+// that runs right now is younger. Best effort.
+void RemoveLeftovers(FileSystem& files, const std::string& target, const std::string& ours, int64_t now)
+{
+    const size_t nameStart = FileNameStart(target);
+    const std::string folder = nameStart == 0 ? std::string(".") : target.substr(0, nameStart);
+    const std::string hiddenName = "." + target.substr(nameStart);
+    std::vector<std::string> names;
+    if (!files.ListFolder(folder, names))
+        return;
+    for (const std::string& name : names) {
+        const std::string path = target.substr(0, nameStart) + name;
+        FileInfo info;
+        if (path != ours && IsTempFileOf(name, hiddenName) && files.Stat(path, info) &&
+            info.kind == FileInfo::Kind::Regular && now - info.modifiedSeconds > StaleLeftoverSeconds)
+            files.Remove(path);
+    }
+}
+
+// Puts the new file in the target's place, trying again for a while when the
+// system refuses for a moment: on Windows a virus scanner or an indexer that
+// holds the new file, or another save replacing the same file.
+bool ReplaceRetrying(FileSystem& files, const std::string& temp, const std::string& target)
+{
+    auto delay = FirstRetryDelay;
+    for (int attempt = 1;; ++attempt) {
+        if (files.Replace(temp, target))
+            return true;
+        const bool momentary = errno == EBUSY || errno == EACCES;
+        if (!momentary || attempt == ReplaceAttempts)
+            return false;
+        std::this_thread::sleep_for(delay);
+        delay *= 2;
+    }
+}
+
+// Writes the text to a new file beside the target and puts it in the
+// target's place. False when no such file can be made or put there; the
+// target is untouched then.
+bool ReplaceByRename(FileSystem& files, const std::string& path, const std::string& target, std::string_view text,
                      const FileInfo* old)
 {
     std::string temp;
@@ -128,17 +194,28 @@ bool ReplaceByRename(FileSystem& files, const std::string& target, std::string_v
         return false;
 
     Descriptor file(files, fd);
+    FileInfo made;
+    if (files.StatOpen(fd, made))
+        RemoveLeftovers(files, target, temp, made.modifiedSeconds);
     if (old != nullptr)
         files.KeepAttributes(fd, *old);
     if (!WriteAll(files, fd, text) || !files.Sync(fd) || !file.Close()) {
         files.Remove(temp);
         throw EWriteError();
     }
-    if (!files.Replace(temp, target)) {
-        files.Remove(temp);
-        return false;
+    if (ReplaceRetrying(files, temp, target))
+        return true;
+    // A replace that failed halfway (Windows' ReplaceFileW) took the old file
+    // away: the new one is the only copy of the settings now. It goes into
+    // the old one's place, and is never removed.
+    FileInfo info;
+    if (old != nullptr && !files.Stat(target, info) && files.Stat(temp, info)) {
+        if (files.Replace(temp, target))
+            return true;
+        throw EFCreateError(path);
     }
-    return true;
+    files.Remove(temp);
+    return false;
 }
 
 void RestoreContent(FileSystem& files, FileHandle fd, const std::string& content)
@@ -231,7 +308,7 @@ void WriteWholeFile(const std::string& path, std::string_view text, FileSystem& 
     // settings.
     if (exists && !files.FileWritable(target))
         throw EFCreateError(path);
-    if (!ReplaceByRename(files, target, text, exists ? &old : nullptr))
+    if (!ReplaceByRename(files, path, target, text, exists ? &old : nullptr))
         RewriteInPlace(files, path, target, text, exists);
 }
 

@@ -18,15 +18,23 @@ std::optional<std::string> ReadWholeFile(const std::string& path,
 
 // Replaces a file's content with `text` so that a failure never leaves it
 // damaged: the text goes to a new file in the same folder, which is flushed
-// to the disk and then renamed over the old one; the old file keeps its
-// place until the new one is complete. The new file takes the old one's
-// permissions, owner and group (as far as this user may give them). A
+// to the disk and then put in the old one's place in one step; the old file
+// keeps its place until the new one is complete. The new file takes the old
+// one's permissions, owner and group (as far as this user may give them). A
 // symbolic link is followed, so the link stays, also when the file it
-// points to is not there yet. The new file is ".<name>.tmp" beside the
-// target: a save that was killed leaves that one file at most, and the
-// next save takes it over.
+// points to is not there yet.
 //
-// Where no new file can be made or renamed there (a folder the user may not
+// The new file is ".<name>.<random>.tmp" beside the target, made
+// exclusively: two saves at once (two windows that one logout closes) each
+// write their own, and the file ends as one of the two texts, whole. A
+// killed save leaves its new file behind; any later save removes such
+// files once they are older than a save could take (ten minutes by the
+// file system's clock). A replace that the system refuses for a moment (a
+// virus scanner holding the file) is tried again for 0.6 s; one that fails
+// halfway with the old file gone puts the new file in its place and never
+// removes it, the only copy then.
+//
+// Where no new file can be made or put there (a folder the user may not
 // write to, holding a file they may), the file is rewritten in place: the
 // space is reserved first where the file system can, and the old content is
 // put back if the write still fails.

@@ -13,10 +13,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
 
-# The host Qt runs moc, rcc and uic for the Windows build: the same version.
+# The host Qt runs moc, rcc and uic for the Windows build: the same version,
+# built from its source package's version (a binary rebuild, "+b1", has the
+# same source and no source package of its own name).
 scripts/deps.sh qt6-base-dev g++-mingw-w64-x86-64-posix cmake ninja-build dpkg-dev >&2
-version=$(dpkg-query -W -f='${Version}' "qt6-base-dev:$(dpkg --print-architecture)")
+version=$(dpkg-query -W -f='${source:Version}' "qt6-base-dev:$(dpkg --print-architecture)")
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
+# Where this machine's own Qt keeps its CMake files, whatever its processor.
+host_cmake_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
 
 # Only what Reelwise uses: Core, Gui, Widgets and Test, the windows and
 # offscreen platforms. Each switch off saves build time or is needed:
@@ -31,8 +35,25 @@ options=(
     -DFEATURE_directwrite3=OFF         # else the program fails to link QWindowsDirectWriteFontDatabase
     -DINPUT_opengl=no                  # FEATURE_opengl=OFF alone leaves dynamic OpenGL on
     -DFEATURE_freetype=ON              # the offscreen platform of the tests draws text with it
+    # No folder of the machine that built Qt in the program: the prefix is
+    # found beside the program at run time instead of written into it.
+    -DFEATURE_relocatable=ON
+    # Parts of Qt that the program neither uses nor can reach, off to build
+    # Qt in less time (each is a large part of its module's sources):
+    -DFEATURE_graphicsview=OFF         # the window is plain widgets
+    -DFEATURE_mdiarea=OFF -DFEATURE_mainwindow=OFF -DFEATURE_dockwidget=OFF  # one plain window, no menus bar nor docks
+    -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF  # no dates are typed
+    -DFEATURE_filedialog=OFF -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_wizard=OFF  # no dialog but the message box
+    -DFEATURE_style_stylesheet=OFF     # the window's look is set in code, never by a style sheet
+    -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_pdf=OFF  # no rich documents
+    -DFEATURE_undocommand=OFF -DFEATURE_movie=OFF  # no undo stack, no animated images
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF  # the icons are PNG; the .ico is the resource's, read by Windows
 )
-digest=$(printf '%s\n' "${options[@]}" "$(cat cmake/toolchains/mingw-w64-x86_64.cmake)" | sha256sum | cut -c1-12)
+# The sources' names that Qt's code quotes (__FILE__) without the temporary
+# folder it is built in, which would else end up in the program.
+no_build_paths_rule='-ffile-prefix-map=%s=qt'
+digest=$(printf '%s\n' "${options[@]}" "$no_build_paths_rule" "$(cat cmake/toolchains/mingw-w64-x86_64.cmake)" |
+    sha256sum | cut -c1-12)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/reelwise
 prefix="$cache/qt-${version}-mingw${compiler}-${digest}"
 if [ -f "$prefix/.complete" ]; then
@@ -62,12 +83,15 @@ chmod 0755 "$work"  # apt fetches as its own user
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && apt-get source -q "qt6-base=${version}" >&2)
 source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+# shellcheck disable=SC2059 # the rule is the format
+no_build_paths=$(printf "$no_build_paths_rule" "$work")
 
 echo "== Building Qt ${version} for Windows into $prefix" >&2
 cmake -S "$source_dir" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$project/cmake/toolchains/mingw-w64-x86_64.cmake" \
     -DCMAKE_CROSSCOMPILING_EMULATOR= \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
+    -DCMAKE_C_FLAGS="$no_build_paths" -DCMAKE_CXX_FLAGS="$no_build_paths" \
     -DCMAKE_INSTALL_PREFIX="$prefix.partial" "${options[@]}" >"$work/configure.log" 2>&1 || {
     tail -n 60 "$work/configure.log" >&2
     exit 1

@@ -1,48 +1,36 @@
 #include "settings/Settings.h"
 
+#include <optional>
+
 #include "counter/Counter.h"
+#include "files/WholeFile.h"
 #include "inifile/MemIniFile.h"
 
 namespace reelwise {
-
-std::string SettingsPathOf(std::string_view executablePath)
-{
-    const size_t nameStart = FileNameStart(executablePath);
-    const size_t dot = executablePath.rfind('.');
-    const bool hasExtension = dot != std::string_view::npos && dot >= nameStart;
-    return std::string(executablePath.substr(0, hasExtension ? dot : executablePath.size())) + ".ini";
-}
-
 namespace {
 
-// Beside the program, as long as this user can keep the file there.
-bool BesideIsUsable(const std::string& beside, FileSystem& files)
+// The store of a place: its file as it is on disk now, or, while that is
+// not there yet, the file the place starts from.
+TMemIniFile OpenStore(const SettingsPlace& place, FileSystem& files)
 {
-    FileInfo existing;
-    if (files.Stat(beside, existing))
-        return files.FileWritable(beside);
-    const size_t nameStart = FileNameStart(beside);
-    return files.FolderWritable(nameStart == 0 ? std::string(".") : beside.substr(0, nameStart));
+    TMemIniFile ini(place.path, files);
+    FileInfo info;
+    if (!place.startFrom.empty() && !files.Stat(place.path, info)) {
+        try {
+            if (const std::optional<std::string> text = ReadWholeFile(place.startFrom, files))
+                ini.SetText(*text);
+        } catch (const EStreamError&) {
+            // Another user's file that this one may not read: the defaults.
+        }
+    }
+    return ini;
 }
 
 }  // namespace
 
-SettingsPlace ChooseSettingsPlace(std::string_view executablePath, CopyKind kind, FileSystem& files)
+int32_t LoadSettings(const SettingsPlace& place, Counter& counter, FileSystem& files)
 {
-    std::string beside = SettingsPathOf(executablePath);
-    if (kind == CopyKind::Portable && BesideIsUsable(beside, files))
-        return {std::move(beside), false};
-    const std::string config = files.UserConfigFolder();
-    if (config.empty() && kind == CopyKind::Installed)
-        return {"", true};  // no place: the save reports it
-    if (config.empty())
-        return {std::move(beside), false};  // nowhere else to go: the save reports the failure
-    return {config + "/" + std::string(UserSettingsFolderName) + "/" + std::string(UserSettingsFileName), true};
-}
-
-int32_t LoadSettings(const std::string& path, Counter& counter, FileSystem& files)
-{
-    const TMemIniFile ini(path, files);
+    const TMemIniFile ini = OpenStore(place, files);
     const Counter defaults;
     counter.FEvents = ini.ReadInteger(SettingsSection, EventsKey, defaults.FEvents);
     // Stored as the 32-bit pattern of the unsigned diameter.
@@ -53,20 +41,9 @@ int32_t LoadSettings(const std::string& path, Counter& counter, FileSystem& file
     return ini.ReadInteger(SettingsSection, ModeKey, DefaultMode);
 }
 
-void SaveSettings(const std::string& path, const Counter& counter, int32_t mode,
-                  const WriteFailureReport& reportWriteFailure, FileSystem& files)
+int32_t LoadSettings(const std::string& path, Counter& counter, FileSystem& files)
 {
-    TMemIniFile ini(path, files);
-    ini.WriteInteger(SettingsSection, EventsKey, counter.FEvents);
-    ini.WriteInteger(SettingsSection, DiameterKey, static_cast<int32_t>(counter.FDiameter));
-    ini.WriteInteger(SettingsSection, SpeedKey, counter.FSpeed);
-    ini.WriteInteger(SettingsSection, StepKey, counter.FStep);
-    ini.WriteInteger(SettingsSection, ModeKey, mode);
-    try {
-        ini.UpdateFile();
-    } catch (const Exception& failure) {
-        reportWriteFailure(failure);
-    }
+    return LoadSettings(SettingsPlace{path}, counter, files);
 }
 
 void SaveSettings(const SettingsPlace& place, const Counter& counter, int32_t mode,
@@ -80,7 +57,23 @@ void SaveSettings(const SettingsPlace& place, const Counter& counter, int32_t mo
     // that the file cannot be created.
     if (place.inUserConfig)
         files.MakeFolders(place.path.substr(0, FileNameStart(place.path)));
-    SaveSettings(place.path, counter, mode, reportWriteFailure, files);
+    TMemIniFile ini = OpenStore(place, files);
+    ini.WriteInteger(SettingsSection, EventsKey, counter.FEvents);
+    ini.WriteInteger(SettingsSection, DiameterKey, static_cast<int32_t>(counter.FDiameter));
+    ini.WriteInteger(SettingsSection, SpeedKey, counter.FSpeed);
+    ini.WriteInteger(SettingsSection, StepKey, counter.FStep);
+    ini.WriteInteger(SettingsSection, ModeKey, mode);
+    try {
+        ini.UpdateFile();
+    } catch (const Exception& failure) {
+        reportWriteFailure(failure);
+    }
+}
+
+void SaveSettings(const std::string& path, const Counter& counter, int32_t mode,
+                  const WriteFailureReport& reportWriteFailure, FileSystem& files)
+{
+    SaveSettings(SettingsPlace{path}, counter, mode, reportWriteFailure, files);
 }
 
 }  // namespace reelwise

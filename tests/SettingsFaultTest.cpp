@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -229,7 +230,7 @@ private:
     int calls_ = 0;
 };
 
-TEST(SettingsSaveFault, ASaveKilledAnywhereLeavesACompleteTextAndOneLeftoverAtMost)
+TEST(SettingsSaveFault, ASaveKilledAnywhereLeavesACompleteTextAndItsOwnLeftoverAtMost)
 {
     const TempFolder folder;
     const std::string path = folder.Path("r.ini");
@@ -237,6 +238,7 @@ TEST(SettingsSaveFault, ASaveKilledAnywhereLeavesACompleteTextAndOneLeftoverAtMo
     folder.Write("r.ini", texts[0]);
     constexpr int Saves = 10;        // each makes about ten calls
     constexpr int KillPoints = 60;   // so these fall all over the first six
+    size_t leftovers = 0;
     for (int killAt = 1; killAt <= KillPoints; ++killAt) {
         SCOPED_TRACE(killAt);
         EXPECT_EQ(InChild([&] {
@@ -248,12 +250,17 @@ TEST(SettingsSaveFault, ASaveKilledAnywhereLeavesACompleteTextAndOneLeftoverAtMo
                   "killed by signal 9");
         const std::string now = folder.Read("r.ini");
         EXPECT_TRUE(now == texts[0] || now == texts[1]) << now;
+        // The killed save's own new file, and no other.
         const std::vector<std::string> names = folder.Names();
-        EXPECT_TRUE(names == std::vector<std::string>{"r.ini"} ||
-                    names == (std::vector<std::string>{".r.ini.tmp", "r.ini"}))
-            << ::testing::PrintToString(names);
+        EXPECT_LE(names.size(), leftovers + 2) << ::testing::PrintToString(names);
+        for (const std::string& name : names)
+            EXPECT_TRUE(name == "r.ini" || (name.rfind(".r.ini.", 0) == 0 && name.size() == 27)) << name;
+        leftovers = names.size() - 1;
     }
-    // The next save takes the leftover over.
+    // Once they are older than any save takes, the next save removes them.
+    for (const std::string& name : folder.Names())
+        std::filesystem::last_write_time(folder.Path(name), std::filesystem::file_time_type::clock::now() -
+                                                                std::chrono::minutes(11));
     WriteWholeFile(path, texts[1]);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
     EXPECT_EQ(folder.Read("r.ini"), texts[1]);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -191,14 +192,11 @@ TEST(SettingsSave, AFolderInTheFilesPlaceIsAWriteFailure)
 }
 
 // The file system of a program's folder that the user may or may not write,
-// holding a settings file they may or may not write, and of a user's
-// configuration folder.
+// holding a settings file they may or may not write.
 class PlaceFiles : public FaultyFileSystem {
 public:
     bool programFolderWritable = true;
-    std::string configFolder;
     bool FolderWritable(const std::string&) override { return programFolderWritable; }
-    std::string UserConfigFolder() override { return configFolder; }
 };
 
 TEST(SettingsPlace, APortableCopyKeepsItBesideItselfWhereItCanAnInstalledOneNever)
@@ -216,31 +214,84 @@ TEST(SettingsPlace, APortableCopyKeepsItBesideItselfWhereItCanAnInstalledOneNeve
         bool folderWritable, fileThere, fileWritable;
         std::string config, path;
         bool inUserConfig;
+        std::string startFrom;
     } cases[] = {
-        {"a portable copy in a folder the user may write", Portable, true, false, true, config, beside, false},
-        {"a portable copy in a system folder", Portable, false, false, true, config, perUser, true},
-        {"a portable copy with its file beside it", Portable, false, true, true, config, beside, false},
-        // root's file beside a copy in /usr/local/bin traps no other user
-        {"a file beside it this user may not write", Portable, true, true, false, config, perUser, true},
-        {"a portable copy, no configuration folder known", Portable, false, false, true, "", beside, false},
+        {"a portable copy in a folder the user may write", Portable, true, false, true, config, beside, false, ""},
+        {"a portable copy in a system folder", Portable, false, false, true, config, perUser, true, ""},
+        {"a portable copy with its file beside it", Portable, false, true, true, config, beside, false, ""},
+        // root's file beside a copy in /usr/local/bin traps no other user;
+        // one made read-only to keep its values gives the per-user file its start
+        {"a file beside it this user may not write", Portable, true, true, false, config, perUser, true, beside},
+        {"a portable copy, no configuration folder known", Portable, false, false, true, "", beside, false, ""},
         // the package: never beside itself, for root too
-        {"an installed copy in a folder it may write", Installed, true, false, true, config, perUser, true},
-        {"an installed copy with a file beside it", Installed, true, true, true, config, perUser, true},
-        {"an installed copy, no configuration folder known", Installed, true, false, true, "", "", true},
+        {"an installed copy in a folder it may write", Installed, true, false, true, config, perUser, true, ""},
+        {"an installed copy with a file beside it", Installed, true, true, true, config, perUser, true, ""},
+        {"an installed copy, no configuration folder known", Installed, true, false, true, "", "", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PlaceFiles files;
         files.programFolderWritable = c.folderWritable;
         files.readOnlyFiles = !c.fileWritable;
-        files.configFolder = c.config;
         if (c.fileThere)
             folder.Write("reelwise.ini", FreshFile);
-        const SettingsPlace place = ChooseSettingsPlace(program, c.kind, files);
+        const SettingsPlace place = ChooseSettingsPlace(program, c.kind, c.config, files);
         EXPECT_EQ(place.path, c.path);
         EXPECT_EQ(place.inUserConfig, c.inUserConfig);
+        EXPECT_EQ(place.startFrom, c.startFrom);
         std::filesystem::remove(beside);
     }
+}
+
+// A user made the file beside a portable copy read-only to keep its values:
+// the per-user file starts from them, with every line the user added, and
+// the file beside the program is never written. Once the per-user file is
+// there, it alone counts.
+TEST(SettingsPlace, AReadOnlyFileBesideAPortableCopyGivesThePerUserFileItsStart)
+{
+    const TempFolder folder;
+    const std::string kept = "[General]\r\nEvents=4711\r\nDiameter=38000\r\nMode=1\r\n\r\n[Deck]\r\nModel=A77\r\n\r\n";
+    folder.Write("reelwise.ini", kept);
+    PlaceFiles files;
+    files.readOnlyFiles = true;  // the file beside the program
+    const SettingsPlace place = ChooseSettingsPlace(folder.Path("reelwise"), CopyKind::Portable,
+                                                    folder.Path("config"), files);
+    Counter loaded;
+    EXPECT_EQ(LoadSettings(place, loaded), 1);
+    EXPECT_EQ(loaded.FEvents, 4711);
+    EXPECT_EQ(loaded.FDiameter, 38000u);
+
+    loaded.FEvents = 4712;
+    std::vector<std::string> reports;
+    SaveSettings(place, loaded, 1, [&](const Exception& e) { reports.push_back(e.Message()); });
+    EXPECT_EQ(reports, std::vector<std::string>{});
+    EXPECT_EQ(folder.Read("reelwise.ini"), kept);
+    EXPECT_EQ(folder.Read("config/reelwise/reelwise.ini"),
+              "[General]\r\nEvents=4712\r\nDiameter=38000\r\nMode=1\r\nSpeed=19050\r\nStep=16\r\n\r\n"
+              "[Deck]\r\nModel=A77\r\n\r\n");
+
+    folder.Write("config/reelwise/reelwise.ini", "[General]\r\nEvents=5\r\n");
+    EXPECT_EQ(LoadSettings(place, loaded), 0);
+    EXPECT_EQ(loaded.FEvents, 5);
+    EXPECT_EQ(loaded.FDiameter, 37900u);
+
+    // Another user's file beside it that this one may not even read: the defaults.
+    class UnreadableBeside : public FaultyFileSystem {
+    public:
+        std::string beside;
+        FileHandle Open(const std::string& path, OpenMode mode, uint32_t permissions) override
+        {
+            if (path == beside) {
+                errno = EACCES;
+                return NoFile;
+            }
+            return FaultyFileSystem::Open(path, mode, permissions);
+        }
+    } unreadable;
+    unreadable.beside = folder.Path("reelwise.ini");
+    const SettingsPlace fresh{folder.Path("none/reelwise.ini"), true, unreadable.beside};
+    EXPECT_EQ(LoadSettings(fresh, loaded, unreadable), 0);
+    EXPECT_EQ(loaded.FEvents, 0);
 }
 
 // A program in a folder whose name is not ASCII finds the file beside it
@@ -251,7 +302,7 @@ TEST(SettingsPlace, AFolderWithLettersBeyondAsciiFindsTheFileBesideTheProgram)
     const std::string tools = folder.Path("J\xC3\xBCrgen Z\xC3\xA4hler");  // "Jürgen Zähler" in UTF-8
     ASSERT_TRUE(FileSystem::Native().MakeFolders(tools));
     WriteWholeFile(tools + "/reelwise.ini", "[General]\r\nEvents=7\r\n");
-    const SettingsPlace place = ChooseSettingsPlace(tools + "/reelwise.exe", CopyKind::Portable);
+    const SettingsPlace place = ChooseSettingsPlace(tools + "/reelwise.exe", CopyKind::Portable, folder.Path("config"));
     EXPECT_EQ(place.path, tools + "/reelwise.ini");
     EXPECT_FALSE(place.inUserConfig);
     Counter counter;

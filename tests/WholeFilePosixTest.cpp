@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/Exception.h"
+#include "files/Environment.h"
 #include "files/WholeFile.h"
 #include "testsupport/FaultyFileSystem.h"
 #include "testsupport/TempFolder.h"
@@ -149,7 +150,7 @@ private:
     std::optional<std::string> saved_;
 };
 
-TEST(FileSystem, TheUsersConfigurationFolderFollowsTheXdgRule)
+TEST(Environment, TheUsersConfigurationFolderFollowsTheXdgRule)
 {
     const EnvironmentVariable config("XDG_CONFIG_HOME"), home("HOME");
     const passwd* user = ::getpwuid(::getuid());
@@ -170,7 +171,7 @@ TEST(FileSystem, TheUsersConfigurationFolderFollowsTheXdgRule)
     for (const auto& c : cases) {
         config.Set(c.config);
         home.Set(c.home);
-        EXPECT_EQ(FileSystem::Native().UserConfigFolder(), c.folder)
+        EXPECT_EQ(UserConfigFolder(), c.folder)
             << (c.config ? c.config : "unset") << ", HOME " << (c.home ? c.home : "unset");
     }
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/Exception.h"
@@ -72,6 +76,127 @@ TEST(WholeFileWrite, RewritesInPlaceWhereNoNewFileCanBeRenamedOverIt)
         EXPECT_EQ(folder.Read("r.ini"), NewText);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
     }
+}
+
+// Windows refuses a replace for a moment while a virus scanner or an indexer
+// holds the new file: the save tries again and lands whole by the replace;
+// only a refusal that lasts rewrites the file in place.
+TEST(WholeFileWrite, AReplaceRefusedForAMomentIsTriedAgain)
+{
+    const struct {
+        int busyReplaces, replaces, inPlaceOpens;
+    } cases[] = {{3, 4, 0}, {100, 6, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.busyReplaces);
+        const TempFolder folder;
+        folder.Write("r.ini", OldText);
+        FaultyFileSystem files;
+        files.busyReplaces = c.busyReplaces;
+        WriteWholeFile(folder.Path("r.ini"), NewText, files);
+        EXPECT_EQ(folder.Read("r.ini"), NewText);
+        EXPECT_EQ(files.replaces, c.replaces);
+        EXPECT_EQ(files.inPlaceOpens, c.inPlaceOpens);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
+    }
+}
+
+// Windows' ReplaceFileW can fail halfway with the old file already gone:
+// the new file, the only copy of the settings then, goes into its place, and
+// where even that fails it stays beside it, never removed.
+TEST(WholeFileWrite, AReplaceThatFailsHalfwayNeverLosesTheNewText)
+{
+    {
+        const TempFolder folder;
+        folder.Write("r.ini", OldText);
+        FaultyFileSystem files;
+        files.replaceFailsHalfway = true;
+        WriteWholeFile(folder.Path("r.ini"), NewText, files);
+        EXPECT_EQ(folder.Read("r.ini"), NewText);
+        EXPECT_EQ(files.inPlaceOpens, 0);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
+    }
+    {
+        const TempFolder folder;
+        folder.Write("r.ini", OldText);
+        FaultyFileSystem files;
+        files.replaceFailsHalfway = true;
+        files.failMovesIntoPlace = true;
+        EXPECT_THROW(WriteWholeFile(folder.Path("r.ini"), NewText, files), EFCreateError);
+        EXPECT_EQ(files.inPlaceOpens, 0);
+        const std::vector<std::string> names = folder.Names();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].rfind(".r.ini.", 0), 0u) << names[0];
+        EXPECT_EQ(folder.Read(names[0]), NewText);
+    }
+}
+
+// What a killed save (kill -9, a power cut) left beside the file goes with a
+// later save once it is older than any save takes; a younger one may be a
+// save that runs right now, and stays.
+TEST(WholeFileWrite, ALaterSaveRemovesWhatKilledSavesLeft)
+{
+    const TempFolder folder;
+    folder.Write("r.ini", OldText);
+    const std::string leftovers[] = {".r.ini.tmp", ".r.ini.00c0ffee00c0ffee.tmp"};  // an earlier version's, and ours
+    const std::string running = ".r.ini.0123456789abcdef.tmp";
+    const std::string others[] = {".r.ini.keep", "r.ini.tmp", ".other.ini.0123456789abcdef.tmp"};
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(11);
+    for (const std::string& name : leftovers) {
+        folder.Write(name, "[General]\r\nEv");
+        std::filesystem::last_write_time(folder.Path(name), longAgo);
+    }
+    folder.Write(running, "[General]\r\nEv");
+    for (const std::string& name : others) {
+        folder.Write(name, "mine");
+        std::filesystem::last_write_time(folder.Path(name), longAgo);
+    }
+    WriteWholeFile(folder.Path("r.ini"), NewText);
+    EXPECT_EQ(folder.Read("r.ini"), NewText);
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{".other.ini.0123456789abcdef.tmp", running, ".r.ini.keep", "r.ini", "r.ini.tmp"}));
+}
+
+// Two windows closed together (a logout closes both) save at once: each
+// save lands whole, one after the other, and a reader only ever finds one of
+// the texts whole.
+TEST(WholeFileWrite, SavesAtOnceNeverTearTheFile)
+{
+    const TempFolder folder;
+    const std::string path = folder.Path("r.ini");
+    const std::string texts[] = {"[General]\r\nEvents=1\r\n" + std::string(8000, 'a') + "\r\n\r\n",
+                                 "[General]\r\nEvents=2\r\n" + std::string(6000, 'b') + "\r\n\r\n"};
+    folder.Write("r.ini", texts[0]);
+    constexpr int Saves = 100;
+    std::atomic<int> failures{0}, torn{0}, writersDone{0};
+    const auto writer = [&](const std::string& text) {
+        for (int i = 0; i < Saves; ++i) {
+            try {
+                WriteWholeFile(path, text);
+            } catch (const EStreamError&) {
+                ++failures;
+            }
+        }
+        ++writersDone;
+    };
+    std::thread first(writer, texts[0]), second(writer, texts[1]);
+    int reads = 0;
+    while (writersDone < 2 || reads == 0) {
+        try {
+            const std::optional<std::string> now = ReadWholeFile(path);
+            ++reads;
+            if (!now || (*now != texts[0] && *now != texts[1]))
+                ++torn;
+        } catch (const EStreamError&) {
+            // Held by a replace for a moment (Windows): no text read, none torn.
+        }
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(torn, 0);
+    const std::string last = folder.Read("r.ini");
+    EXPECT_TRUE(last == texts[0] || last == texts[1]);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
 }
 
 // A device (or a pipe) in the file's place is written as it is: no file is

@@ -27,7 +27,19 @@ public:
     // the device works again afterwards.
     int failingWrite = 0;
     bool failSync = false;
+    // Every replace fails with nothing changed.
     bool failReplace = false;
+    // The first this many replaces are refused for a moment (another
+    // program holds the file), as Windows' virus scanners and indexers do.
+    int busyReplaces = 0;
+    // A replace of an existing file fails halfway, as Windows' ReplaceFileW
+    // can: the old file is gone, the new one keeps its own name.
+    bool replaceFailsHalfway = false;
+    // A new file cannot be moved to where no file is.
+    bool failMovesIntoPlace = false;
+    // Replaces asked for, and opens that rewrite a file in place.
+    int replaces = 0;
+    int inPlaceOpens = 0;
 
     reelwise::FileHandle Open(const std::string& path, reelwise::OpenMode mode, uint32_t permissions) override
     {
@@ -41,6 +53,8 @@ public:
             return Fail(EACCES, reelwise::NoFile);
         if (unreadableFiles && !creates)
             return Fail(EACCES, reelwise::NoFile);
+        if (mode == OpenMode::ReadWriteCreate)
+            ++inPlaceOpens;
         return FileSystem::Open(path, mode, permissions);
     }
 
@@ -80,7 +94,18 @@ public:
 
     bool Replace(const std::string& from, const std::string& to) override
     {
-        return failReplace ? Fail(EBUSY, false) : FileSystem::Replace(from, to);
+        ++replaces;
+        std::error_code ignored;
+        const bool targetThere = std::filesystem::exists(to, ignored);
+        if (failReplace || (failMovesIntoPlace && !targetThere))
+            return Fail(EIO, false);
+        if (replaces <= busyReplaces)
+            return Fail(EBUSY, false);
+        if (replaceFailsHalfway && targetThere) {
+            std::filesystem::remove(to, ignored);
+            return Fail(EIO, false);
+        }
+        return FileSystem::Replace(from, to);
     }
 
 private:

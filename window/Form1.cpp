@@ -301,7 +301,7 @@ void TForm1::FormCreate(QObject*)
     const BusyScope busy(FBusy);
     // The selector holds the stored mode to its items: 4 and more select the
     // last, a negative one selects none.
-    rgMode->SetItemIndex(LoadSettings(FSettings.path, FCounter));
+    rgMode->SetItemIndex(LoadSettings(FSettings, FCounter));
     feDia->SetValue(DiameterInMillimetres(FCounter.FDiameter));
     feStep->SetValue(FCounter.FStep);
     // Another stored speed selects no item and keeps the designed one.

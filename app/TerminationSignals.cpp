@@ -7,9 +7,10 @@ namespace reelwise {
 // What a close request does, on every platform; the platform file turns
 // its own way of asking into Request().
 
-void TerminationSignals::SetClose(std::function<void()> close)
+void TerminationSignals::SetClose(std::function<void()> close, std::function<bool()> closing)
 {
     close_ = std::move(close);
+    closing_ = std::move(closing);
     if (close_ && pending_) {
         pending_ = false;
         Request();
@@ -18,12 +19,11 @@ void TerminationSignals::SetClose(std::function<void()> close)
 
 void TerminationSignals::Request()
 {
-    if (closing_ || (pending_ && !close_)) {
-        // Asked again while the close waits on a dialog, or while the
-        // start-up still waits on one: at once, and with the program's one
-        // exit code.
+    // Asked while a close waits on a dialog (whoever started it: the close
+    // cannot run twice), or while the start-up still waits on one: at once,
+    // and with the program's one exit code.
+    if (closeRunning_ || (closing_ && closing_()) || (pending_ && !close_))
         std::_Exit(0);
-    }
     if (!close_) {
         pending_ = true;  // no window yet to close
         return;
@@ -35,11 +35,11 @@ void TerminationSignals::Request()
         [this] {
             if (!close_)
                 return;
-            if (closing_)
+            if (closeRunning_ || (closing_ && closing_()))
                 std::_Exit(0);  // a request queued before the running close began
-            closing_ = true;
+            closeRunning_ = true;
             close_();
-            closing_ = false;
+            closeRunning_ = false;
         },
         Qt::QueuedConnection);
 }

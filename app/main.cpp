@@ -9,13 +9,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "window/Form1.h"
 #include "app/ProgramSettings.h"
+#include "app/StartFailure.h"
 #include "app/TerminationSignals.h"
 #include "controls/ErrorDisplay.h"
+#include "runtime/AnswerStatus.h"
 
 namespace {
 
@@ -63,13 +66,14 @@ void GuardTheExit()
 }
 
 // The two questions a person asks of a program before its window: answered
-// without a display, with status 0. Every other argument is Qt's.
+// without a display, with status 0 once the answer is written. Every other
+// argument is Qt's.
 std::optional<int> AnswerWithoutWindow(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::cout << "reelwise " << REELWISE_VERSION << std::endl;
-            return 0;
+            std::cout << "reelwise " << REELWISE_VERSION << "\n";
+            return reelwise::AnswerStatus(std::cout, std::cerr, "reelwise");
         }
         if (std::strcmp(argv[i], "--help") == 0) {
             std::cout << "Usage: reelwise [--help] [--version]\n"
@@ -77,36 +81,43 @@ std::optional<int> AnswerWithoutWindow(int argc, char** argv)
                          "The count and the parameters are kept in reelwise.ini: see reelwise(1).\n"
                          "\n"
                          "  --help     Print this help\n"
-                         "  --version  Print the version\n"
-                      << std::flush;
-            return 0;
+                         "  --version  Print the version\n";
+            return reelwise::AnswerStatus(std::cout, std::cerr, "reelwise");
         }
     }
     return std::nullopt;
 }
 
 // While the application connects to its display: Qt ends a program that
-// finds none with its reasons, a fatal message and an abort (a core dump);
-// here that is one plain line and status 1. Qt's messages of a connection
-// that works are passed on once it stands.
+// cannot with its reasons, a fatal message and an abort (a core dump); here
+// that is Qt's reason, said plainly, and status 1. Qt's messages of a
+// connection that works are passed on once it stands. Qt may send them from
+// threads of its own.
 QtMessageHandler qtHandler = nullptr;
 struct HeldMessage {
     QtMsgType type;
     QString text;
 };
+std::mutex heldMutex;
 std::vector<HeldMessage> heldMessages;
 
-void OnMessageWhileConnecting(QtMsgType type, const QMessageLogContext&, const QString& message)
+void OnMessageWhileConnecting(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtFatalMsg) {
-        std::cerr << "reelwise: cannot open the display; is DISPLAY set?" << std::endl;
-        std::_Exit(1);
+    const std::lock_guard<std::mutex> lock(heldMutex);
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, message});
+        return;
     }
-    heldMessages.push_back({type, message});
+    // What Qt said on the way (the display it could not reach), then why it ends.
+    for (const HeldMessage& held : heldMessages)
+        qtHandler(held.type, context, held.text);
+    reelwise::ReportStartFailure(message.toStdString());
+    std::_Exit(1);
 }
 
 void PassOnHeldMessages()
 {
+    const std::lock_guard<std::mutex> lock(heldMutex);
     qInstallMessageHandler(qtHandler);
     for (const HeldMessage& held : heldMessages)
         qtHandler(held.type, QMessageLogContext(), held.text);
@@ -134,7 +145,7 @@ int main(int argc, char** argv)
     try {
         QApplication::setWindowIcon(ApplicationIcon());
         TForm1 form(ProgramSettingsPlace(QCoreApplication::applicationFilePath(), ThisCopy));
-        termination.SetClose([&form] { form.close(); });
+        termination.SetClose([&form] { form.close(); }, [&form] { return form.Closing(); });
         const auto windowGone = qScopeGuard([&termination] { termination.SetClose({}); });
         QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
                          [&form](QSessionManager&) { form.SaveForSessionEnd(); });

@@ -84,7 +84,7 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && apt-get source -q "qt6-base=${version}" >&2)
 source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
 # shellcheck disable=SC2059 # the rule is the format
-no_build_paths=$(printf "$no_build_paths_rule" "$work")
+no_build_paths=$(printf -- "$no_build_paths_rule" "$work")
 
 echo "== Building Qt ${version} for Windows into $prefix" >&2
 cmake -S "$source_dir" -B "$work/build" -G Ninja \

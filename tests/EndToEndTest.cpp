@@ -422,6 +422,24 @@ TEST_F(EndToEnd, ASecondSignalWhileTheErrorBoxWaitsEndsAtOnce)
     EXPECT_FALSE(folder.Exists("reelwise.ini"));
 }
 
+// The user closed the window and the save failed: while its "Error" box
+// waits, a signal (a logout, kill) ends the program at once; the close
+// cannot run twice.
+TEST_F(EndToEnd, ASignalWhileTheErrorBoxOfTheUsersCloseWaitsEndsAtOnce)
+{
+    const bool root = geteuid() == 0;
+    if (!root)
+        std::filesystem::permissions(folder.Path(""), std::filesystem::perms(0555));
+    Start(root);
+    std::string box;
+    CloseUntil([&] { return !(box = SearchWindow("Error", 2)).empty(); });
+    ASSERT_FALSE(box.empty()) << "no error box";
+    Signal(SIGTERM);
+    EXPECT_EQ(ExitWithin(program_, 30000ms), std::optional<int>(0));
+    program_ = -1;
+    EXPECT_FALSE(folder.Exists("reelwise.ini"));
+}
+
 // The X server going away ends the program with a word on standard error,
 // without a crash or a core dump.
 TEST_F(EndToEnd, TheXServerGoingAwayEndsTheProgram)
@@ -455,38 +473,58 @@ TEST_F(EndToEnd, AFolderThatCannotBeWrittenShowsTheErrorAndEndsWithCodeZero)
 }
 
 // What the program answers without a window: --help and --version with
-// status 0, and a plain word with status 1 where there is no display.
-TEST_F(EndToEnd, AnswersWithoutADisplay)
+// status 0 once written (1 when the answer cannot be written), and Qt's own
+// reason with status 1 when the window cannot start, with a hint to the
+// display only where none is named.
+TEST_F(EndToEnd, AnswersWithoutAWindow)
 {
     const struct {
         const char* argument;  // nullptr: none
+        std::string output;    // where standard output goes: a file beside the test, or this one
+        std::vector<std::string> environment;
         int status;
-        const char* output;    // the start of standard output, then of standard error
-        const char* error;
+        const char* outputStart;
+        std::vector<std::string> errorHolds, errorLacks;
     } cases[] = {
-        {"--version", 0, "reelwise 0.1.0\n", ""},
-        {"--help", 0, "Usage: reelwise [--help] [--version]\n", ""},
-        {nullptr, 1, "", "reelwise: cannot open the display; is DISPLAY set?\n"},
+        {"--version", "", {}, 0, "reelwise 0.1.0\n", {}, {"reelwise:"}},
+        {"--help", "", {}, 0, "Usage: reelwise [--help] [--version]\n", {}, {"reelwise:"}},
+        {"--version", "/dev/full", {}, 1, "", {"reelwise: cannot write the answer: No space left on device\n"}, {}},
+        {nullptr, "", {"DISPLAY=", "WAYLAND_DISPLAY="}, 1, "",
+         {"\nreelwise: ", "could not connect to display", "reelwise: cannot open the display; is DISPLAY set?\n"}, {}},
+        {nullptr, "", {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=nosuchplatform"}, 1, "",
+         {"reelwise: ", "\"nosuchplatform\""}, {"is DISPLAY set?"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.argument != nullptr ? c.argument : "no argument");
+        SCOPED_TRACE(std::string(c.argument != nullptr ? c.argument : "no argument") + " " + c.output);
+        const std::string output = c.output.empty() ? folder.Path("out.txt") : c.output;
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, folder.Path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&files, 2, folder.Path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<std::string> command = {folder.Path("reelwise")};
         if (c.argument != nullptr)
             command.emplace_back(c.argument);
-        const pid_t program = Spawn(command, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
-                                              "LSAN_OPTIONS=suppressions=" + folder.Path("leaks.supp")},
-                                    &files);
+        std::vector<std::string> environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
+                                                "LSAN_OPTIONS=suppressions=" + folder.Path("leaks.supp")};
+        for (const std::string& entry : c.environment) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+            environment.push_back(entry);
+        }
+        const pid_t program = Spawn(command, environment, &files);
         posix_spawn_file_actions_destroy(&files);
         const std::optional<int> status = StatusWithin(program, 30000ms);
         ASSERT_TRUE(status.has_value());
         EXPECT_FALSE(WIFSIGNALED(*status)) << "ended by signal " << WTERMSIG(*status);
         EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, c.status);
-        EXPECT_EQ(folder.Read("out.txt").rfind(c.output, 0), 0u) << folder.Read("out.txt");
-        EXPECT_EQ(folder.Read("err.txt").rfind(c.error, 0), 0u) << folder.Read("err.txt");
+        if (c.output.empty()) {
+            EXPECT_EQ(folder.Read("out.txt").rfind(c.outputStart, 0), 0u) << folder.Read("out.txt");
+        }
+        const std::string error = folder.Read("err.txt");
+        for (const std::string& part : c.errorHolds)
+            EXPECT_NE(error.find(part), std::string::npos) << part << " is not in: " << error;
+        for (const std::string& part : c.errorLacks)
+            EXPECT_EQ(error.find(part), std::string::npos) << part << " is in: " << error;
     }
 }
 

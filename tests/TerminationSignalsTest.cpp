@@ -7,6 +7,9 @@
 
 #include <signal.h>
 
+#include <filesystem>
+#include <stdexcept>
+
 #include "app/TerminationSignals.h"
 
 namespace reelwise {
@@ -82,6 +85,32 @@ TEST(TerminationSignals, ARequestBeforeTheWindowIsThereClosesItOnceItIs)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(closes, 1);
+}
+
+size_t OpenDescriptors()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// A process has one handling of each signal: a second instance beside the
+// first is refused, and the end of one closes its pipe, so that the next
+// one starts afresh.
+TEST(TerminationSignals, OneAtATimeAndItsPipeClosedAtTheEnd)
+{
+    const size_t before = OpenDescriptors();
+    for (int round = 0; round < 3; ++round) {
+        int closes = 0;
+        TerminationSignals termination;
+        EXPECT_THROW(TerminationSignals(), std::logic_error);
+        termination.SetClose([&] { ++closes; });
+        ::raise(SIGTERM);
+        EXPECT_TRUE(WaitForCloses(closes, 1));
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
 }
 
 }  // namespace

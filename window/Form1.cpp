@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStringList>
 
@@ -335,6 +336,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     TCloseAction action = caHide;
     bool handled = false;
+    FClosing = true;
+    const auto closed = qScopeGuard([this] { FClosing = false; });
     ErrorDisplay::Guard([&] {
         FormClose(this, action);
         handled = true;

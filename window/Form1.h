@@ -97,6 +97,9 @@ public:
     // failure goes to standard error. The window stays as it is.
     void SaveForSessionEnd();
 
+    // Whether the close handler runs right now (its "Error" box may wait).
+    bool Closing() const { return FClosing; }
+
     // For tests: the counter's state and the busy flag.
     const Counter& CounterState() const { return FCounter; }
     bool Busy() const { return FBusy; }
@@ -120,6 +123,7 @@ private:
 
     Counter FCounter;
     bool FBusy = false;
+    bool FClosing = false;
     const SettingsPlace FSettings;
 };
 

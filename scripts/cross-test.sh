@@ -44,6 +44,10 @@ scripts/deps.sh "${packages[@]}"
 jobs=$(nproc)
 failed=()
 
+# The functions below run inside an `if`, where bash ignores `set -e`:
+# every step ends with `|| return 1`, so that a failing step fails its
+# preset.
+
 # The Windows packages, made and tried as a Windows user meets them: the
 # portable ZIP holds the two programs, the README and the licence and
 # nothing else; the installer (the installed build) installs, runs and
@@ -51,32 +55,33 @@ failed=()
 # worked as a person would: the end-to-end tests of the native build, told
 # where it is. Their picture of the window is the README's Windows one.
 windows_packages_and_end_to_end() {
-    scripts/deps.sh nsis unzip xvfb xdotool libx11-dev >/dev/null
+    scripts/deps.sh nsis unzip xvfb xdotool libx11-dev >/dev/null || return 1
     local version zip
-    version=$(sed -n 's/^project(Reelwise VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-    rm -f build/windows/reelwise-*.zip build/windows-installed/reelwise-*-setup.exe
-    (cd build/windows && cpack >/dev/null)
+    version=$(sed -n 's/^project(Reelwise VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt) || return 1
+    rm -f build/windows/reelwise-*.zip build/windows-installed/reelwise-*-setup.exe || return 1
+    (cd build/windows && cpack >/dev/null) || return 1
     zip=build/windows/reelwise-$version-windows-x64.zip
     local listed expected
-    listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+    listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ') || return 1
     expected=$(printf "reelwise-$version-windows-x64/%s\n" LICENSE.txt README.md reelwise-cli.exe reelwise.exe |
-        sort | tr '\n' ' ')
+        sort | tr '\n' ' ') || return 1
     if [ "$listed" != "$expected" ]; then
         echo "$zip holds: $listed" >&2
         return 1
     fi
-    ls -l "$zip"
-    cmake --preset windows-installed >/dev/null
-    cmake --build build/windows-installed -j "$jobs"
-    (cd build/windows-installed && cpack >/dev/null)
-    ls -l build/windows-installed/reelwise-*-setup.exe
+    ls -l "$zip" || return 1
+    cmake --preset windows-installed >/dev/null || return 1
+    cmake --build build/windows-installed -j "$jobs" || return 1
+    (cd build/windows-installed && cpack >/dev/null) || return 1
+    local installer
+    installer=$(ls "$PWD"/build/windows-installed/reelwise-*-setup.exe) || return 1
+    ls -l "$installer" || return 1
     if [ ! -x build/test/tests/end_to_end_tests ]; then
-        cmake --preset test >/dev/null
-        cmake --build build/test -j "$jobs" --target end_to_end_tests
+        cmake --preset test >/dev/null || return 1
+        cmake --build build/test -j "$jobs" --target end_to_end_tests || return 1
     fi
-    REELWISE_WINDOWS_PROGRAM="$PWD/build/windows/app/reelwise.exe" \
-        REELWISE_WINDOWS_INSTALLER=$(ls "$PWD"/build/windows-installed/reelwise-*-setup.exe) \
-        build/test/tests/end_to_end_tests --gtest_filter='WindowsCopy.*:WindowsInstaller.*'
+    REELWISE_WINDOWS_PROGRAM="$PWD/build/windows/app/reelwise.exe" REELWISE_WINDOWS_INSTALLER="$installer" \
+        build/test/tests/end_to_end_tests --gtest_filter='WindowsCopy.*:WindowsInstaller.*' || return 1
 }
 
 # The arm64 Debian package for a Raspberry Pi: the installed copy built for
@@ -84,33 +89,33 @@ windows_packages_and_end_to_end() {
 # and run under qemu: both programs answer, and reelwise-cli's figures are
 # the native program's to the byte.
 arm64_package() {
-    scripts/deps.sh lintian >/dev/null
-    cmake --preset aarch64-package >/dev/null
-    cmake --build build/aarch64-package -j "$jobs"
-    rm -f build/aarch64-package/reelwise_*_arm64.deb
-    (cd build/aarch64-package && cpack -G DEB >/dev/null)
+    scripts/deps.sh lintian >/dev/null || return 1
+    cmake --preset aarch64-package >/dev/null || return 1
+    cmake --build build/aarch64-package -j "$jobs" || return 1
+    rm -f build/aarch64-package/reelwise_*_arm64.deb || return 1
+    (cd build/aarch64-package && cpack -G DEB >/dev/null) || return 1
     local deb root
-    deb=$(ls build/aarch64-package/reelwise_*_arm64.deb)
-    dpkg-deb --field "$deb" Package Version Architecture Depends
-    lintian --fail-on error --info "$deb"
-    root=$(mktemp -d /tmp/reelwise-arm64-XXXXXX)
-    dpkg-deb -x "$deb" "$root"
+    deb=$(ls build/aarch64-package/reelwise_*_arm64.deb) || return 1
+    dpkg-deb --field "$deb" Package Version Architecture Depends || return 1
+    lintian --fail-on error --info "$deb" || return 1
+    root=$(mktemp -d /tmp/reelwise-arm64-XXXXXX) || return 1
+    # shellcheck disable=SC2064 # the folder is known now
+    trap "rm -rf '$root'; trap - RETURN" RETURN
+    dpkg-deb -x "$deb" "$root" || return 1
     local run=(/usr/bin/qemu-aarch64 -L /)
-    "${run[@]}" "$root/usr/bin/reelwise" --version
-    "${run[@]}" "$root/usr/bin/reelwise-cli" --version
+    "${run[@]}" "$root/usr/bin/reelwise" --version || return 1
+    "${run[@]}" "$root/usr/bin/reelwise-cli" --version || return 1
     if [ ! -x build/test/cli/reelwise-cli ]; then
-        cmake --preset test >/dev/null
-        cmake --build build/test -j "$jobs" --target reelwise-cli
+        cmake --preset test >/dev/null || return 1
+        cmake --build build/test -j "$jobs" --target reelwise-cli || return 1
     fi
     local arguments=(--csv --mode 3 --speed 38.10 table --from -500 --to 500000 --every 997)
     if ! cmp <("${run[@]}" "$root/usr/bin/reelwise-cli" "${arguments[@]}") \
         <(build/test/cli/reelwise-cli "${arguments[@]}"); then
         echo "the arm64 reelwise-cli's table is not the native one" >&2
-        rm -rf "$root"
         return 1
     fi
     echo "the arm64 package's programs run; its table is the native one"
-    rm -rf "$root"
 }
 
 for preset in "${presets[@]}"; do

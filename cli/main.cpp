@@ -5,10 +5,16 @@
 
 #include "cli/Cli.h"
 #include "files/Console.h"
+#include "files/FileReadBuffer.h"
 
 int main(int argc, char** argv)
 {
-    reelwise::StandardOutputAsBytes();  // the CSV's own CR LF, not CR CR LF
+    using namespace reelwise;
+    StandardOutputAsBytes();  // the CSV's own CR LF, not CR CR LF
     std::ios::sync_with_stdio(false);
-    return reelwise::RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout, std::cerr);
+    // Standard input through the file system: bytes as they come on every
+    // platform, and a failing read said as one.
+    FileReadBuffer input(FileSystem::Native(), FileSystem::StandardInput(), FileReadBuffer::Borrowed);
+    std::istream in(&input);
+    return RunCli(std::vector<std::string>(argv + 1, argv + argc), CliStreams{in, std::cout, std::cerr});
 }

@@ -29,4 +29,11 @@ void TypeIntoEvents(Counter& counter, double typed, int mode)
         counter.ApplyEvents(counter.FEvents, mode);
 }
 
+Counter AfterTyping(const Counter& start, double typed, int mode)
+{
+    Counter counter = start;
+    TypeIntoEvents(counter, typed, mode);
+    return counter;
+}
+
 }  // namespace reelwise

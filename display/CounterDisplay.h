@@ -31,6 +31,10 @@ CounterTexts DisplayOf(const Counter& counter, int mode, char decimalSeparator =
 //   mode 0, 37.9 mm: 460787 -> -460787      99999999999999 -> 2145640497
 void TypeIntoEvents(Counter& counter, double typed, int mode);
 
+// The state after typing a count into the events field of a window in the
+// state `start` and pressing Enter (TypeIntoEvents).
+Counter AfterTyping(const Counter& start, double typed, int mode);
+
 // The text of a number in a field, as the field shows it.
 std::string FieldText(double value, const struct FieldDesign& field, char decimalSeparator = '.');
 

@@ -23,7 +23,7 @@ int AnswerNotWrittenStatus(int error, std::ostream& err, std::string_view progra
 
 int AnswerStatus(std::ostream& out, std::ostream& err, std::string_view program)
 {
-    errno = 0;
+    // A stream that failed earlier keeps the errno of that failure.
     if (out.flush())
         return 0;
     return AnswerNotWrittenStatus(errno, err, program);

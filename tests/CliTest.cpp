@@ -13,9 +13,15 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "cli/CounterQueries.h"
+#include "cli/Csv.h"
 #include "counter/Counter.h"
+#include "counter/CounterQueries.h"
 #include "counter/CounterText.h"
+#include "display/CounterDisplay.h"
+#include "files/FileReadBuffer.h"
+#include "runtime/Exception.h"
+#include "testsupport/FaultyFileSystem.h"
+#include "testsupport/TempFolder.h"
 
 namespace reelwise {
 namespace {
@@ -220,7 +226,16 @@ TEST(Cli, ErrorsAndTheirExitStatus)
         // a typed ESC reaches no terminal as an escape sequence
         {{"locate", "--time", "\x1b[2J"}, 1, "reelwise-cli: no count between the range's ends shows '\\x1b[2J'"},
         {{"show", "--events", "1", "--mode", "\n"}, 2, "reelwise-cli: --mode: '\\n' is none of"},
-        {{"show", "--events", "1", "--bogus"}, 2, "reelwise-cli: The following argument was not expected: --bogus"},
+        // An unknown option is named first, wherever it stands and whatever
+        // else is missing.
+        {{"show", "--events", "1", "--bogus"}, 2, "reelwise-cli: unknown option '--bogus'\n"},
+        {{"--bogus"}, 2, "reelwise-cli: unknown option '--bogus'\n"},
+        {{"show", "--bogus"}, 2, "reelwise-cli: unknown option '--bogus'\n"},
+        {{"--bogus=3", "show", "--events", "1"}, 2, "reelwise-cli: unknown option '--bogus'\n"},
+        {{"table", "--from", "-5", "--to", "5", "-x"}, 2, "reelwise-cli: unknown option '-x'\n"},
+        {{"edges", "--events", "1"}, 2, "reelwise-cli: unknown option '--events'\n"},  // another command's
+        {{"rewind", "--events", "1"}, 2, "reelwise-cli: unknown command 'rewind'"},
+        {{"show", "--events", "1", "stray"}, 2, "reelwise-cli: The following argument was not expected: stray"},
         {{"show"}, 2, "reelwise-cli: --events is required"},
         {{"show", "--events", "abc"}, 2, "reelwise-cli: --events: 'abc' is not a valid floating point value"},
         {{"show", "--events", "1e400"}, 2, "reelwise-cli: --events: Floating point overflow"},
@@ -453,39 +468,76 @@ TEST(Cli, VerifyRefusesALogItCannotParseWithTheLine)
     EXPECT_EQ(folder.err, "reelwise-cli: cannot read '.': it is a folder\n");
 }
 
-// A log that fails while it is read, as a file's buffer reports it: by
-// throwing. The first `good` bytes are served, then the read fails.
-class FailingLog : public std::streambuf {
-public:
-    FailingLog(std::string text, size_t good) : text_(std::move(text)), good_(good) {}
-
-protected:
-    int_type underflow() override
-    {
-        if (served_ == good_)
-            throw std::ios_base::failure("error reading the file");
-        served_ = good_;
-        setg(text_.data(), text_.data(), text_.data() + good_);
-        return traits_type::to_int_type(text_[0]);
-    }
-
-private:
-    std::string text_;
-    size_t good_;
-    size_t served_ = 0;
-};
-
+// A log that fails while it is read, a file through the file system or
+// standard input: refused with status 2, after whatever rows it had.
 TEST(Cli, VerifyRefusesALogThatFailsWhileItIsRead)
 {
-    const std::string log = "events,time\n0, 0.00.00\n1, 0.00.00\n";
-    for (const size_t good : {size_t{0}, size_t{5}, size_t{20}, log.size() - 1}) {
-        SCOPED_TRACE(good);
-        FailingLog buffer(log, good);
-        std::istream in(&buffer);
+    const TempFolder folder;
+    folder.Write("log.csv", "events,time\n0, 0.00.00\n1, 0.00.00\n");
+    for (const int failingRead : {1, 2}) {
+        SCOPED_TRACE(failingRead);
+        FaultyFileSystem files;
+        files.failingRead = failingRead;
+        std::istringstream nothing;
         std::ostringstream out, err;
-        EXPECT_EQ(RunCli({"verify", "-"}, in, out, err), 2);
+        EXPECT_EQ(RunCli({"verify", folder.Path("log.csv")}, CliStreams{nothing, out, err}, files), 2);
+        EXPECT_EQ(err.str(), "reelwise-cli: " + folder.Path("log.csv") + ": cannot be read to its end\n");
+
+        FaultyFileSystem input;
+        input.failingRead = failingRead;
+        FileReadBuffer buffer(input, input.Open(folder.Path("log.csv"), OpenMode::ReadInOrder, 0),
+                              FileReadBuffer::Owned);
+        std::istream in(&buffer);
+        err.str({});
+        EXPECT_EQ(RunCli({"verify", "-"}, CliStreams{in, out, err}, input), 2);
         EXPECT_EQ(err.str(), "reelwise-cli: standard input: cannot be read to its end\n");
     }
+}
+
+// Logs as spreadsheets and boards write them: a byte order mark, blank
+// lines in a log of one column, cells with control characters, which a
+// person's table shows escaped.
+TEST(Cli, VerifyTakesLogsAsTheyAreWritten)
+{
+    const Result marked = Verify("\xEF\xBB\xBF" "events,time\r\n1, 0.00.00\r\n");
+    EXPECT_EQ(marked.status, 0) << marked.err;
+    EXPECT_EQ(marked.out, "     row    column          logged        expected\n1 row read, 0 rows differ\n");
+    const Result blanks = Verify("events\n\n1\n\r\n2\n\n");
+    EXPECT_EQ(blanks.status, 0) << blanks.err;
+    EXPECT_NE(blanks.out.find("2 rows read, 0 rows differ"), std::string::npos) << blanks.out;
+    const Result shown = Verify("events,time\n1,\"\x1b[2J\"\n");
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_EQ(shown.out, "     row    column          logged        expected\n"
+                         "       1  " "    time  " "       \\x1b[2J  " "       0.00.00\n"
+                         "1 row read, 1 row differs\n");
+    EXPECT_NE(Verify("events,time\n1,\"\x1b[2J\"\n", {"--csv"}).out.find("\x1b[2J"), std::string::npos);
+}
+
+// What no log of counter states holds: bounded in memory and refused with
+// its line, the count that no register holds included.
+TEST(Cli, VerifyRefusesWhatNoLogHolds)
+{
+    const struct {
+        std::string log;
+        std::string message;
+    } cases[] = {
+        {"events\n1\n" + std::string(400, '9') + "\n",
+         "reelwise-cli: standard input, line 3: the events cell '" + std::string(400, '9') +
+             "' is a count beyond 64 bits\n"},
+        {"events\n-9223372036854775809\n",
+         "reelwise-cli: standard input, line 2: the events cell '-9223372036854775809' is a count beyond 64 bits\n"},
+        {"events\n" + std::string(8'000'000, ','), "reelwise-cli: standard input, line 2: a record of more than 1024 cells\n"},
+        {"events\n\"" + std::string(2'000'000, 'x') + "\"\n",
+         "reelwise-cli: standard input, line 2: a record longer than 1048576 bytes\n"},
+        {"\xEF\xBB" "events\n1\n", "reelwise-cli: standard input, line 1: a byte order mark that is not UTF-8's\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Result result = Verify(c.log);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, c.message);
+    }
+    EXPECT_EQ(Verify("events\n-9223372036854775808\n+9223372036854775807\n").status, 1);  // held, and differing
 }
 
 TEST(Cli, AlignedTableForAPerson)

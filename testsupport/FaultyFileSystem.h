@@ -26,6 +26,9 @@ public:
     // The write call with this number (from 1) fails with an I/O error;
     // the device works again afterwards.
     int failingWrite = 0;
+    // The read call (in order, as a log is read) with this number fails
+    // with an I/O error.
+    int failingRead = 0;
     bool failSync = false;
     // Every replace fails with nothing changed.
     bool failReplace = false;
@@ -82,6 +85,13 @@ public:
         return put;
     }
 
+    int64_t Read(reelwise::FileHandle file, void* data, size_t size) override
+    {
+        if (++reads_ == failingRead)
+            return Fail(EIO, int64_t{-1});
+        return FileSystem::Read(file, data, size);
+    }
+
     bool Reserve(reelwise::FileHandle file, uint64_t size) override
     {
         const uint64_t end = SizeOf(file);
@@ -123,4 +133,5 @@ private:
     }
 
     int writes_ = 0;
+    int reads_ = 0;
 };

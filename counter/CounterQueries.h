@@ -14,10 +14,6 @@ namespace reelwise {
 // is a reset counter with the parameters (diameter, speed) already taken
 // over; the mode is the mode selector's index, -1 for none.
 
-// The state after typing a count into the events field and pressing Enter,
-// as the window reaches it (TypeIntoEvents).
-Counter AfterTyping(const Counter& start, double typed, int mode);
-
 // The ends of the range in which a typed count is kept as typed.
 struct CountRange {
     int32_t bottom, top;

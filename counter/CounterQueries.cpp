@@ -1,12 +1,10 @@
-#include "cli/CounterQueries.h"
+#include "counter/CounterQueries.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
 
 #include "counter/CounterText.h"
-#include "display/CounterDisplay.h"
-#include "display/FieldDesign.h"
 
 namespace reelwise {
 namespace {
@@ -127,13 +125,6 @@ ReadingSet ReadingsShowing(std::string_view wanted, int mode)
 }
 
 }  // namespace
-
-Counter AfterTyping(const Counter& start, double typed, int mode)
-{
-    Counter counter = start;
-    TypeIntoEvents(counter, typed, mode);
-    return counter;
-}
 
 CountRange KeptCounts(const Counter& start, int mode)
 {

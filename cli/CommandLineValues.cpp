@@ -1,0 +1,116 @@
+#include "cli/CommandLineValues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cli/Command.h"
+#include "cli/Printable.h"
+#include "counter/CounterFigures.h"
+#include "display/CounterDisplay.h"
+#include "display/FieldDesign.h"
+#include "numbers/NumberText.h"
+#include "runtime/Exception.h"
+
+namespace reelwise {
+namespace {
+
+// Says on standard error that a parameter was held as the window's field
+// holds it; the answer is that of the held value.
+void NoteHeld(std::ostream& err, const char* option, const std::string& typed, const std::string& held,
+              const char* field)
+{
+    err << "reelwise-cli: " << option << " " << Printable(typed) << " is held to " << held << " as the " << field
+        << " field holds it\n";
+}
+
+}  // namespace
+
+std::optional<int64_t> ParseDecimal(std::string_view text, int decimals)
+{
+    int64_t value = 0;
+    int fraction = -1;  // decimals read after the point; -1 before it
+    bool digits = false;
+    for (const char c : text) {
+        if (c == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || fraction >= decimals)
+            return std::nullopt;
+        if (value > (std::numeric_limits<int64_t>::max() - 9) / 10)
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        digits = true;
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (!digits)
+        return std::nullopt;
+    for (int i = std::max(fraction, 0); i < decimals; ++i) {
+        if (value > std::numeric_limits<int64_t>::max() / 10)
+            return std::nullopt;
+        value *= 10;
+    }
+    return value;
+}
+
+int64_t ParseCount(const std::string& text, const char* option)
+{
+    const std::optional<int64_t> count = ParseDecimal(text, 0);
+    if (!count || *count < 1)
+        throw UsageError(std::string(option) + ": '" + text + "' is no whole number of 1 or more");
+    return *count;
+}
+
+int ParseMode(const std::string& text)
+{
+    if (text == "none")
+        return -1;
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '3')
+        return text[0] - '0';
+    throw UsageError("--mode: '" + text + "' is none of 0, 1, 2, 3 and none");
+}
+
+int32_t ParseSpeed(const std::string& text)
+{
+    const std::optional<int64_t> speed = ParseDecimal(text, 3);
+    if (!speed || *speed <= 0 || *speed > std::numeric_limits<int32_t>::max())
+        throw UsageError("--speed: '" + text + "' is no speed from 0.001 to 2147483.647 cm/s with at most three "
+                         "decimals");
+    return static_cast<int32_t>(*speed);
+}
+
+double ParseTyped(const std::string& text, const char* option)
+{
+    try {
+        return TextToNumber(text);
+    } catch (const Exception& error) {
+        throw UsageError(std::string(option) + ": " + error.Message());
+    }
+}
+
+double TypedCount(const std::string& text, const char* option, std::ostream& err)
+{
+    const double typed = ParseTyped(text, option);
+    if (IsHeldByField(typed, EventsFieldDesign))
+        NoteHeld(err, option, text, FieldText(HeldToRange(typed, EventsFieldDesign), EventsFieldDesign), "events");
+    return typed;
+}
+
+Counter StartWith(const std::string& diameterText, const std::string& speedText, int mode, std::ostream& err)
+{
+    Counter start;
+    start.FSpeed = ParseSpeed(speedText);
+    const double typed = ParseTyped(diameterText, "--diameter");
+    start.ApplyDiameter(HeldToRange(typed, DiameterFieldDesign), mode);
+    // The field holds its range and the counter whole micrometres.
+    constexpr double MicrometresPerMillimetre = 1000;
+    if (std::abs(typed * MicrometresPerMillimetre - static_cast<double>(start.FDiameter)) >
+        1e-6 * std::max(1.0, std::abs(typed * MicrometresPerMillimetre)))
+        NoteHeld(err, "--diameter", diameterText, FieldText(DiameterInMillimetres(start.FDiameter), DiameterFieldDesign),
+                 "diameter");
+    return start;
+}
+
+}  // namespace reelwise

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "counter/Counter.h"
+
+namespace reelwise {
+
+// The values that reelwise-cli's options take, read strictly: a text that
+// is no such value is a UsageError naming the option.
+
+// A positive decimal with at most `decimals` decimals, as an integer count
+// of 10^-decimals; nothing for any other text or beyond 64 bits.
+//   ParseDecimal("19.05", 3) -> 19050      ParseDecimal("1.2345", 3) -> nothing
+std::optional<int64_t> ParseDecimal(std::string_view text, int decimals);
+
+// A whole number of 1 or more (--every, --max, --rows).
+//   ParseCount("16", "--every") -> 16      ParseCount("0", "--every") -> UsageError
+int64_t ParseCount(const std::string& text, const char* option);
+
+// The mode selector's index: "0" to "3", or "none" for -1.
+int ParseMode(const std::string& text);
+
+// The speed as the settings file carries it: cm/s times 1000 (19.05 is
+// 19050), the counter's unit of 10 micrometres per second; 0.001 to
+// 2147483.647 with at most three decimals.
+int32_t ParseSpeed(const std::string& text);
+
+// A number typed into one of the window's fields, read as the field reads it.
+double ParseTyped(const std::string& text, const char* option);
+
+// A count typed into the events field, with a note on `err` where the
+// field holds it to its range.
+double TypedCount(const std::string& text, const char* option, std::ostream& err);
+
+// The reset counter with the diameter (as typed into the diameter field,
+// with a note where the field holds it) and the speed taken over as the
+// window takes them.
+Counter StartWith(const std::string& diameterText, const std::string& speedText, int mode, std::ostream& err);
+
+}  // namespace reelwise

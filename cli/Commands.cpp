@@ -1,0 +1,39 @@
+#include "cli/Commands.h"
+
+namespace reelwise {
+
+// Each defined in the command's own file.
+std::unique_ptr<Command> MakeShowCommand();
+std::unique_ptr<Command> MakeTableCommand();
+std::unique_ptr<Command> MakeEdgesCommand();
+std::unique_ptr<Command> MakeCalibrateCommand();
+std::unique_ptr<Command> MakeLocateCommand();
+std::unique_ptr<Command> MakeVerifyCommand();
+
+namespace {
+
+constexpr CommandEntry Table[] = {
+    {"show", "The state after typing a count into Events and Enter", MakeShowCommand},
+    {"table", "One row per count from --from to --to", MakeTableCommand},
+    {"edges", "The ends of the mode's range and past them", MakeEdgesCommand},
+    {"calibrate", "The roller diameter for a measured run", MakeCalibrateCommand},
+    {"locate", "The runs of counts whose display shows a text", MakeLocateCommand},
+    {"verify", "Check a counter's CSV log against the model", MakeVerifyCommand},
+};
+
+}  // namespace
+
+std::span<const CommandEntry> CommandTable()
+{
+    return Table;
+}
+
+std::string CommandNames()
+{
+    std::string names;
+    for (const CommandEntry& entry : Table)
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    return names;
+}
+
+}  // namespace reelwise

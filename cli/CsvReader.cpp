@@ -1,21 +1,57 @@
 #include "cli/CsvReader.h"
 
-#include <string_view>
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace reelwise {
 namespace {
 
-using Traits = std::char_traits<char>;
-constexpr int End = Traits::eof();
+constexpr size_t PieceSize = 64 * 1024;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's
 
+const char* Find(const char* from, const char* to, char c)
+{
+    const void* found = std::memchr(from, c, static_cast<size_t>(to - from));
+    return found == nullptr ? to : static_cast<const char*>(found);
+}
+
 }  // namespace
+
+CsvReader::CsvReader(std::streambuf& in) : in_(in), buffer_(PieceSize) {}
 
 bool CsvReader::Fail(std::string why)
 {
     error_ = std::move(why);
     return false;
+}
+
+bool CsvReader::Refill()
+{
+    if (atEnd_)
+        return false;
+    // What is not taken goes first; the buffer grows only for a record
+    // longer than a piece, and never far beyond the bound of one.
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_), buffer_.begin() + static_cast<std::ptrdiff_t>(end_),
+              buffer_.begin());
+    end_ -= begin_;
+    begin_ = 0;
+    if (buffer_.size() - end_ < PieceSize)
+        buffer_.resize(end_ + PieceSize);
+    const std::streamsize got = in_.sgetn(buffer_.data() + end_, static_cast<std::streamsize>(PieceSize));
+    if (got <= 0) {
+        atEnd_ = true;
+        return false;
+    }
+    end_ += static_cast<size_t>(got);
+    return true;
+}
+
+int CsvReader::Peek()
+{
+    if (begin_ == end_ && !Refill())
+        return End;
+    return static_cast<unsigned char>(buffer_[begin_]);
 }
 
 bool CsvReader::SkipByteOrderMarkAndBlankLines()
@@ -24,20 +60,23 @@ bool CsvReader::SkipByteOrderMarkAndBlankLines()
         started_ = true;
         // A log that begins with the mark's first byte and not the whole
         // mark cannot be taken apart from it: no header begins so.
-        if (in_.sgetc() == Traits::to_int_type(ByteOrderMark[0])) {
+        if (Peek() == static_cast<unsigned char>(ByteOrderMark[0])) {
             for (const char mark : ByteOrderMark) {
-                if (in_.sgetc() != Traits::to_int_type(mark))
+                if (Peek() != static_cast<unsigned char>(mark))
                     return Fail("a byte order mark that is not UTF-8's");
-                in_.sbumpc();
+                Take();
             }
         }
     }
     for (;;) {
-        const int c = in_.sgetc();
+        const int c = Peek();
         if (c == '\n') {
-            in_.sbumpc();
-        } else if (c == '\r' && in_.snextc() == '\n') {
-            in_.sbumpc();
+            Take();
+        } else if (c == '\r') {
+            Take();
+            if (Peek() != '\n')
+                return Fail("a CR without LF");
+            Take();
         } else {
             return true;
         }
@@ -45,81 +84,142 @@ bool CsvReader::SkipByteOrderMarkAndBlankLines()
     }
 }
 
-bool CsvReader::Next(std::vector<std::string>& cells, size_t& line)
+bool CsvReader::CutPlainRecord(std::vector<std::string_view>& cells, bool& done)
 {
-    // The cells' strings are kept from record to record, so that a long log
-    // costs no allocation per cell.
+    done = false;
+    // The record's end: the next LF, the input's end, or beyond the bound.
+    const char* lineEnd = nullptr;
+    for (size_t searched = begin_;;) {
+        const char* const data = buffer_.data();
+        const char* const found = Find(data + searched, data + end_, '\n');
+        if (found != data + end_ || end_ - begin_ > MaxRecordBytes) {
+            lineEnd = found;
+            break;
+        }
+        searched = end_ - begin_;  // past what was searched, once moved
+        if (!Refill()) {
+            lineEnd = buffer_.data() + end_;
+            break;
+        }
+        searched += begin_;
+    }
+    const char* const start = buffer_.data() + begin_;
+    if (Find(start, lineEnd, '"') != lineEnd)
+        return true;  // quoted cells: the byte by byte way
+    done = true;
+    const bool endsLine = lineEnd != buffer_.data() + end_;
+    if (static_cast<size_t>(lineEnd - start) + (endsLine ? 1 : 0) > MaxRecordBytes)
+        return Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes");
+    const char* textEnd = lineEnd;
+    if (endsLine && textEnd > start && textEnd[-1] == '\r')
+        --textEnd;  // CR LF
+    if (Find(start, textEnd, '\r') != textEnd)
+        return Fail("a CR without LF");
+    cells.clear();
+    for (const char* cell = start;;) {
+        if (cells.size() == MaxRecordCells)
+            return Fail("a record of more than " + std::to_string(MaxRecordCells) + " cells");
+        const char* const comma = Find(cell, textEnd, ',');
+        cells.emplace_back(cell, static_cast<size_t>(comma - cell));
+        if (comma == textEnd)
+            break;
+        cell = comma + 1;
+    }
+    begin_ = static_cast<size_t>(lineEnd - buffer_.data()) + (endsLine ? 1 : 0);
+    if (endsLine)
+        ++line_;
+    return true;
+}
+
+bool CsvReader::ReadQuotedRecord(std::vector<std::string_view>& cells)
+{
     size_t used = 0;
     const auto nextCell = [&]() -> std::string& {
-        if (used == cells.size())
-            cells.emplace_back();
-        std::string& cell = cells[used++];
+        if (used == copied_.size())
+            copied_.emplace_back();
+        std::string& cell = copied_[used++];
         cell.clear();
         return cell;
     };
     const auto finish = [&](bool result) {
-        cells.resize(used);
+        cells.assign(copied_.begin(), copied_.begin() + static_cast<std::ptrdiff_t>(used));
         return result;
     };
-    line = line_;
-    if (!error_.empty() || !SkipByteOrderMarkAndBlankLines())
-        return finish(false);
-    if (in_.sgetc() == End)
-        return finish(false);
-    line = line_;
     size_t bytes = 0;
-    // Each byte taken from the buffer counts towards the record's bound.
-    const auto get = [&] {
+    const auto take = [&] {
         ++bytes;
-        return in_.sbumpc();
+        Take();
     };
     const auto tooLong = [&] { return bytes > MaxRecordBytes; };
-    const std::string longRecord = "a record longer than " + std::to_string(MaxRecordBytes) + " bytes";
+    const auto longRecord = [&] {
+        return finish(Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes"));
+    };
     for (;;) {
         if (used == MaxRecordCells)
             return finish(Fail("a record of more than " + std::to_string(MaxRecordCells) + " cells"));
         std::string& cell = nextCell();
-        if (in_.sgetc() == '"') {
-            get();
+        if (Peek() == '"') {
+            take();
             for (;;) {
-                const int c = get();
+                const int c = Peek();
                 if (c == End)
                     return finish(Fail("a quoted cell is not closed"));
+                take();
                 if (tooLong())
-                    return finish(Fail(longRecord));
+                    return longRecord();
                 if (c == '"') {
-                    if (in_.sgetc() != '"')
+                    if (Peek() != '"')
                         break;
-                    get();  // a doubled quote stands for one
+                    take();  // a doubled quote stands for one
                 }
                 if (c == '\n')
                     ++line_;
-                cell += Traits::to_char_type(c);
+                cell += static_cast<char>(c);
             }
-            const int after = in_.sgetc();
+            const int after = Peek();
             if (after != ',' && after != '\r' && after != '\n' && after != End)
                 return finish(Fail("text after the closing quote of a cell"));
         } else {
-            for (int c = in_.sgetc(); c != End && c != ',' && c != '\r' && c != '\n'; c = in_.sgetc()) {
+            for (int c = Peek(); c != End && c != ',' && c != '\r' && c != '\n'; c = Peek()) {
                 if (c == '"')
                     return finish(Fail("a quote inside a cell that is not quoted"));
-                cell += Traits::to_char_type(get());
+                take();
                 if (tooLong())
-                    return finish(Fail(longRecord));
+                    return longRecord();
+                cell += static_cast<char>(c);
             }
         }
-        const int end = get();
-        if (tooLong())
-            return finish(Fail(longRecord));
-        if (end == ',')
-            continue;
+        const int end = Peek();
         if (end == End)
             return finish(true);
-        if (end == '\r' && get() != '\n')
-            return finish(Fail("a CR without LF"));
+        take();
+        if (tooLong())
+            return longRecord();
+        if (end == ',')
+            continue;
+        if (end == '\r') {
+            if (Peek() != '\n')
+                return finish(Fail("a CR without LF"));
+            take();
+        }
         ++line_;
         return finish(true);
     }
+}
+
+bool CsvReader::Next(std::vector<std::string_view>& cells, size_t& line)
+{
+    cells.clear();
+    line = line_;
+    if (!error_.empty() || !SkipByteOrderMarkAndBlankLines())
+        return false;
+    line = line_;
+    if (Peek() == End)
+        return false;
+    bool done = false;
+    if (!CutPlainRecord(cells, done))
+        return false;
+    return done || ReadQuotedRecord(cells);
 }
 
 }  // namespace reelwise

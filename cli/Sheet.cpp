@@ -51,10 +51,17 @@ void Sheet::Row(const std::vector<std::string>& cells)
 
 void Sheet::StateRow(const CounterTexts& texts)
 {
-    Cell(0, texts.events);
-    Cell(1, texts.metrage);
-    Cell(2, texts.rawTime);
-    Cell(3, texts.time);
+    if (csv_) {
+        // The window's texts are digits, signs, points, blanks and "?":
+        // never a character that CSV quotes, so no cell is searched for one.
+        buffer_.append(texts.events).append(1, ',').append(texts.metrage).append(1, ',');
+        buffer_.append(texts.rawTime).append(1, ',').append(texts.time);
+    } else {
+        Cell(0, texts.events);
+        Cell(1, texts.metrage);
+        Cell(2, texts.rawTime);
+        Cell(3, texts.time);
+    }
     EndRow();
 }
 

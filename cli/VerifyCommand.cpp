@@ -2,7 +2,6 @@
 // cell against the text the window shows for the row's count.
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -31,23 +30,32 @@ enum Column { cEvents, cMetrage, cRawTime, cTime, ColumnCount };
 constexpr const char* ColumnNames[ColumnCount] = {"events", "metrage", "raw_time", "time"};
 
 // A logged count: a whole number with an optional sign and blanks around
-// it, within 64 bits (the widest register a counter's firmware logs), read
-// as the events field reads a typed count. Throws the reason for any other
-// cell, to be said with its line.
+// it, within 64 bits (the widest register a counter's firmware logs), as
+// the events field reads a typed count: the nearest double. Throws the
+// reason for any other cell, to be said with its line.
 double LoggedCount(std::string_view cell)
 {
-    const std::string_view trimmed = TrimBlanks(cell);
-    std::string_view digits = trimmed;
+    std::string_view digits = TrimBlanks(cell);
+    const bool negative = !digits.empty() && digits.front() == '-';
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
         digits.remove_prefix(1);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    if (digits.empty())
         throw InputError("the events cell '" + std::string(cell) + "' is no count");
-    int64_t count = 0;
-    const std::string_view signedDigits = trimmed.front() == '+' ? digits : trimmed;
-    const auto [end, error] = std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), count);
-    if (error != std::errc() || end != signedDigits.data() + signedDigits.size())
+    // The magnitude, up to 2^63 (the lowest count's).
+    constexpr uint64_t Largest = uint64_t{1} << 63;
+    uint64_t magnitude = 0;
+    bool beyond = false;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            throw InputError("the events cell '" + std::string(cell) + "' is no count");
+        const auto digit = static_cast<uint64_t>(c - '0');
+        beyond = beyond || magnitude > (Largest - digit) / 10;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (beyond || magnitude > Largest - (negative ? 0 : 1))
         throw InputError("the events cell '" + std::string(cell) + "' is a count beyond 64 bits");
-    return TextToNumber(std::string(trimmed));
+    const auto value = static_cast<double>(magnitude);  // the nearest double, as the field reads it
+    return negative ? -value : value;
 }
 
 // The log as a stream's buffer: standard input, or a file opened through
@@ -102,7 +110,7 @@ private:
     int Check(LogSource& log, int64_t maxDifferences, const CommandContext& c)
     {
         CsvReader reader(log.Buffer());
-        std::vector<std::string> cells;
+        std::vector<std::string_view> cells;
         size_t line = 0;
         const auto refuse = [&](const std::string& why) {
             throw InputError(log.Name() + ", line " + std::to_string(line) + ": " + why);
@@ -145,13 +153,13 @@ private:
             for (int column = 0; column < ColumnCount && !stopped; ++column) {
                 if (!at[column])
                     continue;
-                const std::string& logged = cells[*at[column]];
+                const std::string_view logged = cells[*at[column]];
                 if (TrimBlanks(logged) == TrimBlanks(*expected[column]))
                     continue;
                 differs = true;
                 // A person's table shows what the log holds, its control
                 // characters escaped; CSV carries it as it is.
-                sheet.Row({std::to_string(rows), ColumnNames[column], c.csv ? logged : Printable(logged),
+                sheet.Row({std::to_string(rows), ColumnNames[column], c.csv ? std::string(logged) : Printable(logged),
                            *expected[column]});
                 stopped = ++differences >= maxDifferences;
             }

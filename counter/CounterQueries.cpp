@@ -39,14 +39,6 @@ int64_t FloorDiv(int64_t a, int64_t b)
 
 }  // namespace
 
-std::string_view TrimBlanks(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 namespace {
 
 bool IsTenths(int mode)

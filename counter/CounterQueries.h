@@ -37,7 +37,14 @@ Calibration CalibrateDiameter(int32_t events, int64_t targetScaled, int64_t scal
 // A text without the blanks around it, as a time display's text is
 // compared with a given one.
 //   TrimBlanks(" 0.00.01 ") -> "0.00.01"
-std::string_view TrimBlanks(std::string_view text);
+constexpr std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
 
 // The runs of consecutive counts between the kept range's ends whose time
 // display shows `text` (blanks around either ignored), in order.

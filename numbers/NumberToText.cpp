@@ -218,11 +218,12 @@ bool FixedFast(NumberBuffer& out, double value, int precision, int digits, char 
     const double units = std::fabs(value) * PowersOfTen[digits];
     if (!(units < FastUnitsBound))
         return false;
-    const double below = std::floor(units);
-    const double fraction = units - below;  // exact: both below 2^40
+    // Truncation is the floor here (0 <= units < 2^40), without a call.
+    const auto below = static_cast<uint64_t>(units);
+    const double fraction = units - static_cast<double>(below);  // exact: both below 2^40
     if (std::fabs(fraction - 0.5) < TieMargin)
         return false;
-    const auto magnitude = static_cast<uint64_t>(below) + (fraction > 0.5 ? 1 : 0);
+    const uint64_t magnitude = below + (fraction > 0.5 ? 1 : 0);
     char text[24];
     const auto [end, error] = std::to_chars(text, text + sizeof text, magnitude);
     if (error != std::errc())

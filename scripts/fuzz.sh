@@ -24,10 +24,14 @@ cmake --preset fuzz
 cmake --build build/fuzz --target "${targets[@]}"
 
 # One target a core: each is a single process, so on two cores two run at once.
+# Memory is bounded too: an input that makes a target hold far more than it
+# reads (a record of commas alone once grew 34 times its size) fails the
+# run, as a hang does.
 run_target() {
     local target=$1 work=build/fuzz/corpus/$1 crashes=build/fuzz/crashes/$1
     mkdir -p "$work" "$crashes"
     build/fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+        -rss_limit_mb=512 -malloc_limit_mb=64 \
         -artifact_prefix="$crashes/" "$work" "fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1
 }
 echo "== ${targets[*]}: $seconds s each, $(nproc) at a time"

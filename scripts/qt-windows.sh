@@ -41,7 +41,7 @@ options=(
     # Parts of Qt that the program neither uses nor can reach, off to build
     # Qt in less time (each is a large part of its module's sources):
     -DFEATURE_graphicsview=OFF         # the window is plain widgets
-    -DFEATURE_mdiarea=OFF -DFEATURE_mainwindow=OFF -DFEATURE_dockwidget=OFF  # one plain window, no menus bar nor docks
+    -DFEATURE_mdiarea=OFF              # one plain window (the main window's bars stay: Qt's own code needs them)
     -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF  # no dates are typed
     -DFEATURE_filedialog=OFF -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_wizard=OFF  # no dialog but the message box
     -DFEATURE_style_stylesheet=OFF     # the window's look is set in code, never by a style sheet

@@ -7,7 +7,9 @@
 #endif
 #include <windows.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "files/WholeFile.h"
 #include "testsupport/TempFolder.h"
@@ -50,6 +52,27 @@ TEST(WholeFileWindows, AFolderNamedBeyondAsciiIsReadAndWritten)
     EXPECT_EQ(ReadWholeFile(tools + "\\reelwise.ini"), NewText);
     EXPECT_TRUE(FileSystem::Native().FolderWritable(tools));
     EXPECT_TRUE(FileSystem::Native().FileWritable(tools + "\\reelwise.ini"));
+}
+
+// A virus scanner or an indexer holds the settings file for a moment, so
+// that it can be neither replaced nor removed: the save waits for it and
+// then replaces it whole, leaving nothing beside it.
+TEST(WholeFileWindows, AFileHeldForAMomentIsReplacedOnceItIsFree)
+{
+    const TempFolder folder;
+    const std::string path = folder.Path("r.ini");
+    folder.Write("r.ini", OldText);
+    const HANDLE held = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread scanner([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the scanner's moment, not a wait for the test
+        ::CloseHandle(held);
+    });
+    WriteWholeFile(path, NewText);
+    scanner.join();
+    EXPECT_EQ(folder.Read("r.ini"), NewText);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});
 }
 
 }  // namespace

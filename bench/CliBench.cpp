@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // reelwise-cli's table: a 1,000,000-row CSV to /dev/null, per row, beside
 // writing the very same bytes from memory, which is the floor of any table;
 // and verify reading that very table back as a counter's log.

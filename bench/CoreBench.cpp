@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Cost of one click's arithmetic and of one field's text, beside the standard
 // library's own conversions as yardsticks.
 #include <benchmark/benchmark.h>

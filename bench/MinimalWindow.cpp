@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // The yardstick of the start-up benchmark: a Qt program that shows a window
 // with the same controls as Reelwise's, in the same fonts and places, and
 // no logic at all.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Cost of the settings file at start and at close: reading the store and
 // its five keys, and the whole save with its flush to the disk.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Start-up time and memory of the real program beside a minimal Qt program
 // with the same controls and no logic, both in one Xvfb, run after run in
 // turn. Start-up is the time from starting the process to the X server

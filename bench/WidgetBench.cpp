@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Cost of the window's refresh: one number field taking a new value (its
 // text, the repaint and the selection), and one click of ">" on the whole
 // window, from the click to the repainted window.

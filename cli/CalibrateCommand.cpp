@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // calibrate: the roller diameter for which a counted run gives the metrage
 // nearest a measured length or playing time.
 #include <CLI/CLI.hpp>

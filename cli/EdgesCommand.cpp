@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // edges: the last counts that the mode keeps, and where one more step lands.
 #include <CLI/CLI.hpp>
 

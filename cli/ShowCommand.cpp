@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // show: the state after typing a count into Events and pressing Enter.
 #include <CLI/CLI.hpp>
 

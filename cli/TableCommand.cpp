@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // table: one row per count from --from to --to, each as `show` gives it.
 #include <CLI/CLI.hpp>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // verify: a counter's CSV log against the model, row by row, each logged
 // cell against the text the window shows for the row's count.
 #include <CLI/CLI.hpp>

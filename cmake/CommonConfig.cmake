@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
 # Language standard, warnings and sanitizers that every target of the project
 # shares: link reelwise_config and nothing needs to repeat them.
 add_library(reelwise_config INTERFACE)

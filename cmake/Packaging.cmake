@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
 # The packages, one set of files per platform from the same install rules:
 # on Linux the Debian package (`cpack -G DEB` in the package build makes
 # reelwise_<version>_<arch>.deb of what the install rules put under /usr);

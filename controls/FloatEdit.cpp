@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "controls/FloatEdit.h"
 
 #include <QApplication>
@@ -30,6 +32,39 @@ std::string EightBitText(const QString& text)
 TFloatEdit::TFloatEdit(QWidget* parent) : QLineEdit(parent)
 {
     UpdateText();
+    ShowSelection(!FHideSelection);
+}
+
+void TFloatEdit::SetHideSelection(bool hide)
+{
+    FHideSelection = hide;
+    ShowSelection(!hide || hasFocus());
+}
+
+void TFloatEdit::ShowSelection(bool shown)
+{
+    // The edit control draws a selection in the palette's highlight
+    // colours, with the focus or without: hidden, they are the text's own.
+    FSelectionShown = shown;
+    const QPalette standard = QApplication::palette(this);
+    QPalette colours = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setBrush(group, QPalette::Highlight,
+                         shown ? standard.brush(group, QPalette::Highlight) : colours.brush(group, QPalette::Base));
+        colours.setBrush(group, QPalette::HighlightedText,
+                         shown ? standard.brush(group, QPalette::HighlightedText) : colours.brush(group, QPalette::Text));
+    }
+    setPalette(colours);
+}
+
+void TFloatEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    // A new palette from the owner or the system: the hidden selection
+    // takes its colours.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) &&
+        !FSelectionShown && palette().brush(QPalette::Highlight) != palette().brush(QPalette::Base))
+        ShowSelection(false);
 }
 
 TFloatEdit::~TFloatEdit() = default;
@@ -187,6 +222,7 @@ bool TFloatEdit::LeavesForAnotherControl(const QFocusEvent& event) const
 
 void TFloatEdit::focusInEvent(QFocusEvent* event)
 {
+    ShowSelection(true);
     QLineEdit::focusInEvent(event);
     if (FFocusInside)
         return;
@@ -199,6 +235,7 @@ void TFloatEdit::focusOutEvent(QFocusEvent* event)
     if (FFocusInside && LeavesForAnotherControl(*event))
         Leave();
     QLineEdit::focusOutEvent(event);
+    ShowSelection(!FHideSelection);
 }
 
 void TFloatEdit::Leave()

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 #pragma once
 
 #include <QLineEdit>
@@ -67,6 +69,12 @@ public:
     void SetValue(double x);
     bool ValueVisible() const { return FValueVisible; }
     void SetValueVisible(bool visible);
+    // The base edit control's own property, true as it comes: the selected
+    // text shows its selection only while the field has the keyboard focus,
+    // so that a field whose number was just written (and selected) looks
+    // plain until the user enters it.
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool hide);
 
     const TNotifyEvent& OnChanged() const { return FOnChanged; }
     void SetOnChanged(TNotifyEvent handler) { FOnChanged = std::move(handler); }
@@ -112,6 +120,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -128,6 +137,8 @@ private:
     // Leaving for another control: the typed text is taken, then OnExit.
     void Leave();
     void WindowActivationChanged(bool active);
+    // Draws the selection in the selection's colours, or in the text's own.
+    void ShowSelection(bool shown);
 
     bool FMinMaxCheck = true;
     uint8_t FPrecision = 5;
@@ -139,6 +150,8 @@ private:
     double FMaxValue = 10;
     TFloatFormat FFormat = ffFixed;
     bool FValueVisible = true;
+    bool FHideSelection = true;
+    bool FSelectionShown = true;
     TValidateValueEvent FOnValidateValue;
     TNotifyEvent FOnOutOfBounds;
     TNotifyEvent FOnExit;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // The file system of Windows, through its own API: paths as UTF-16, a
 // replacement that is one step on the disk, flushes that reach it.
 #include "files/FileSystem.h"

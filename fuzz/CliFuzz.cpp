@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Any argument vector for reelwise-cli: the bytes cut at each NUL into
 // words (the first is the first word after the program's name). It must
 // answer with 0, 1 or 2 and never fail otherwise; a usage error names itself

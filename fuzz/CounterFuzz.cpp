@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Any start state that a settings file can leave and any sequence of the
 // counter's operations with any of their parameters: the only error is
 // "Division by zero", and only where a speed or a diameter of 0 calls for it;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Any double, format, precision, decimals and separator into the number
 // writer: it must never fail, and its fixed form must be exactly the text
 // that the rules of that form give from the double's exact decimal value,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Runs a fuzz target over saved inputs, without libFuzzer: every file named
 // on the command line, and every file in every folder named there. The test
 // suite runs each target over its corpus this way, so that every input that

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 #pragma once
 
 // A double that the fixed form writes with all 18 significant digits must be

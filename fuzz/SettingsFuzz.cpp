@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Any bytes as the settings file. Loading must never fail for a readable
 // file; saving five values and loading again must give those five values;
 // and the saved file must hold every section and line that the reading rules

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Any bytes as a typed number, read with "." and with "," as the decimal
 // separator. The reader must give the nearest double of a text of the
 // accepted form or throw one of its two errors with its exact message, and

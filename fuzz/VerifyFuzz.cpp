@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Any bytes as a counter's log for `reelwise-cli verify -`, the first byte
 // choosing the mode and the output form. It must answer 0, 1 or 2 and never
 // fail otherwise: 2 for a log it cannot parse, with the line it lies on; 0

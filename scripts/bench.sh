@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
 # Builds the benchmarks optimised and runs them. This machine's timings are
 # noisy, so by default every benchmark runs ten times, interleaved, and the
 # medians are what to compare; arguments given replace those defaults and go

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
 # Proves that the same figures come out everywhere: builds the tests for
 # other platforms and runs them there, or under an emulator of them.
 #
@@ -63,12 +65,29 @@ windows_packages_and_end_to_end() {
     zip=build/windows/reelwise-$version-windows-x64.zip
     local listed expected
     listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ') || return 1
-    expected=$(printf "reelwise-$version-windows-x64/%s\n" LICENSE.txt README.md reelwise-cli.exe reelwise.exe |
-        sort | tr '\n' ' ') || return 1
+    expected=$(printf "reelwise-$version-windows-x64/%s\n" LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt \
+        reelwise-cli.exe reelwise.exe | sort | tr '\n' ' ') || return 1
     if [ "$listed" != "$expected" ]; then
         echo "$zip holds: $listed" >&2
         return 1
     fi
+    # Its texts as a Windows user reads them: every line ended CR LF, the
+    # GPL, Qt's LGPL with where its source is, the user's README.
+    local text needed
+    for text in LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt; do
+        if unzip -p "$zip" "reelwise-$version-windows-x64/$text" | grep -qv $'\r$'; then
+            echo "$text in $zip has lines that do not end CR LF" >&2
+            return 1
+        fi
+    done
+    for needed in "LICENSE.txt:GNU GENERAL PUBLIC LICENSE" "THIRD-PARTY-NOTICES.txt:GNU LESSER GENERAL PUBLIC LICENSE" \
+        "THIRD-PARTY-NOTICES.txt:qt6-base, version" "THIRD-PARTY-NOTICES.txt:fast_float" \
+        "THIRD-PARTY-NOTICES.txt:CLI11" "README.txt:reelwise-cli --help"; do
+        if ! unzip -p "$zip" "reelwise-$version-windows-x64/${needed%%:*}" | grep -qF "${needed#*:}"; then
+            echo "${needed%%:*} in $zip lacks: ${needed#*:}" >&2
+            return 1
+        fi
+    done
     ls -l "$zip" || return 1
     cmake --preset windows-installed >/dev/null || return 1
     cmake --build build/windows-installed -j "$jobs" || return 1

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
 # Installs Debian packages, only those that are missing: by default those
 # that building, testing and running Reelwise need; or the packages named
 # (scripts/cross-test.sh names its own). A package of another architecture

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
 # Fuzzes the number texts, the settings file and the counter with clang's
 # libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
 #

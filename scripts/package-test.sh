@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
 # Builds the Debian package from the package build (an installed copy) and
 # checks it as a user and a distribution would: the desktop entry and the
 # metainfo validate,
@@ -31,6 +33,22 @@ root=$(mktemp -d /tmp/reelwise-root-XXXXXX)
 trap 'rm -rf "$root"' EXIT
 chmod 0755 "$root"
 dpkg-deb -x "$deb" "$root"
+
+echo "== The licence and the notices"
+# GPL-3.0-or-later, with what the programs contain from others, as the
+# package's machine-readable copyright file and the metainfo say it.
+copyright="$root/usr/share/doc/reelwise/copyright"
+for needed in "License: GPL-3.0-or-later" "Files: fast_float/*" "Files: CLI/*" "License: Expat" "License: BSD-3-clause"; do
+    if ! grep -qF "$needed" "$copyright"; then
+        echo "the package's copyright file lacks: $needed" >&2
+        exit 1
+    fi
+done
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$root"/usr/share/metainfo/*.metainfo.xml || {
+    echo "the metainfo names no GPL-3.0-or-later" >&2
+    exit 1
+}
+echo "copyright: GPL-3.0-or-later, fast_float, CLI11; metainfo: GPL-3.0-or-later"
 
 echo "== desktop-file-validate"
 desktop-file-validate "$root/usr/share/applications/reelwise.desktop"

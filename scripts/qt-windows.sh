@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
 # Builds Qt for Windows x86-64 (MinGW-w64), static, from Debian's own source
 # of the Qt that this machine's qt6-base-dev is, into a cache outside the
 # tree, and prints where it is. A second run with the same Qt, compiler and

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
 # Takes the README's picture of the window: the end-to-end test that starts
 # the real program in Xvfb saves what the X server shows of it.
 set -euo pipefail

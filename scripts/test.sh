@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
 # Installs what is missing, then builds and runs every test twice: once as
 # the program ships (warnings as errors), once under AddressSanitizer and
 # UndefinedBehaviorSanitizer, where any report fails the run. Then it builds

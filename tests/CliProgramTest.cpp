@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // The real reelwise-cli program, run as a shell runs it: the bytes it
 // writes and its status when the output fails. Standard C++ only; the
 // commands are the platform's shell's.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // reelwise-cli against the window: the tool promises that every figure it
 // prints is the text that the window shows for the same state.
 #include <gtest/gtest.h>

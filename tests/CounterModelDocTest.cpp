@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Every number in the prose of the counter model page, checked against the
 // program. The page's console examples are run by DocExamples; here each
 // sentence, table row or formula that holds a number is a claim: its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // The worked examples of the documentation, run: every "$ reelwise-cli"
 // line of a console block is run through the tool, and what it prints must
 // be the lines that follow it, so that the text cannot drift from the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // The real program in a real X server: Xvfb, started and stopped here, with
 // xdotool as the user's hands. Each test runs a copy of the program in a
 // fresh folder, so its settings file lies beside it there, works the window

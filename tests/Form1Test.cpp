@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,6 +177,39 @@ TEST_F(Form1Test, EveryControlRunsItsOperationAndRefreshes)
         EXPECT_EQ(Shown(), step.shown) << step.action;
     }
     EXPECT_TRUE(errors.boxes.empty());
+}
+
+// The pixels of the highlight colour in a control, as the window draws it.
+int HighlightedPixels(QWidget& window, const QWidget& control)
+{
+    const QImage picture = window.grab().toImage();
+    const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    const QRect area(control.mapTo(&window, QPoint(0, 0)) * picture.devicePixelRatio(),
+                     control.size() * picture.devicePixelRatio());
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += picture.pixelColor(x, y) == highlight ? 1 : 0;
+    return count;
+}
+
+// A step writes the counter fields, which select their text; the selection
+// shows only in the field that has the keyboard focus, as the edit control
+// hides it elsewhere: after a click on ">" the fields look plain.
+TEST_F(Form1Test, FieldsShowTheirSelectionOnlyWithTheFocus)
+{
+    Open();
+    Click(form->BtPlus);
+    ASSERT_EQ(form->feEvents->text(), QStringLiteral("1"));
+    ASSERT_TRUE(form->feEvents->hasSelectedText());
+    for (const TFloatEdit* field : {form->feEvents, form->feMetrage, form->feRawTime})
+        EXPECT_EQ(HighlightedPixels(*form, *field), 0) << field->objectName().toStdString();
+    form->feEvents->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->feEvents->hasFocus(); }, 10000));
+    EXPECT_GT(HighlightedPixels(*form, *form->feEvents), 0);
+    EXPECT_EQ(HighlightedPixels(*form, *form->feMetrage), 0);
+    Click(form->BtPlus);  // the focus goes to the button, and the selection with it
+    EXPECT_EQ(HighlightedPixels(*form, *form->feEvents), 0);
 }
 
 TEST_F(Form1Test, TheRefreshDoesNotFeedTheCountBackIntoTheCounter)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // The settings place of the running program as Qt names it: the path goes
 // to the settings code as UTF-8 whatever the system's code page.
 #include <gtest/gtest.h>

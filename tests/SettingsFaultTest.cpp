@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Saving the settings under real faults of the machine, with no file system
 // stand-in: a folder the user may not write, a full disk, a file that
 // another program replaced while the window was open, a save killed at any

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // Close requests from the system: what the caller asked of each signal is
 // kept, and a request that comes before the window can take it waits.
 #include <gtest/gtest.h>

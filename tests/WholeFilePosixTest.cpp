@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // The promises of the file layer that only a POSIX system can show: the
 // permission bits, links, the process's file size limit, devices and pipes.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
 // The promises of the file layer that only Windows can show: a replaced
 // file keeps its attributes, and folders named beyond ASCII work as any.
 #include <gtest/gtest.h>

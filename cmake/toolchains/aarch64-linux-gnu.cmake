@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
 # 64-bit ARM Linux (a Raspberry Pi's Debian) with Debian's cross compiler,
 # run under qemu-user. Its long double is a 113-bit quad. With Debian's
 # arm64 packages installed (multiarch), qemu takes its libraries from / so

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
 # Windows x86-64 with Debian's MinGW-w64 (the posix thread model), run under
 # Wine. Linked statically, so that the tests need no DLL beside them.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -20,6 +20,7 @@
 #include "app/StartFailure.h"
 #include "app/TerminationSignals.h"
 #include "controls/ErrorDisplay.h"
+#include "files/Console.h"
 #include "runtime/AnswerStatus.h"
 
 namespace {
@@ -135,6 +136,7 @@ void PassOnHeldMessages()
 int main(int argc, char** argv)
 {
     using namespace reelwise;
+    PrepareStandardStreams();  // Windows: CR LF lines, a console's text as UTF-16
     if (const std::optional<int> answered = AnswerWithoutWindow(argc, argv))
         return *answered;
     qtHandler = qInstallMessageHandler(OnMessageWhileConnecting);

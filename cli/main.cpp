@@ -12,8 +12,8 @@
 int main(int argc, char** argv)
 {
     using namespace reelwise;
-    StandardOutputAsBytes();  // the CSV's own CR LF, not CR CR LF
     std::ios::sync_with_stdio(false);
+    PrepareStandardStreams();  // Windows: CR LF lines, a console's text as UTF-16
     // Standard input through the file system: bytes as they come on every
     // platform, and a failing read said as one.
     FileReadBuffer input(FileSystem::Native(), FileSystem::StandardInput(), FileReadBuffer::Borrowed);

@@ -2,11 +2,25 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #pragma once
 
+#include <memory>
+#include <streambuf>
+
+#include "files/FileSystem.h"
+
 namespace reelwise {
 
-// Makes standard output take the program's bytes as they are: Windows would
-// otherwise add a CR before each LF (CR CR LF after a CSV's own CR LF).
-// Nothing to do elsewhere. Call before anything is written.
-void StandardOutputAsBytes();
+// Makes standard output and standard error write as the platform's user
+// reads them; call before anything is written. Elsewhere than on Windows
+// they stay as they are. On Windows each goes through ConsoleBuffer.
+void PrepareStandardStreams();
+
+// The buffer of a standard stream on Windows (nothing elsewhere): every line
+// ends CR LF (a lone LF becomes CR LF, a CSV row's own CR LF stays), and
+// what the program writes as UTF-8 reaches a console as its text (UTF-16,
+// as Windows' consoles take it whatever their code page) and a pipe or a
+// file as the bytes they are. A write that fails sets errno and fails the
+// stream.
+//   "B\xC3\xA4nder\n" to a console -> L"Bänder\r\n";  to a file -> "B\xC3\xA4nder\r\n"
+std::unique_ptr<std::streambuf> ConsoleBuffer(FileHandle stream);
 
 }  // namespace reelwise

@@ -45,6 +45,26 @@ TEST(CliProgram, CsvLeavesTheProgramByteForByte)
                               "past-bottom,5759836,34289.997675,179999.988,49.59.59\r\n");
 }
 
+// The platform's line end, for every line of text, the messages too; CSV
+// rows end CR LF everywhere (above).
+#ifdef _WIN32
+const std::string LineEnd = "\r\n";
+#else
+const std::string LineEnd = "\n";
+#endif
+
+TEST(CliProgram, TextLinesAndMessagesEndAsThePlatformsLinesDo)
+{
+    const TempFolder folder;
+    const std::string out = folder.Path("out.txt"), err = folder.Path("err.txt");
+    ASSERT_EQ(Status(std::string(REELWISE_CLI) + " show --events 1 > \"" + out + "\""), 0);
+    EXPECT_EQ(ReadBytes(out), "     events         metrage      raw_time          time" + LineEnd +
+                                  "          1        0.005953         0.031       0.00.00" + LineEnd);
+    ASSERT_EQ(Status(std::string(REELWISE_CLI) + " show --bogus 2> \"" + err + "\""), 2);
+    EXPECT_EQ(ReadBytes(err), "reelwise-cli: unknown option '--bogus'" + LineEnd +
+                                  "Run with --help for more information." + LineEnd);
+}
+
 #ifdef __linux__
 // A full device: status 1 and the reason, for every command; a closed pipe
 // ends quietly.

@@ -30,9 +30,15 @@ TMemIniFile OpenStore(const SettingsPlace& place, FileSystem& files)
 
 }  // namespace
 
-int32_t LoadSettings(const SettingsPlace& place, Counter& counter, FileSystem& files)
+int32_t LoadSettings(const SettingsPlace& place, Counter& counter, FileSystem& files,
+                     std::optional<SensorChoice>* sensor)
 {
     const TMemIniFile ini = OpenStore(place, files);
+    if (sensor != nullptr) {
+        sensor->reset();
+        if (const std::optional<std::string> port = ini.ReadString(SensorSection, SensorPortKey))
+            *sensor = SensorChoice{*port, ini.ReadInteger(SensorSection, SensorBaudKey, DefaultSensorBaud)};
+    }
     const Counter defaults;
     counter.FEvents = ini.ReadInteger(SettingsSection, EventsKey, defaults.FEvents);
     // Stored as the 32-bit pattern of the unsigned diameter.
@@ -49,7 +55,7 @@ int32_t LoadSettings(const std::string& path, Counter& counter, FileSystem& file
 }
 
 void SaveSettings(const SettingsPlace& place, const Counter& counter, int32_t mode,
-                  const WriteFailureReport& reportWriteFailure, FileSystem& files)
+                  const WriteFailureReport& reportWriteFailure, FileSystem& files, const SensorChoice* sensor)
 {
     if (place.path.empty()) {
         reportWriteFailure(EFCreateError(std::string(UserSettingsFileName)));
@@ -65,6 +71,10 @@ void SaveSettings(const SettingsPlace& place, const Counter& counter, int32_t mo
     ini.WriteInteger(SettingsSection, SpeedKey, counter.FSpeed);
     ini.WriteInteger(SettingsSection, StepKey, counter.FStep);
     ini.WriteInteger(SettingsSection, ModeKey, mode);
+    if (sensor != nullptr) {
+        ini.WriteString(SensorSection, SensorPortKey, sensor->port);
+        ini.WriteInteger(SensorSection, SensorBaudKey, sensor->baud);
+    }
     try {
         ini.UpdateFile();
     } catch (const Exception& failure) {

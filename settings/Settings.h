@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,18 @@ inline constexpr std::string_view StepKey = "Step";
 inline constexpr std::string_view ModeKey = "Mode";
 inline constexpr int32_t DefaultMode = 0;
 
+// The roller sensor the window reads, in a section of its own, which a file
+// has only once a sensor was chosen: the port ("/dev/ttyACM0", "COM3",
+// empty for none) and its baud rate.
+inline constexpr std::string_view SensorSection = "Sensor";
+inline constexpr std::string_view SensorPortKey = "Port";
+inline constexpr std::string_view SensorBaudKey = "Baud";
+inline constexpr int32_t DefaultSensorBaud = 115200;
+struct SensorChoice {
+    std::string port;  // empty: none
+    int32_t baud = DefaultSensorBaud;
+};
+
 // Reads the count, diameter, speed and step into the counter, each with
 // the counter's default when missing or not a 32-bit integer, and returns
 // the stored mode (default 0) for the caller to select. Writes nothing.
@@ -34,7 +47,9 @@ inline constexpr int32_t DefaultMode = 0;
 // with the counter as far as it got: untouched. The file a place starts
 // from is read only while its own file is not there, and one that cannot
 // be read gives the defaults.
-int32_t LoadSettings(const SettingsPlace& place, Counter& counter, FileSystem& files = FileSystem::Native());
+// The sensor chosen goes to `sensor` where the file has the section.
+int32_t LoadSettings(const SettingsPlace& place, Counter& counter, FileSystem& files = FileSystem::Native(),
+                     std::optional<SensorChoice>* sensor = nullptr);
 int32_t LoadSettings(const std::string& path, Counter& counter, FileSystem& files = FileSystem::Native());
 
 // Merges the five values into the file as it is on disk now (or into the
@@ -44,8 +59,11 @@ int32_t LoadSettings(const std::string& path, Counter& counter, FileSystem& file
 // (EFCreateError, EWriteError) goes to reportWriteFailure instead, and the
 // file on disk stays as it was.
 using WriteFailureReport = std::function<void(const Exception& failure)>;
+// The sensor's section is written where a sensor is given (its port empty
+// when none is chosen).
 void SaveSettings(const SettingsPlace& place, const Counter& counter, int32_t mode,
-                  const WriteFailureReport& reportWriteFailure, FileSystem& files = FileSystem::Native());
+                  const WriteFailureReport& reportWriteFailure, FileSystem& files = FileSystem::Native(),
+                  const SensorChoice* sensor = nullptr);
 void SaveSettings(const std::string& path, const Counter& counter, int32_t mode,
                   const WriteFailureReport& reportWriteFailure, FileSystem& files = FileSystem::Native());
 

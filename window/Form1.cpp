@@ -2,12 +2,15 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "window/Form1.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
@@ -304,7 +307,12 @@ void TForm1::FormCreate(QObject*)
     const BusyScope busy(FBusy);
     // The selector holds the stored mode to its items: 4 and more select the
     // last, a negative one selects none.
-    rgMode->SetItemIndex(LoadSettings(FSettings, FCounter));
+    std::optional<SensorChoice> sensor;
+    rgMode->SetItemIndex(LoadSettings(FSettings, FCounter, FileSystem::Native(), &sensor));
+    if (sensor) {
+        FSensorChosen = true;
+        UseSensor(sensor->port, sensor->baud);
+    }
     feDia->SetValue(DiameterInMillimetres(FCounter.FDiameter));
     feStep->SetValue(FCounter.FStep);
     // Another stored speed selects no item and keeps the designed one.
@@ -317,9 +325,9 @@ void TForm1::FormCreate(QObject*)
 
 void TForm1::FormClose(QObject*, TCloseAction&)
 {
-    SaveSettings(FSettings, FCounter, Mode(), [](const Exception& failure) {
-        ErrorDisplay::Show({"Error", failure.Message()});
-    });
+    SaveSettings(
+        FSettings, FCounter, Mode(), [](const Exception& failure) { ErrorDisplay::Show({"Error", failure.Message()}); },
+        FileSystem::Native(), FSensorChosen ? &FSensorChoice : nullptr);
 }
 
 void TForm1::SaveForSessionEnd()
@@ -328,10 +336,92 @@ void TForm1::SaveForSessionEnd()
         std::cerr << "reelwise: the settings were not saved: " << message << std::endl;
     };
     try {
-        SaveSettings(FSettings, FCounter, Mode(), [&](const Exception& failure) { report(failure.Message()); });
+        SaveSettings(
+            FSettings, FCounter, Mode(), [&](const Exception& failure) { report(failure.Message()); },
+            FileSystem::Native(), FSensorChosen ? &FSensorChoice : nullptr);
     } catch (const Exception& failure) {
         report(failure.Message());  // the file could not be read
     }
+}
+
+void TForm1::UseSensor(const std::string& port, int baud)
+{
+    FSensor.reset();  // the old port closed first: the new one may be the same
+    FSensorCounter.Restart();
+    FSensorChoice = {port, baud};
+    FSensorChosen = true;
+    if (port.empty()) {
+        setWindowTitle(QStringLiteral("Reelwise"));
+        return;
+    }
+    ShowSensorState({});
+    FSensor = std::make_unique<SensorLink>(port, baud, [this](SensorLink::Batch& batch) { SensorBatch(batch); });
+}
+
+void TForm1::SensorBatch(SensorLink::Batch& batch)
+{
+    if (batch.round.reconnected)
+        FSensorCounter.Restart();  // a new connection's first count is a reference
+    if (!batch.round.counts.empty()) {
+        if (FSensorErrorShown) {
+            // While the box of a failed step waits: the counts go on as
+            // references, so that none is applied twice.
+            FSensorCounter.Restart();
+            FSensorCounter.Take(batch.round.counts.back(), FCounter, Mode());
+        } else {
+            FSensorErrorShown = true;
+            ErrorDisplay::Guard([&] {
+                for (const int64_t count : batch.round.counts)
+                    FSensorCounter.Take(count, FCounter, Mode());
+                ShowCounter();
+            });
+            FSensorErrorShown = false;
+        }
+    }
+    ShowSensorState(batch);
+}
+
+void TForm1::ShowSensorState(const SensorLink::Batch& batch)
+{
+    // The caption says what the sensor does: counting, waiting for its first
+    // count, gone, or why it cannot be opened; and lines it skipped.
+    std::string state;
+    switch (batch.state) {
+    case SensorSession::State::Opening: state = " (opening)"; break;
+    case SensorSession::State::Waiting: state = " (waiting for counts)"; break;
+    case SensorSession::State::Counting: break;
+    case SensorSession::State::Unplugged: state = " (unplugged)"; break;
+    case SensorSession::State::Failed: state = ": " + batch.reason; break;
+    }
+    if (batch.skipped > 0)
+        state += ", " + std::to_string(batch.skipped) + (batch.skipped == 1 ? " line skipped" : " lines skipped");
+    setWindowTitle(QStringLiteral("Reelwise - ") + QString::fromStdString(FSensorChoice.port + state));
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    QAction* title = menu.addAction(QStringLiteral("Roller sensor"));
+    title->setEnabled(false);
+    std::vector<SerialPort::Listed> ports = SerialPort::List();
+    if (!FSensorChoice.port.empty() &&
+        std::none_of(ports.begin(), ports.end(), [&](const SerialPort::Listed& p) { return p.name == FSensorChoice.port; }))
+        ports.insert(ports.begin(), {FSensorChoice.port, FSensorChoice.port});
+    for (const SerialPort::Listed& port : ports) {
+        const QString text = port.description == port.name
+                                 ? QString::fromStdString(port.name)
+                                 : QString::fromStdString(port.name + "  (" + port.description + ")");
+        QAction* action = menu.addAction(text);
+        action->setCheckable(true);
+        action->setChecked(port.name == FSensorChoice.port);
+        connect(action, &QAction::triggered, this, [this, name = port.name] { UseSensor(name, FSensorChoice.baud); });
+    }
+    menu.addSeparator();
+    QAction* none = menu.addAction(QStringLiteral("None"));
+    none->setCheckable(true);
+    none->setChecked(FSensorChoice.port.empty());
+    connect(none, &QAction::triggered, this, [this] { UseSensor({}, FSensorChoice.baud); });
+    menu.exec(event->globalPos());
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

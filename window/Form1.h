@@ -4,12 +4,17 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "counter/Counter.h"
+#include "sensor/SensorCounter.h"
 #include "settings/Settings.h"
+#include "window/SensorLink.h"
 
 class QCloseEvent;
+class QContextMenuEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -102,12 +107,21 @@ public:
     // Whether the close handler runs right now (its "Error" box may wait).
     bool Closing() const { return FClosing; }
 
+    // Counts along with a roller sensor on a port ("/dev/ttyACM0", "COM3"),
+    // or with none (an empty port): the window's own controls keep working
+    // beside it, and the caption says the sensor's state. The choice is
+    // kept in the settings file at close.
+    void UseSensor(const std::string& port, int baud = DefaultSensorBaud);
+    const SensorChoice& Sensor() const { return FSensorChoice; }
+
     // For tests: the counter's state and the busy flag.
     const Counter& CounterState() const { return FCounter; }
     bool Busy() const { return FBusy; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The sensor's menu: the ports the system reports, and "None".
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void CreateControls();
@@ -122,10 +136,18 @@ private:
     // Writes the counter's figures into the fields and the time text.
     void ShowCounter();
     int Mode() const;
+    // What the sensor's thread read: the counter moved by each count.
+    void SensorBatch(SensorLink::Batch& batch);
+    void ShowSensorState(const SensorLink::Batch& batch);
 
     Counter FCounter;
     bool FBusy = false;
     bool FClosing = false;
+    SensorChoice FSensorChoice;
+    bool FSensorChosen = false;  // a sensor was chosen, now or in the file: its section is written
+    SensorCounter FSensorCounter;
+    bool FSensorErrorShown = false;
+    std::unique_ptr<SensorLink> FSensor;
     const SettingsPlace FSettings;
 };
 

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+// A board on a serial port, stood for by a pseudo-terminal pair: its lines
+// read as they come, the port that goes away and comes back, and the ports
+// that cannot be opened, each with its reason.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sensor/SensorSession.h"
+#include "sensor/SerialPort.h"
+#include "testsupport/PseudoTerminal.h"
+#include "testsupport/TempFolder.h"
+
+namespace reelwise {
+namespace {
+
+using State = SensorSession::State;
+using namespace std::chrono_literals;
+
+// Polls until `done` holds, collecting the rounds, with a generous deadline.
+bool PollUntil(SensorSession& session, SensorSession::Round& all, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        SensorSession::Round round;
+        session.Poll(50ms, round);
+        all.counts.insert(all.counts.end(), round.counts.begin(), round.counts.end());
+        all.skipped += round.skipped;
+        all.reconnected = all.reconnected || round.reconnected;
+    }
+    return done();
+}
+
+TEST(SerialPort, TheBoardsLinesAreReadAsTheyCome)
+{
+    PseudoTerminal board;
+    ASSERT_FALSE(board.Port().empty());
+    SensorSession session(board.Port());
+    SensorSession::Round all;
+    ASSERT_TRUE(PollUntil(session, all, [&] { return session.CurrentState() == State::Waiting; })) << session.Reason();
+    EXPECT_TRUE(all.reconnected);
+    // A line of 1 MiB takes longer than the terminal holds: written as the
+    // port is read.
+    bool sent = false;
+    std::thread writer([&] {
+        sent = board.Send("# quadrature board\r\n1\r\n2\nno count\n" + std::string(1 << 20, '7') + "\n-3\r\n");
+    });
+    const bool read = PollUntil(session, all, [&] { return all.counts.size() == 3 && all.skipped == 2; });
+    writer.join();
+    EXPECT_TRUE(sent);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(all.counts, (std::vector<int64_t>{1, 2, -3}));
+    EXPECT_EQ(session.CurrentState(), State::Counting);
+}
+
+// Unplugged and plugged in again, under the name the system gives the
+// board (a link, as /dev/serial/by-id/ has them): the port is opened again,
+// and its counts begin a new connection.
+TEST(SerialPort, APortThatGoesAwayIsOpenedAgainWhenItComesBack)
+{
+    const TempFolder folder;
+    const std::string name = folder.Path("usb-Reelwise_Sensor-if00");
+    auto board = std::make_unique<PseudoTerminal>();
+    std::filesystem::create_symlink(board->Port(), name);
+    SensorSession session(name);
+    SensorSession::Round all;
+    ASSERT_TRUE(PollUntil(session, all, [&] { return session.CurrentState() == State::Waiting; })) << session.Reason();
+    ASSERT_TRUE(board->Send("10\n11\n"));
+    ASSERT_TRUE(PollUntil(session, all, [&] { return all.counts.size() == 2; }));
+
+    board.reset();
+    std::filesystem::remove(name);
+    ASSERT_TRUE(PollUntil(session, all, [&] { return session.CurrentState() == State::Unplugged; }));
+    EXPECT_EQ(session.Fault(), SerialPort::Fault::Gone);
+
+    board = std::make_unique<PseudoTerminal>();
+    std::filesystem::create_symlink(board->Port(), name);
+    all = {};
+    ASSERT_TRUE(PollUntil(session, all, [&] { return session.CurrentState() == State::Waiting; })) << session.Reason();
+    EXPECT_TRUE(all.reconnected);
+    ASSERT_TRUE(board->Send("500\n"));
+    ASSERT_TRUE(PollUntil(session, all, [&] { return all.counts.size() == 1; }));
+    EXPECT_EQ(all.counts, std::vector<int64_t>{500});
+}
+
+TEST(SerialPort, APortThatCannotBeOpenedSaysWhy)
+{
+    const TempFolder folder;
+    folder.Write("file", "1\n");
+    PseudoTerminal board;
+    SerialPort holder;
+    ASSERT_TRUE(holder.Open(board.Port())) << holder.Reason();
+    const struct {
+        std::string name;
+        SerialPort::Fault fault;
+        std::string reason;
+    } cases[] = {
+        {folder.Path("ttyNONE"), SerialPort::Fault::NotFound, "no such port (is the board plugged in?)"},
+        {board.Port(), SerialPort::Fault::Busy, "the port is in use by another program"},
+        {folder.Path("file"), SerialPort::Fault::NotAPort, "not a serial port"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialPort port;
+        EXPECT_FALSE(port.Open(c.name));
+        EXPECT_EQ(port.LastFault(), c.fault);
+        EXPECT_EQ(port.Reason(), c.reason);
+        SensorSession session(c.name);
+        SensorSession::Round round;
+        session.Poll(10ms, round);
+        EXPECT_EQ(session.CurrentState(), State::Failed);
+        EXPECT_EQ(session.Reason(), c.reason);
+    }
+    SerialPort odd;
+    EXPECT_FALSE(odd.Open(board.Port(), 12345));
+    EXPECT_EQ(odd.LastFault(), SerialPort::Fault::BadBaud);
+}
+
+}  // namespace
+}  // namespace reelwise

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "sensor/SensorSession.h"
+
+namespace reelwise {
+
+// A roller sensor read for the window: a thread of its own reads the port
+// (its waits never hold the window up), and what it reads reaches the
+// window through Qt's event loop as batches: however fast the board sends,
+// one batch waits at a time, taken whole by the window's next turn, so
+// nothing piles up and the window refreshes once a batch. Destroyed, it
+// stops its thread and closes the port.
+class SensorLink : public QObject {
+    Q_OBJECT
+
+public:
+    // What the window learns: the counts that came (and whether they begin a
+    // new connection), and the session's state.
+    struct Batch {
+        SensorSession::Round round;
+        SensorSession::State state = SensorSession::State::Opening;
+        std::string reason;     // why it is not open, where it is not
+        int64_t skipped = 0;    // lines skipped since the port was chosen
+    };
+    using BatchHandler = std::function<void(Batch&)>;
+
+    SensorLink(std::string port, int baud, BatchHandler onBatch, QObject* parent = nullptr);
+    ~SensorLink() override;
+    Q_DISABLE_COPY_MOVE(SensorLink)
+
+    const std::string& Port() const { return port_; }
+    int Baud() const { return baud_; }
+
+private:
+    void Run();
+    void Deliver();
+
+    std::string port_;
+    int baud_;
+    BatchHandler onBatch_;
+    std::mutex mutex_;
+    Batch pending_;               // guarded by mutex_
+    bool delivering_ = false;     // guarded by mutex_: a delivery is queued
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
+}  // namespace reelwise

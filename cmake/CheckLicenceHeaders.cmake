@@ -2,9 +2,18 @@
 # SPDX-FileCopyrightText: 2026 The Reelwise developers
 # Every source file of the project names its licence in its first lines:
 #   cmake -DSOURCE_DIR=... -P CheckLicenceHeaders.cmake
-file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
-    ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cmake ${SOURCE_DIR}/*.sh ${SOURCE_DIR}/CMakeLists.txt)
-list(FILTER sources EXCLUDE REGEX "^(build|\\.git)/")
+# The project's own folders: not the build trees, which may lie inside.
+file(GLOB folders RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+list(FILTER folders EXCLUDE REGEX "^(build|\\.git)$")
+set(sources "")
+foreach(folder IN LISTS folders)
+    if(IS_DIRECTORY ${SOURCE_DIR}/${folder})
+        file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h
+             ${SOURCE_DIR}/${folder}/*.cmake ${SOURCE_DIR}/${folder}/*.sh ${SOURCE_DIR}/${folder}/CMakeLists.txt)
+        list(APPEND sources ${found})
+    endif()
+endforeach()
+list(APPEND sources CMakeLists.txt)
 set(missing "")
 foreach(source IN LISTS sources)
     file(STRINGS ${SOURCE_DIR}/${source} head LIMIT_COUNT 3)

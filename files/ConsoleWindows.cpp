@@ -52,7 +52,9 @@ protected:
     {
         if (pending_.empty())
             return 0;
-        const bool written = console_ ? WriteConsoleText() : WriteBytes(pending_.data(), pending_.size());
+        if (console_)
+            return WriteConsoleText() ? 0 : -1;  // keeps a letter cut at the end for the next write
+        const bool written = WriteBytes(pending_.data(), pending_.size());
         pending_.clear();
         return written ? 0 : -1;
     }

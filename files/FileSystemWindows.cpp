@@ -8,6 +8,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <aclapi.h>
 
 #include <atomic>
 #include <cerrno>
@@ -119,6 +120,30 @@ std::string Utf8(const wchar_t* wide)
     return text;
 }
 
+// Gives `to` the access rights of `from`, through handles that share
+// everything, so that nothing else waits on them. Best effort: where they
+// cannot be set, the file keeps the folder's.
+void CopyAccessRights(const std::wstring& from, const std::wstring& to)
+{
+    constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE source = ::CreateFileW(from.c_str(), READ_CONTROL, ShareAll, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (source == INVALID_HANDLE_VALUE)
+        return;
+    PACL rights = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(source, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &rights, nullptr,
+                          &descriptor) == ERROR_SUCCESS) {
+        const HANDLE target = ::CreateFileW(to.c_str(), WRITE_DAC, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (target != INVALID_HANDLE_VALUE) {
+            ::SetSecurityInfo(target, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, rights, nullptr);
+            ::CloseHandle(target);
+        }
+        ::LocalFree(descriptor);
+    }
+    ::CloseHandle(source);
+}
+
 }  // namespace
 
 bool FileSystem::FolderWritable(const std::string& folder)
@@ -150,8 +175,13 @@ bool FileSystem::FileWritable(const std::string& path)
     const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);  // a folder opens too
-    if (file == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE) {
+        // Held by another program right now (a virus scanner): writable all
+        // the same, once it lets go.
+        if (::GetLastError() == ERROR_SHARING_VIOLATION)
+            return true;
         return Failed(false);
+    }
     ::CloseHandle(file);
     return true;
 }
@@ -304,30 +334,31 @@ void FileSystem::KeepAttributes(FileHandle file, const FileInfo& old)
 
 bool FileSystem::Replace(const std::string& from, const std::string& to)
 {
-    // The caller flushed the new file before. An existing file is replaced
-    // by ReplaceFileW, which keeps its attributes (hidden, say) and its
-    // access rights; a move would give the new file the folder's. A file
-    // that is not there yet is moved into place. Either is a rename on one
-    // volume, which NTFS journals, so that a power cut leaves the old name
-    // or the new one; no call flushes a folder's entry by itself
+    // The caller flushed the new file before and gave it the old one's
+    // attributes (hidden, say); the old file's access rights go to it here.
+    // Then one rename puts it in the old one's place: MoveFileExW replacing
+    // an existing file, which NTFS (and Wine, by rename) does in one step,
+    // so that a reader, or another save at the same moment, finds the old
+    // file or the new one and never neither. (ReplaceFileW keeps the rights
+    // by itself but is no single step: it moves the old file away first,
+    // and under Wine saves at once left no file for a moment, and files of
+    // its own beside.) No call flushes a folder's entry by itself
     // (MOVEFILE_WRITE_THROUGH only waits for a copy across volumes).
-    //
-    // ReplaceFileW without a backup name can fail halfway, with the old file
-    // already gone and the new one under its own name
-    // (ERROR_UNABLE_TO_MOVE_REPLACEMENT): that failure is reported as any,
-    // and the caller, finding no file at `to`, moves the new one into place.
     const std::wstring target = Wide(to);
     const std::wstring source = Wide(from);
-    if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-            return true;
-        // Made by another program meanwhile: replaced as any existing file.
-        if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS)
-            return Failed(false);
+    CopyAccessRights(target, source);
+    if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    const DWORD error = ::GetLastError();
+    // Windows refuses to replace a file that any program has open, even
+    // one that lets others delete it: held for a moment, not forbidden.
+    const DWORD old = ::GetFileAttributesW(target.c_str());
+    if (error == ERROR_ACCESS_DENIED && old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) == 0) {
+        errno = EBUSY;
+        return false;
     }
-    return ::ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                          nullptr) != 0 ||
-           Failed(false);
+    SetErrno(error);
+    return false;
 }
 
 bool FileSystem::Remove(const std::string& path)

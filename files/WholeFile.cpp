@@ -167,15 +167,16 @@ void RemoveLeftovers(FileSystem& files, const std::string& target, const std::st
 }
 
 // Puts the new file in the target's place, trying again for a while when the
-// system refuses for a moment: on Windows a virus scanner or an indexer that
-// holds the new file, or another save replacing the same file.
+// system refuses for a moment (EBUSY): on Windows a virus scanner, an
+// indexer or another window that holds the file, or another save replacing
+// the same file.
 bool ReplaceRetrying(FileSystem& files, const std::string& temp, const std::string& target)
 {
     auto delay = FirstRetryDelay;
     for (int attempt = 1;; ++attempt) {
         if (files.Replace(temp, target))
             return true;
-        const bool momentary = errno == EBUSY || errno == EACCES;
+        const bool momentary = errno == EBUSY;
         if (!momentary || attempt == ReplaceAttempts)
             return false;
         std::this_thread::sleep_for(delay);
@@ -207,7 +208,13 @@ bool ReplaceByRename(FileSystem& files, const std::string& path, const std::stri
     }
     if (ReplaceRetrying(files, temp, target))
         return true;
-    // A replace that failed halfway (Windows' ReplaceFileW) took the old file
+    // Held by another program all that time: no other way is safer (a
+    // rewrite in place could tear beside it); this save says it failed.
+    if (errno == EBUSY) {
+        files.Remove(temp);
+        throw EFCreateError(path);
+    }
+    // A replace that failed halfway (one done in two steps) took the old file
     // away: the new one is the only copy of the settings now. It goes into
     // the old one's place, and is never removed.
     FileInfo info;

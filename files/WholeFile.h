@@ -32,9 +32,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path,
 // killed save leaves its new file behind; any later save removes such
 // files once they are older than a save could take (ten minutes by the
 // file system's clock). A replace that the system refuses for a moment (a
-// virus scanner holding the file) is tried again for 0.6 s; one that fails
-// halfway with the old file gone puts the new file in its place and never
-// removes it, the only copy then.
+// virus scanner holding the file) is tried again for 0.6 s, and reported as
+// failed when the file is still held then; one that fails halfway with the
+// old file gone puts the new file in its place and never removes it, the
+// only copy then.
 //
 // Where no new file can be made or put there (a folder the user may not
 // write to, holding a file they may), the file is rewritten in place: the

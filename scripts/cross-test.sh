@@ -35,7 +35,7 @@ packages=(cmake ninja-build googletest libfast-float-dev libcli11-dev)
 for preset in "${presets[@]}"; do
     case "$preset" in
         mingw) packages+=(g++-mingw-w64-x86-64-posix wine64 icoutils librsvg2-bin) ;;
-        windows) packages+=(g++-mingw-w64-x86-64-posix wine64 icoutils librsvg2-bin fonts-liberation2) ;;
+        windows) packages+=(g++-mingw-w64-x86-64-posix wine64 icoutils librsvg2-bin fonts-liberation2 xvfb xauth) ;;
         aarch64) packages+=(g++-aarch64-linux-gnu qemu-user qt6-base-dev qt6-base-dev:arm64) ;;
         long-double-64) packages+=(g++) ;;
         *) echo "unknown preset: $preset" >&2; exit 2 ;;
@@ -152,7 +152,13 @@ for preset in "${presets[@]}"; do
     fi
     mkdir -p build
     if cmake --preset "$preset" >"build/$preset.configure.log" 2>&1 || { cat "build/$preset.configure.log"; false; }; then
-        if cmake --build "build/$preset" -j "$jobs" && ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" &&
+        # Wine makes a console only where it has a display: the Windows
+        # tests run in an X server of their own (the widgets stay offscreen).
+        run=()
+        if [ "$preset" = windows ]; then
+            run=(xvfb-run --auto-servernum)
+        fi
+        if cmake --build "build/$preset" -j "$jobs" && "${run[@]}" ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" &&
             { [ "$preset" != windows ] || windows_packages_and_end_to_end; } &&
             { [ "$preset" != aarch64 ] || arm64_package; }; then
             continue

@@ -625,21 +625,32 @@ class WindowsInstaller : public UnderWine {
 protected:
     void SetUp() override { SetUpWine("REELWISE_WINDOWS_INSTALLER"); }
 
-    // Runs a Windows program to its end; its exit code.
-    int RunWindows(const std::vector<std::string>& arguments) const
+    // Runs a Windows program to its end; its exit code, and what it wrote.
+    int RunWindows(const std::vector<std::string>& arguments, std::string* output = nullptr) const
     {
         std::vector<std::string> command = {"/usr/lib/wine/wine64"};
         command.insert(command.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment = environment_;
         environment.push_back("DISPLAY=" + server->Display());
-        // What `reg query` prints of a key is no matter here.
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        const pid_t program = Spawn(command, environment, &quiet);
-        posix_spawn_file_actions_destroy(&quiet);
-        return WaitForExit(program, 300000ms);
+        const std::string written = folder.Path("windows-output.txt");
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        const pid_t program = Spawn(command, environment, &files);
+        posix_spawn_file_actions_destroy(&files);
+        const int code = WaitForExit(program, 300000ms);
+        if (output != nullptr)
+            *output = folder.Read("windows-output.txt");
+        return code;
+    }
+
+    // The Windows name of a file below the Windows drive.
+    std::string WindowsName(const std::string& path) const
+    {
+        std::string name = "C:" + path.substr((prefix_ + "/drive_c").size());
+        std::replace(name.begin(), name.end(), '/', '\\');
+        return name;
     }
 
     // The files below the Windows drive whose names end so.
@@ -666,14 +677,25 @@ TEST_F(WindowsInstaller, InstallsRunsWithSettingsPerUserAndUninstallsLeavingThem
     for (const std::string& old : FilesEndingIn("/AppData/Roaming/reelwise/reelwise.ini"))
         std::filesystem::remove(old);
     ASSERT_EQ(RunWindows({file_, "/S"}), 0);
-    for (const char* file : {"reelwise.exe", "reelwise-cli.exe", "README.md", "LICENSE.txt", "Uninstall.exe"})
+    for (const char* file :
+         {"reelwise.exe", "reelwise-cli.exe", "README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt", "Uninstall.exe"})
         EXPECT_TRUE(std::filesystem::exists(ProgramFolder() + "/" + file)) << file;
-    EXPECT_EQ(FilesEndingIn("/Programs/Reelwise/Reelwise.lnk").size(), 1u) << "no Start-menu entry";
+    const std::vector<std::string> shortcut = FilesEndingIn("/Programs/Reelwise/Reelwise.lnk");
+    ASSERT_EQ(shortcut.size(), 1u) << "no Start-menu entry";
+    // What "Apps" reads: numbers as numbers, and the size.
     const std::string uninstallEntry = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Reelwise";
-    EXPECT_EQ(RunWindows({"reg", "query", uninstallEntry}), 0) << "no uninstall entry";
+    std::string entry;
+    EXPECT_EQ(RunWindows({"reg", "query", uninstallEntry}, &entry), 0) << "no uninstall entry";
+    for (const char* value : {"NoModify", "NoRepair", "EstimatedSize"}) {
+        const size_t at = entry.find(value);
+        const std::string line = at == std::string::npos ? "" : entry.substr(at, entry.find('\n', at) - at);
+        EXPECT_NE(line.find("REG_DWORD"), std::string::npos) << value << " is no number in: " << entry;
+    }
 
-    // The installed program, started, stepped and closed.
-    programPath_ = "C:\\Program Files\\Reelwise\\reelwise.exe";
+    // The installed program, started through the Start-menu entry as a user
+    // starts it (the shortcut's own target), stepped and closed.
+    wrapper_ = {"/usr/lib/wine/wine64", "start", "/wait"};
+    programPath_ = WindowsName(shortcut[0]);
     Start();
     const QImage before = Picture();
     ClickAt(PlusButton);
@@ -699,6 +721,7 @@ TEST_F(WindowsInstaller, InstallsRunsWithSettingsPerUserAndUninstallsLeavingThem
     EXPECT_NE(RunWindows({"reg", "query", uninstallEntry}), 0) << "the uninstall entry stays";
     EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/reelwise-cli.exe"));
     EXPECT_TRUE(FilesEndingIn("/Programs/Reelwise/Reelwise.lnk").empty());
+    EXPECT_NE(RunWindows({"reg", "query", "HKLM\\Software\\The Reelwise developers"}), 0) << "the vendor's key stays";
     EXPECT_TRUE(std::filesystem::exists(settings[0])) << "the uninstall took the user's settings";
 }
 

@@ -71,7 +71,7 @@ TEST(WholeFileWindows, AFileHeldForAMomentIsReplacedOnceItIsFree)
         std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the scanner's moment, not a wait for the test
         ::CloseHandle(held);
     });
-    WriteWholeFile(path, NewText);
+    EXPECT_NO_THROW(WriteWholeFile(path, NewText));
     scanner.join();
     EXPECT_EQ(folder.Read("r.ini"), NewText);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"r.ini"});

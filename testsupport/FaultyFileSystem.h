@@ -37,8 +37,9 @@ public:
     // The first this many replaces are refused for a moment (another
     // program holds the file), as Windows' virus scanners and indexers do.
     int busyReplaces = 0;
-    // A replace of an existing file fails halfway, as Windows' ReplaceFileW
-    // can: the old file is gone, the new one keeps its own name.
+    // A replace of an existing file fails halfway, as a replace done in two
+    // steps can (Windows' ReplaceFileW): the old file is gone, the new one
+    // keeps its own name.
     bool replaceFailsHalfway = false;
     // A new file cannot be moved to where no file is.
     bool failMovesIntoPlace = false;

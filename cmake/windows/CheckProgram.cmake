@@ -34,7 +34,7 @@ endforeach()
 # The version's texts (UTF-16): each key is followed by its value.
 string(RANDOM LENGTH 12 scratch)
 set(version_file ${CMAKE_CURRENT_BINARY_DIR}/version-${scratch}.bin)
-execute_process(COMMAND ${WRESTOOL} -x --type=version -o ${version_file} ${PROGRAM} RESULT_VARIABLE failed)
+execute_process(COMMAND ${WRESTOOL} -x --raw --type=version -o ${version_file} ${PROGRAM} RESULT_VARIABLE failed)
 execute_process(COMMAND ${STRINGS} -el ${version_file} OUTPUT_VARIABLE version_texts)
 file(REMOVE ${version_file})
 string(REPLACE "\n" ";" version_texts "${version_texts}")

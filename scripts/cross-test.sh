@@ -48,7 +48,8 @@ failed=()
 
 # The functions below run inside an `if`, where bash ignores `set -e`:
 # every step ends with `|| return 1`, so that a failing step fails its
-# preset.
+# preset. A search in a pipe reads to the end (grep without -q): under
+# pipefail, a writer cut off early would fail the pipe.
 
 # The Windows packages, made and tried as a Windows user meets them: the
 # portable ZIP holds the two programs, the README and the licence and
@@ -75,7 +76,7 @@ windows_packages_and_end_to_end() {
     # GPL, Qt's LGPL with where its source is, the user's README.
     local text needed
     for text in LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt; do
-        if unzip -p "$zip" "reelwise-$version-windows-x64/$text" | grep -qv $'\r$'; then
+        if unzip -p "$zip" "reelwise-$version-windows-x64/$text" | grep -v $'\r$' >/dev/null; then
             echo "$text in $zip has lines that do not end CR LF" >&2
             return 1
         fi
@@ -83,7 +84,7 @@ windows_packages_and_end_to_end() {
     for needed in "LICENSE.txt:GNU GENERAL PUBLIC LICENSE" "THIRD-PARTY-NOTICES.txt:GNU LESSER GENERAL PUBLIC LICENSE" \
         "THIRD-PARTY-NOTICES.txt:qt6-base, version" "THIRD-PARTY-NOTICES.txt:fast_float" \
         "THIRD-PARTY-NOTICES.txt:CLI11" "README.txt:reelwise-cli --help"; do
-        if ! unzip -p "$zip" "reelwise-$version-windows-x64/${needed%%:*}" | grep -qF "${needed#*:}"; then
+        if ! unzip -p "$zip" "reelwise-$version-windows-x64/${needed%%:*}" | grep -F "${needed#*:}" >/dev/null; then
             echo "${needed%%:*} in $zip lacks: ${needed#*:}" >&2
             return 1
         fi

@@ -69,7 +69,7 @@ output=$(REELWISE_INSTALLED_ROOT="$root" build/test/tests/end_to_end_tests --gte
     exit 1
 }
 echo "$output" | grep -E '^\[ +(OK|PASSED|SKIPPED) +\]'
-if echo "$output" | grep -q SKIPPED; then
+if echo "$output" | grep SKIPPED >/dev/null; then
     echo "the installed copy's test did not run" >&2
     exit 1
 fi

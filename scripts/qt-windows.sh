@@ -65,7 +65,7 @@ fi
 
 # Debian's source, as apt fetches it: its files checked against the
 # archive's signed index, and Debian's patches applied by dpkg-source.
-if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q "^Version: ${version}$"; then
+if ! apt-cache showsrc qt6-base 2>/dev/null | grep "^Version: ${version}$" >/dev/null; then
     sudo=()
     if [ "$(id -u)" -ne 0 ]; then
         sudo=(sudo)

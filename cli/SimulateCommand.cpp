@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+// simulate: the lines a roller sensor's board sends while a tape runs at the
+// speed for a time or a length, forward or back: a sensor without
+// hardware, to standard output, a port, or a pseudo-terminal of its own.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "cli/Command.h"
+#include "cli/CommandLineValues.h"
+#include "cli/InterruptRequest.h"
+#include "cli/Printable.h"
+#include "sensor/SerialPort.h"
+#include "sensor/VirtualPort.h"
+
+namespace reelwise {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Where the lines go: standard output, a port, or a pseudo-terminal.
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    virtual bool Write(const std::string& bytes) = 0;
+    virtual std::string Reason() const = 0;
+};
+
+class OutputSink : public LineSink {
+public:
+    explicit OutputSink(std::ostream& out) : out_(out) {}
+    bool Write(const std::string& bytes) override
+    {
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out_);
+    }
+    std::string Reason() const override { return "standard output refused the lines"; }
+
+private:
+    std::ostream& out_;
+};
+
+class PortSink : public LineSink {
+public:
+    bool Open(const std::string& name, int baud) { return port_.Open(name, baud); }
+    bool Write(const std::string& bytes) override { return port_.Write(bytes); }
+    std::string Reason() const override { return port_.Reason(); }
+
+private:
+    SerialPort port_;
+};
+
+class PseudoTerminalSink : public LineSink {
+public:
+    bool Open(const std::string& name) { return port_.Open(name); }
+    bool Write(const std::string& bytes) override { return port_.Write(bytes); }
+    std::string Reason() const override { return port_.Reason(); }
+
+private:
+    VirtualPort port_;
+};
+
+class SimulateCommand : public Command {
+public:
+    void AddOptions(CLI::App& command) override
+    {
+        AddValue(command, "--seconds", seconds_, "S", "Run for S seconds of tape (60)");
+        AddValue(command, "--metres", metres_, "M", "Run for M metres of tape instead");
+        command.add_flag("--back", back_, "Run the tape back (rewind)");
+        AddValue(command, "--start", start_, "N", "The board's count at the start (0)");
+        AddValue(command, "--rate", rate_, "N", "At most N lines a second (1300)");
+        AddValue(command, "--to", to_, "PORT", "Write to this serial port");
+        AddValue(command, "--pty", pty_, "NAME", "Write to a pseudo-terminal of its own, linked\nas NAME, for reelwise --sensor NAME (POSIX)");
+        AddValue(command, "--baud", baud_, "N", "The port's baud rate (115200)");
+        command.add_flag("--fast", fast_, "Write at once, not as the tape runs");
+    }
+
+    int Run(const CommandContext& c) override
+    {
+        if (!seconds_.empty() && !metres_.empty())
+            throw UsageError("give one of --seconds and --metres");
+        if (!to_.empty() && !pty_.empty())
+            throw UsageError("give one of --to and --pty");
+        const int64_t rate = rate_.empty() ? 1300 : ParseCount(rate_, "--rate");
+        const int64_t baud = baud_.empty() ? SerialPort::DefaultBaud : ParseCount(baud_, "--baud");
+        const int64_t start = start_.empty() ? 0 : ParseWholeCount(start_);
+        // The tape's length in micrometres: the speed (10 um/s) times the time.
+        const int64_t umPerSecond = int64_t{c.start.FSpeed} * 10;
+        int64_t length = 0;
+        if (!metres_.empty()) {
+            const std::optional<int64_t> micrometres = ParseDecimal(metres_, 6);
+            if (!micrometres || *micrometres <= 0)
+                throw UsageError("--metres: '" + metres_ + "' is no positive length with at most six decimals");
+            length = *micrometres;
+        } else {
+            const int64_t seconds = seconds_.empty() ? 60 : ParseCount(seconds_, "--seconds");
+            if (seconds > std::numeric_limits<int64_t>::max() / umPerSecond)
+                throw UsageError("--seconds: '" + seconds_ + "' is more tape than a counter counts");
+            length = seconds * umPerSecond;
+        }
+        std::string reason;
+        const std::unique_ptr<LineSink> sink = OpenSink(c, static_cast<int>(baud), reason);
+        if (!sink) {
+            c.err << "reelwise-cli: " << Printable(reason) << "\n";
+            return FailureStatus;
+        }
+        const InterruptRequest interrupt;
+        const Clock::time_point began = Clock::now();
+        std::string lines;
+        std::optional<int64_t> last;
+        // A line each tick of the rate cap, where the count moved: the
+        // tape's metrage at the tick, as events of the roller.
+        for (int64_t tick = 0; !interrupt.Requested(); ++tick) {
+            const double seconds = static_cast<double>(tick) / static_cast<double>(rate);
+            const auto metrage = std::min(length, static_cast<int64_t>(seconds * static_cast<double>(umPerSecond)));
+            const int64_t events = c.start.MetrageToEvents(metrage);
+            const int64_t count = back_ ? start - events : start + events;
+            if (!last || *last != count) {
+                lines += std::to_string(count) + "\r\n";
+                last = count;
+            }
+            const bool done = metrage >= length;
+            if (!fast_ || lines.size() >= 64 * 1024 || done) {
+                if (!fast_)
+                    std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(
+                                                              std::chrono::duration<double>(seconds)));
+                if (!lines.empty() && !sink->Write(lines)) {
+                    c.err << "reelwise-cli: " << Printable(sink->Reason()) << "\n";
+                    return FailureStatus;
+                }
+                lines.clear();
+            }
+            if (done)
+                break;
+        }
+        return 0;
+    }
+
+private:
+    static int64_t ParseWholeCount(const std::string& text)
+    {
+        const bool negative = !text.empty() && text.front() == '-';
+        const std::optional<int64_t> magnitude = ParseDecimal(negative ? text.substr(1) : text, 0);
+        if (!magnitude)
+            throw UsageError("--start: '" + text + "' is no whole count");
+        return negative ? -*magnitude : *magnitude;
+    }
+
+    // The lines' way out, or nothing with the reason.
+    std::unique_ptr<LineSink> OpenSink(const CommandContext& c, int baud, std::string& reason) const
+    {
+        if (!to_.empty()) {
+            auto port = std::make_unique<PortSink>();
+            if (!port->Open(to_, baud)) {
+                reason = to_ + ": " + port->Reason();
+                return nullptr;
+            }
+            return port;
+        }
+        if (!pty_.empty()) {
+            auto terminal = std::make_unique<PseudoTerminalSink>();
+            if (!terminal->Open(pty_)) {
+                reason = terminal->Reason();
+                return nullptr;
+            }
+            c.err << "reelwise-cli: the board's lines go to " << Printable(pty_)
+                  << "; open it with reelwise --sensor " << Printable(pty_) << "\n";
+            return terminal;
+        }
+        return std::make_unique<OutputSink>(c.out);
+    }
+
+    std::string seconds_, metres_, start_, rate_, to_, pty_, baud_;
+    bool back_ = false, fast_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeSimulateCommand()
+{
+    return std::make_unique<SimulateCommand>();
+}
+
+}  // namespace reelwise

@@ -31,6 +31,8 @@ endforeach()
 install(FILES ${windows_text_dir}/README.txt ${windows_text_dir}/LICENSE.txt ${windows_text_dir}/THIRD-PARTY-NOTICES.txt
     DESTINATION .)
 
+# The values below reach NSIS as they are written here, quotes included.
+set(CPACK_VERBATIM_VARIABLES TRUE)
 set(CPACK_PACKAGE_NAME reelwise)
 set(CPACK_PACKAGE_VENDOR "The Reelwise developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

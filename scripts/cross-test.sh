@@ -96,6 +96,11 @@ windows_packages_and_end_to_end() {
     local installer
     installer=$(ls "$PWD"/build/windows-installed/reelwise-*-setup.exe) || return 1
     ls -l "$installer" || return 1
+    # A version of its own, as Explorer's details show it.
+    if ! wrestool -x --raw --type=version "$installer" | strings -el | grep -F "Reelwise $version installer" >/dev/null; then
+        echo "$installer has no version of its own" >&2
+        return 1
+    fi
     if [ ! -x build/test/tests/end_to_end_tests ]; then
         cmake --preset test >/dev/null || return 1
         cmake --build build/test -j "$jobs" --target end_to_end_tests || return 1

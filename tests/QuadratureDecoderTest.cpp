@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+// The example firmware's counting, run on the host: what the board counts
+// for a chopper disc turned forward and back, and the lines it prints.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "examples/quadrature-counter/QuadratureDecoder.h"
+
+namespace {
+
+// The readings of the two sensors over one slot of the disc turned forward
+// (B leads): 00, 01, 11, 10, back to 00.
+const std::vector<uint8_t> ForwardSlot = {1, 3, 2, 0};
+
+TEST(QuadratureDecoder, OneTurnIsTwentyEventsEitherWay)
+{
+    quadrature::Decoder decoder(0);
+    for (int slot = 0; slot < 5; ++slot)
+        for (const uint8_t reading : ForwardSlot)
+            decoder.Take(reading);
+    EXPECT_EQ(decoder.Count(), 20);
+    // Back over two slots: the readings in the other order.
+    for (int slot = 0; slot < 2; ++slot)
+        for (const uint8_t reading : {2, 3, 1, 0})
+            decoder.Take(static_cast<uint8_t>(reading));
+    EXPECT_EQ(decoder.Count(), 12);
+    EXPECT_EQ(decoder.Missed(), 0u);
+}
+
+TEST(QuadratureDecoder, AMissedEdgeMovesNothingAndIsCounted)
+{
+    quadrature::Decoder decoder(quadrature::State(false, false));
+    decoder.Take(quadrature::State(true, true));  // both lines at once
+    decoder.Take(quadrature::State(true, true));  // no change
+    decoder.Take(quadrature::State(true, false));  // 11 -> 10: on
+    EXPECT_EQ(decoder.Count(), 1);
+    EXPECT_EQ(decoder.Missed(), 1u);
+}
+
+TEST(QuadratureDecoder, LinesAsTheProtocolHasThem)
+{
+    const struct {
+        int64_t count;
+        std::string line;
+    } cases[] = {
+        {0, "0\r\n"},
+        {1234, "1234\r\n"},
+        {-17, "-17\r\n"},
+        {std::numeric_limits<int64_t>::max(), "9223372036854775807\r\n"},
+        {std::numeric_limits<int64_t>::min(), "-9223372036854775808\r\n"},
+    };
+    for (const auto& c : cases) {
+        char text[24];
+        const uint8_t length = quadrature::FormatLine(c.count, text);
+        EXPECT_EQ(std::string(text, length), c.line);
+    }
+}
+
+}  // namespace

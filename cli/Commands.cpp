@@ -11,6 +11,8 @@ std::unique_ptr<Command> MakeEdgesCommand();
 std::unique_ptr<Command> MakeCalibrateCommand();
 std::unique_ptr<Command> MakeLocateCommand();
 std::unique_ptr<Command> MakeVerifyCommand();
+std::unique_ptr<Command> MakeListenCommand();
+std::unique_ptr<Command> MakeSimulateCommand();
 
 namespace {
 
@@ -21,6 +23,8 @@ constexpr CommandEntry Table[] = {
     {"calibrate", "The roller diameter for a measured run", MakeCalibrateCommand},
     {"locate", "The runs of counts whose display shows a text", MakeLocateCommand},
     {"verify", "Check a counter's CSV log against the model", MakeVerifyCommand},
+    {"listen", "Count along with a roller sensor on a port", MakeListenCommand},
+    {"simulate", "The lines of a roller sensor for a running tape", MakeSimulateCommand},
 };
 
 }  // namespace

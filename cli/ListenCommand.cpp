@@ -60,7 +60,7 @@ public:
         context_ = &c;
         started_ = Clock::now();
         const auto due = [&] {
-            return (maxRows >= 0 && rows_written_ >= maxRows) ||
+            return (maxRows >= 0 && rowsWritten_ >= maxRows) ||
                    (maxSeconds >= 0 && Clock::now() - started_ >= std::chrono::seconds(maxSeconds));
         };
         Sheet sheet(c.out, c.csv, {"arrival", "count", "events", "metrage", "raw_time", "time"});
@@ -138,7 +138,7 @@ private:
             const CounterTexts texts = DisplayOf(counter_, context_->mode);
             sheet_->Row({Seconds(Clock::now() - started_), std::to_string(count), texts.events, texts.metrage,
                          texts.rawTime, texts.time});
-            ++rows_written_;
+            ++rowsWritten_;
         }
         if (!counts.empty() && port_ != "-")
             sheet_->Flush();
@@ -151,7 +151,7 @@ private:
     Counter counter_;
     SensorCounter sensor_;
     Clock::time_point started_;
-    int64_t counts_ = 0, skipped_ = 0, rows_written_ = 0;
+    int64_t counts_ = 0, skipped_ = 0, rowsWritten_ = 0;
 };
 
 }  // namespace

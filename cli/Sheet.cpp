@@ -32,6 +32,10 @@ size_t WidthOf(std::string_view column)
         return 14;
     if (column == "diameter")
         return 9;  // 65535.000
+    if (column == "arrival")
+        return 9;  // seconds: 86400.000
+    if (column == "count")
+        return 20;  // a board's 64-bit count: -9223372036854775808
     return 0;
 }
 

@@ -700,7 +700,12 @@ TEST_F(WindowsInstaller, InstallsRunsWithSettingsPerUserAndUninstallsLeavingThem
     const QImage before = Picture();
     ClickAt(PlusButton);
     ASSERT_TRUE(WaitForRepaint(before));
+    // `start` may end before the program it started: its close is over when
+    // the window has gone.
     EXPECT_EQ(CloseAndWait(), 0);
+    const auto windowGone = std::chrono::steady_clock::now() + 60s;
+    while (!SearchWindow("Reelwise", 1).empty() && std::chrono::steady_clock::now() < windowGone) {
+    }
     const std::vector<std::string> settings = FilesEndingIn("/AppData/Roaming/reelwise/reelwise.ini");
     ASSERT_EQ(settings.size(), 1u) << "no settings in %APPDATA%";
     std::ifstream file(settings[0], std::ios::binary);

@@ -15,6 +15,7 @@ namespace {
 // The readings of the two sensors over one slot of the disc turned forward
 // (B leads): 00, 01, 11, 10, back to 00.
 const std::vector<uint8_t> ForwardSlot = {1, 3, 2, 0};
+const std::vector<uint8_t> BackSlot = {2, 3, 1, 0};
 
 TEST(QuadratureDecoder, OneTurnIsTwentyEventsEitherWay)
 {
@@ -25,8 +26,8 @@ TEST(QuadratureDecoder, OneTurnIsTwentyEventsEitherWay)
     EXPECT_EQ(decoder.Count(), 20);
     // Back over two slots: the readings in the other order.
     for (int slot = 0; slot < 2; ++slot)
-        for (const uint8_t reading : {2, 3, 1, 0})
-            decoder.Take(static_cast<uint8_t>(reading));
+        for (const uint8_t reading : BackSlot)
+            decoder.Take(reading);
     EXPECT_EQ(decoder.Count(), 12);
     EXPECT_EQ(decoder.Missed(), 0u);
 }

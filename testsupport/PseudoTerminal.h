@@ -12,21 +12,18 @@
 // A pseudo-terminal pair standing for a board on a serial port: the
 // program opens the port (the terminal's name), the test writes the
 // board's lines into the other end. Raw, so that the lines arrive as
-// written. Closing the other end is unplugging the board.
+// written; the port end is held open too, so that lines written before the
+// program opens it wait there for it. Closing the other end is unplugging
+// the board.
 class PseudoTerminal {
 public:
     PseudoTerminal()
     {
-        int port = -1;
         char name[128] = {};
         termios raw {};
         ::cfmakeraw(&raw);
-        if (::openpty(&board_, &port, name, &raw, nullptr) == 0) {
+        if (::openpty(&board_, &port_, name, &raw, nullptr) == 0)
             name_ = name;
-            // The port end is the program's to open; the pair lives while
-            // the board's end is open.
-            ::close(port);
-        }
     }
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
@@ -49,12 +46,15 @@ public:
 
     void Unplug()
     {
-        if (board_ >= 0)
-            ::close(board_);
-        board_ = -1;
+        for (int* end : {&board_, &port_}) {
+            if (*end >= 0)
+                ::close(*end);
+            *end = -1;
+        }
     }
 
 private:
     int board_ = -1;
+    int port_ = -1;
     std::string name_;
 };

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+// The window counting along with a roller sensor, a pseudo-terminal pair
+// standing for the board: counts, wraps in every mode, lines that are no
+// counts, a board unplugged and plugged in again, ports that cannot be
+// opened, and the choice kept in the settings file.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "controls/RadioGroup.h"
+#include "counter/CounterConstants.h"
+#include "sensor/SerialPort.h"
+#include "testsupport/Form1Fixture.h"
+#include "testsupport/PseudoTerminal.h"
+
+namespace reelwise {
+namespace {
+
+class SensorWindowTest : public Form1Fixture {
+protected:
+    std::string Caption() const { return form->windowTitle().toStdString(); }
+
+    bool WaitForCaption(const std::string& caption) const
+    {
+        return QTest::qWaitFor([&] { return Caption() == caption; }, 30000);
+    }
+
+    bool WaitForEvents(const std::string& events) const
+    {
+        return QTest::qWaitFor([&] { return form->feEvents->text().toStdString() == events; }, 30000);
+    }
+};
+
+TEST_F(SensorWindowTest, TheBoardsCountsMoveTheCounterAndItsWraps)
+{
+    PseudoTerminal board;
+    Open();
+    form->UseSensor(board.Port());
+    ASSERT_TRUE(WaitForCaption("Reelwise - " + board.Port() + " (waiting for counts)")) << Caption();
+    ASSERT_TRUE(board.Send("# quadrature board\r\n1000\r\n1003\r\n"));
+    ASSERT_TRUE(WaitForEvents("3"));
+    EXPECT_TRUE(WaitForCaption("Reelwise - " + board.Port()));
+    // Each mode wraps as its step buttons do: one event below the unsigned
+    // modes' zero to their top, one past each mode's top (Ovf first) to the
+    // other end.
+    const struct {
+        int mode;
+        QAbstractButton* (*first)(TForm1&);
+        int step;
+        const char* events;
+    } wraps[] = {
+        {cmUnsigned6Tenths, [](TForm1& f) -> QAbstractButton* { return f.BtReset; }, -1, "460786"},
+        {cmUnsigned6, [](TForm1& f) -> QAbstractButton* { return f.btOvf; }, +1, "0"},
+        {cmSigned6, [](TForm1& f) -> QAbstractButton* { return f.btOvf; }, +1, "-460787"},
+        {cmSigned7Tenths, [](TForm1& f) -> QAbstractButton* { return f.btOvf; }, +1, "-460787"},
+    };
+    int64_t boardCount = 1003;
+    for (const auto& wrap : wraps) {
+        SCOPED_TRACE(wrap.mode);
+        Click(form->rgMode->Button(wrap.mode));
+        Click(wrap.first(*form));
+        boardCount += wrap.step;
+        ASSERT_TRUE(board.Send(std::to_string(boardCount) + "\r\n"));
+        EXPECT_TRUE(WaitForEvents(wrap.events)) << form->feEvents->text().toStdString();
+    }
+    Click(form->BtReset);  // the display, not the board
+    Click(form->rgMode->Button(cmSigned6));
+    ASSERT_TRUE(board.Send(std::to_string(boardCount + 1) + "\r\nnoise\r\n" + std::string(4096, '9') + "\r\n" +
+                           std::to_string(boardCount + 2) + "\r\n"));
+    EXPECT_TRUE(WaitForEvents("2"));
+    EXPECT_TRUE(WaitForCaption("Reelwise - " + board.Port() + ", 2 lines skipped")) << Caption();
+    EXPECT_TRUE(errors.boxes.empty());
+}
+
+// Unplugged, the count stays and the caption says so; plugged in again
+// under the name the system gives the board, the first count is a new
+// reference: no jump.
+TEST_F(SensorWindowTest, ABoardUnpluggedAndPluggedInAgain)
+{
+    const std::string name = folder.Path("usb-Reelwise_Sensor-if00");
+    auto board = std::make_unique<PseudoTerminal>();
+    std::filesystem::create_symlink(board->Port(), name);
+    Open();
+    form->UseSensor(name);
+    ASSERT_TRUE(WaitForCaption("Reelwise - " + name + " (waiting for counts)")) << Caption();
+    ASSERT_TRUE(board->Send("50\n55\n"));
+    ASSERT_TRUE(WaitForEvents("5"));
+    board.reset();
+    std::filesystem::remove(name);
+    ASSERT_TRUE(WaitForCaption("Reelwise - " + name + " (unplugged)")) << Caption();
+    EXPECT_EQ(form->feEvents->text().toStdString(), "5");
+    board = std::make_unique<PseudoTerminal>();
+    std::filesystem::create_symlink(board->Port(), name);
+    ASSERT_TRUE(WaitForCaption("Reelwise - " + name + " (waiting for counts)")) << Caption();
+    ASSERT_TRUE(board->Send("7000\n7002\n"));
+    EXPECT_TRUE(WaitForEvents("7"));
+}
+
+TEST_F(SensorWindowTest, APortThatCannotBeOpenedIsSaidAndTheWindowWorksOn)
+{
+    PseudoTerminal board;
+    SerialPort holder;
+    ASSERT_TRUE(holder.Open(board.Port()));
+    const struct {
+        std::string port, caption;
+    } cases[] = {
+        {folder.Path("ttyNONE"), "no such port (is the board plugged in?)"},
+        {board.Port(), "the port is in use by another program"},
+    };
+    Open();
+    for (const auto& c : cases) {
+        form->UseSensor(c.port);
+        EXPECT_TRUE(WaitForCaption("Reelwise - " + c.port + ": " + c.caption)) << Caption();
+        Click(form->BtPlus);
+    }
+    EXPECT_EQ(form->feEvents->text().toStdString(), "2");
+    form->UseSensor({});
+    EXPECT_EQ(Caption(), "Reelwise");
+    EXPECT_TRUE(errors.boxes.empty());
+}
+
+// The choice is kept in a section of its own, and found at the next start;
+// a file without that section starts without a sensor, and is written
+// without one.
+TEST_F(SensorWindowTest, TheChoiceIsKeptInTheSettingsFile)
+{
+    PseudoTerminal board;
+    Open();
+    EXPECT_EQ(Caption(), "Reelwise");
+    form->UseSensor(board.Port(), 9600);
+    form->close();
+    form.reset();
+    EXPECT_NE(folder.Read("reelwise.ini").find("[Sensor]\r\nPort=" + board.Port() + "\r\nBaud=9600\r\n"),
+              std::string::npos)
+        << folder.Read("reelwise.ini");
+    form = std::make_unique<TForm1>(folder.Path("reelwise.ini"));
+    EXPECT_EQ(form->Sensor().port, board.Port());
+    EXPECT_EQ(form->Sensor().baud, 9600);
+    form->UseSensor({});
+    form->close();
+    form.reset();
+    EXPECT_NE(folder.Read("reelwise.ini").find("[Sensor]\r\nPort=\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace reelwise

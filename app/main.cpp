@@ -13,6 +13,7 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "window/Form1.h"
@@ -68,26 +69,61 @@ void GuardTheExit()
     applicationRunning = registered;
 }
 
-// The two questions a person asks of a program before its window: answered
-// without a display, with status 0 once the answer is written. Every other
-// argument is Qt's.
-std::optional<int> AnswerWithoutWindow(int argc, char** argv)
+// The roller sensor named on the command line, for this run.
+struct SensorWanted {
+    std::string port;
+    int baud = reelwise::DefaultSensorBaud;
+};
+
+// A usage error before the window: status 2, as reelwise-cli's.
+int UsageError(const std::string& message)
+{
+    std::cerr << "reelwise: " << message << "\nRun with --help for more information.\n" << std::flush;
+    return 2;
+}
+
+// The two questions a person asks of a program before its window, answered
+// without a display, with status 0 once the answer is written; and the
+// sensor to count with. Every other argument is Qt's.
+std::optional<int> ReadArguments(int argc, char** argv, std::optional<SensorWanted>& sensor)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
+        const std::string argument = argv[i];
+        if (argument == "--version") {
             std::cout << "reelwise " << REELWISE_VERSION << "\n";
             return reelwise::AnswerStatus(std::cout, std::cerr, "reelwise");
         }
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::cout << "Usage: reelwise [--help] [--version]\n"
+        if (argument == "--help") {
+            std::cout << "Usage: reelwise [--help] [--version] [--sensor PORT [--baud N]]\n"
                          "The real-time counter of a reel-to-reel tape recorder, in one window.\n"
                          "The count and the parameters are kept in reelwise.ini: see reelwise(1).\n"
                          "\n"
-                         "  --help     Print this help\n"
-                         "  --version  Print the version\n";
+                         "  --help         Print this help\n"
+                         "  --version      Print the version\n"
+                         "  --sensor PORT  Count along with a roller sensor on a serial port:\n"
+                         "                 /dev/ttyACM0, COM3 (the window's menu chooses one too)\n"
+                         "  --baud N       The sensor port's baud rate (115200)\n";
             return reelwise::AnswerStatus(std::cout, std::cerr, "reelwise");
         }
+        if (argument == "--sensor" || argument == "--baud") {
+            if (i + 1 >= argc)
+                return UsageError(argument + " needs a value");
+            const std::string value = argv[++i];
+            if (!sensor)
+                sensor.emplace();
+            if (argument == "--sensor") {
+                sensor->port = value;
+                continue;
+            }
+            char* end = nullptr;
+            const long baud = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || baud < 1 || baud > 4'000'000)
+                return UsageError("--baud: '" + value + "' is no baud rate");
+            sensor->baud = static_cast<int>(baud);
+        }
     }
+    if (sensor && sensor->port.empty())
+        return UsageError("--baud without --sensor PORT");
     return std::nullopt;
 }
 
@@ -137,7 +173,8 @@ int main(int argc, char** argv)
 {
     using namespace reelwise;
     PrepareStandardStreams();  // Windows: CR LF lines, a console's text as UTF-16
-    if (const std::optional<int> answered = AnswerWithoutWindow(argc, argv))
+    std::optional<SensorWanted> sensor;
+    if (const std::optional<int> answered = ReadArguments(argc, argv, sensor))
         return *answered;
     qtHandler = qInstallMessageHandler(OnMessageWhileConnecting);
     QApplication application(argc, argv);
@@ -149,6 +186,8 @@ int main(int argc, char** argv)
     try {
         QApplication::setWindowIcon(ApplicationIcon());
         TForm1 form(ProgramSettingsPlace(QCoreApplication::applicationFilePath(), ThisCopy));
+        if (sensor)
+            form.UseSensor(sensor->port, sensor->baud);
         termination.SetClose([&form] { form.close(); }, [&form] { return form.Closing(); });
         const auto windowGone = qScopeGuard([&termination] { termination.SetClose({}); });
         QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,

@@ -123,5 +123,33 @@ TEST(DocExamples, EveryWorkedExampleIsWhatTheToolPrints)
     }
 }
 
+// The sensor protocol's example: its board's lines, read by listen from
+// standard input, count as the text says.
+TEST(DocExamples, TheSensorProtocolsExampleCountsAsItsTextSays)
+{
+    std::ifstream file(std::string(REELWISE_SOURCE_DIR) + "/docs/sensor-protocol.md");
+    std::string lines, line;
+    while (std::getline(file, line) && line != "## An example") {
+    }
+    while (std::getline(file, line) && line.rfind("```", 0) != 0) {
+    }
+    while (std::getline(file, line) && line.rfind("```", 0) != 0)
+        lines += line + "\n";
+    ASSERT_FALSE(lines.empty()) << "no example in docs/sensor-protocol.md";
+    std::istringstream in(lines);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"listen", "-", "--csv"}, in, out, err), 0);
+    // The third cell of each row: the events.
+    std::vector<std::string> events;
+    std::istringstream rows(out.str());
+    std::getline(rows, line);  // the header
+    while (std::getline(rows, line)) {
+        const size_t second = line.find(',', line.find(',') + 1);
+        events.push_back(line.substr(second + 1, line.find(',', second + 1) - second - 1));
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"0", "0", "1", "2", "5", "4", "3"}));
+    EXPECT_EQ(err.str(), "7 counts read, 1 line skipped\n");
+}
+
 }  // namespace
 }  // namespace reelwise

@@ -31,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>  // geteuid
 
+#include "testsupport/PseudoTerminal.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/XSession.h"
 
@@ -111,6 +112,7 @@ protected:
         const std::string& display = (on != nullptr ? *on : *server).Display();
         std::vector<std::string> command = {programPath_.empty() ? folder.Path("reelwise") : programPath_};
         command.insert(command.begin(), wrapper_.begin(), wrapper_.end());
+        command.insert(command.end(), arguments_.begin(), arguments_.end());
         if (asAnotherUser)
             command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
         // A home of the test's, so that no run reads or writes the user's own
@@ -121,7 +123,7 @@ protected:
                                                "HOME=" + folder.Path("home"), "XDG_CONFIG_HOME="});
         program_ = Spawn(command, environment, files);
         ASSERT_GT(program_, 0);
-        window_ = SearchWindow("Reelwise", 60, display);
+        window_ = SearchWindow(caption_.c_str(), 60, display);
         ASSERT_FALSE(window_.empty()) << "no window";
     }
 
@@ -280,6 +282,8 @@ protected:
     std::string programPath_;               // the copy in the folder when empty
     std::vector<std::string> wrapper_;      // a command that starts the program
     std::vector<std::string> environment_;  // for the program, beside the display
+    std::vector<std::string> arguments_;    // the program's own
+    std::string caption_ = "Reelwise";      // the window to wait for
 };
 
 XServer* EndToEnd::server = nullptr;
@@ -393,6 +397,27 @@ TEST_F(EndToEnd, AHangupTheCallerIgnoredLeavesTheWindowOpen)
               "[General]\r\nEvents=1\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
 }
 
+// Started with a roller sensor, as the README's "Live from a roller
+// sensor" starts it: the board's counts move the counter, a line it garbled
+// is skipped and said in the caption, and the port is kept for the next
+// start beside the count.
+TEST_F(EndToEnd, CountsAlongWithARollerSensorAndKeepsItsPort)
+{
+    PseudoTerminal board;
+    ASSERT_FALSE(board.Port().empty());
+    // Waiting in the port for the program: the reference, 20 events on,
+    // and a garbled line, whose mention in the caption comes after the
+    // counts before it have moved the counter.
+    ASSERT_TRUE(board.Send("# board\r\n500\r\n520\r\n5#0\r\n"));
+    arguments_ = {"--sensor", board.Port()};
+    caption_ = "Reelwise - " + board.Port() + ", 1 line skipped";
+    Start();
+    EXPECT_EQ(CloseAndWait(), 0);
+    EXPECT_EQ(folder.Read("reelwise.ini"), "[General]\r\nEvents=20\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\n"
+                                           "Mode=0\r\n\r\n[Sensor]\r\nPort=" +
+                                               board.Port() + "\r\nBaud=115200\r\n\r\n");
+}
+
 // A settings file that never ends brings the error box at start. A signal
 // while it waits is a close request that waits for the window; Ctrl+C
 // after it ends the program at once, with code 0, writing nothing.
@@ -475,37 +500,42 @@ TEST_F(EndToEnd, AFolderThatCannotBeWrittenShowsTheErrorAndEndsWithCodeZero)
 }
 
 // What the program answers without a window: --help and --version with
-// status 0 once written (1 when the answer cannot be written), and Qt's own
-// reason with status 1 when the window cannot start, with a hint to the
-// display only where none is named.
+// status 0 once written (1 when the answer cannot be written), a usage
+// error with status 2, and Qt's own reason with status 1 when the window
+// cannot start, with a hint to the display only where none is named.
 TEST_F(EndToEnd, AnswersWithoutAWindow)
 {
     const struct {
-        const char* argument;  // nullptr: none
-        std::string output;    // where standard output goes: a file beside the test, or this one
+        std::vector<std::string> arguments;
+        std::string output;  // where standard output goes: a file beside the test, or this one
         std::vector<std::string> environment;
         int status;
         const char* outputStart;
         std::vector<std::string> errorHolds, errorLacks;
     } cases[] = {
-        {"--version", "", {}, 0, "reelwise 0.1.0\n", {}, {"reelwise:"}},
-        {"--help", "", {}, 0, "Usage: reelwise [--help] [--version]\n", {}, {"reelwise:"}},
-        {"--version", "/dev/full", {}, 1, "", {"reelwise: cannot write the answer: No space left on device\n"}, {}},
-        {nullptr, "", {"DISPLAY=", "WAYLAND_DISPLAY="}, 1, "",
+        {{"--version"}, "", {}, 0, "reelwise 0.1.0\n", {}, {"reelwise:"}},
+        {{"--help"}, "", {}, 0, "Usage: reelwise [--help] [--version] [--sensor PORT [--baud N]]\n", {}, {"reelwise:"}},
+        {{"--version"}, "/dev/full", {}, 1, "", {"reelwise: cannot write the answer: No space left on device\n"}, {}},
+        {{"--sensor"}, "", {}, 2, "", {"reelwise: --sensor needs a value\nRun with --help"}, {}},
+        {{"--sensor", "COM3", "--baud", "fast"}, "", {}, 2, "", {"reelwise: --baud: 'fast' is no baud rate\n"}, {}},
+        {{"--baud", "9600"}, "", {}, 2, "", {"reelwise: --baud without --sensor PORT\n"}, {}},
+        {{}, "", {"DISPLAY=", "WAYLAND_DISPLAY="}, 1, "",
          {"\nreelwise: ", "could not connect to display", "reelwise: cannot open the display; is DISPLAY set?\n"}, {}},
-        {nullptr, "", {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=nosuchplatform"}, 1, "",
+        {{}, "", {"DISPLAY=" + server->Display(), "QT_QPA_PLATFORM=nosuchplatform"}, 1, "",
          {"reelwise: ", "\"nosuchplatform\""}, {"is DISPLAY set?"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.argument != nullptr ? c.argument : "no argument") + " " + c.output);
+        std::string trace;
+        for (const std::string& argument : c.arguments)
+            trace += argument + " ";
+        SCOPED_TRACE(trace + c.output);
         const std::string output = c.output.empty() ? folder.Path("out.txt") : c.output;
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&files, 2, folder.Path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<std::string> command = {folder.Path("reelwise")};
-        if (c.argument != nullptr)
-            command.emplace_back(c.argument);
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
         std::vector<std::string> environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
                                                 "LSAN_OPTIONS=suppressions=" + folder.Path("leaks.supp")};
         for (const std::string& entry : c.environment) {
@@ -546,6 +576,36 @@ protected:
         prefix_ = prefix;
         wrapper_ = {"/usr/lib/wine/wine64"};
         environment_ = {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "QT_QPA_PLATFORM=windows"};
+    }
+
+    // Runs a Windows program to its end; its exit code, and what it wrote.
+    int RunWindows(const std::vector<std::string>& arguments, std::string* output = nullptr) const
+    {
+        std::vector<std::string> command = {"/usr/lib/wine/wine64"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> environment = environment_;
+        environment.push_back("DISPLAY=" + server->Display());
+        const std::string written = folder.Path("windows-output.txt");
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        const pid_t program = Spawn(command, environment, &files);
+        posix_spawn_file_actions_destroy(&files);
+        const int code = WaitForExit(program, 300000ms);
+        if (output != nullptr)
+            *output = folder.Read("windows-output.txt");
+        return code;
+    }
+
+    // Makes the serial port `name` (COM5) the Unix terminal at `path`, as a
+    // user maps a port in Wine's registry; Wine reads its ports when its
+    // server starts, so the server of the prefix is ended first.
+    void MapPort(const std::string& name, const std::string& path) const
+    {
+        ASSERT_EQ(RunWindows({"reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", name, "/t", "REG_SZ", "/d", path, "/f"}),
+                  0);
+        WaitForExit(Spawn({"/usr/lib/wine/wineserver", "-k"}, environment_), 60000ms);
     }
 
     std::string file_, prefix_;
@@ -615,6 +675,24 @@ TEST_F(WindowsCopy, ASaveThatFailsShowsTheErrorBoxAndEndsWithCodeZero)
     EXPECT_EQ(folder.Names("Locked/reelwise.ini"), std::vector<std::string>{});
 }
 
+// A board on a COM port (a pseudo-terminal that Wine maps to COM5): the
+// Windows program counts along with it, as `reelwise.exe --sensor COM5`,
+// and keeps the port beside the count.
+TEST_F(WindowsCopy, CountsAlongWithARollerSensorOnAComPort)
+{
+    PseudoTerminal board;
+    ASSERT_FALSE(board.Port().empty());
+    ASSERT_TRUE(board.Send("# board\r\n500\r\n520\r\n5#0\r\n"));
+    MapPort("COM5", board.Port());
+    CopyInto("Sensor");
+    arguments_ = {"--sensor", "COM5"};
+    caption_ = "Reelwise - COM5, 1 line skipped";
+    Start();
+    EXPECT_EQ(CloseAndWait(), 0);
+    EXPECT_EQ(ReadBeside("Sensor"), "[General]\r\nEvents=20\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\n"
+                                    "Mode=0\r\n\r\n[Sensor]\r\nPort=COM5\r\nBaud=115200\r\n\r\n");
+}
+
 // The Windows installer (the windows-installed build's, named by
 // REELWISE_WINDOWS_INSTALLER) under Wine, as a user or an administrator's
 // script runs it: installed silently into Program Files with a Start-menu
@@ -624,26 +702,6 @@ TEST_F(WindowsCopy, ASaveThatFailsShowsTheErrorBoxAndEndsWithCodeZero)
 class WindowsInstaller : public UnderWine {
 protected:
     void SetUp() override { SetUpWine("REELWISE_WINDOWS_INSTALLER"); }
-
-    // Runs a Windows program to its end; its exit code, and what it wrote.
-    int RunWindows(const std::vector<std::string>& arguments, std::string* output = nullptr) const
-    {
-        std::vector<std::string> command = {"/usr/lib/wine/wine64"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment = environment_;
-        environment.push_back("DISPLAY=" + server->Display());
-        const std::string written = folder.Path("windows-output.txt");
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-        const pid_t program = Spawn(command, environment, &files);
-        posix_spawn_file_actions_destroy(&files);
-        const int code = WaitForExit(program, 300000ms);
-        if (output != nullptr)
-            *output = folder.Read("windows-output.txt");
-        return code;
-    }
 
     // The Windows name of a file below the Windows drive.
     std::string WindowsName(const std::string& path) const

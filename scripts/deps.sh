@@ -19,7 +19,7 @@ if [ ${#packages[@]} -eq 0 ]; then
         fonts-liberation2 # the window's fonts
         fonts-dejavu-core # fallback for other characters
         libgtest-dev      # tests
-        xvfb xdotool libx11-dev # end-to-end tests: an X server, a user's hands, a close request
+        xvfb xauth xdotool libx11-dev # end-to-end tests: an X server (xvfb-run), a user's hands, a close request
         libbenchmark-dev  # bench/
         desktop-file-utils appstream lintian # checking the Debian package
     )

@@ -50,6 +50,15 @@ grep -q '<project_license>GPL-3.0-or-later</project_license>' "$root"/usr/share/
 }
 echo "copyright: GPL-3.0-or-later, fast_float, CLI11; metainfo: GPL-3.0-or-later"
 
+echo "== The documents the manual pages name"
+for document in $(zcat "$root"/usr/share/man/man1/*.1.gz | grep -o '/usr/share/doc/reelwise/[A-Za-z.-]*' | sort -u); do
+    if [ ! -f "$root$document" ]; then
+        echo "a manual page names $document, which the package lacks" >&2
+        exit 1
+    fi
+    echo "$document"
+done
+
 echo "== desktop-file-validate"
 desktop-file-validate "$root/usr/share/applications/reelwise.desktop"
 echo "== appstreamcli validate"

@@ -4,8 +4,9 @@
 # Installs what is missing, then builds and runs every test twice: once as
 # the program ships (warnings as errors), once under AddressSanitizer and
 # UndefinedBehaviorSanitizer, where any report fails the run. Then it builds
-# the Debian package and checks it, the installed copy included. Last, each
-# fuzz target runs for a minute (FUZZ_SECONDS to change that).
+# the Debian package and checks it, the installed copy included, and starts
+# the README's commands as a user does. Last, each fuzz target runs for a
+# minute (FUZZ_SECONDS to change that).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 scripts/package-test.sh
+
+echo "== The README's commands, started as a user starts them"
+scripts/quick-start-test.sh
 
 echo "== Fuzzing (libFuzzer, ASan + UBSan)"
 scripts/fuzz.sh

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Reelwise developers
+# Starts the README's commands of "Live from a roller sensor" as a user
+# types them, in an X server of their own: scripts/run.sh opens the window
+# on a port that is not there yet, scripts/simulate.sh then plays its tape
+# into that port, and the window counts every event of it. The tape is 5
+# seconds long rather than the README's ten minutes; everything else is the
+# README's text. The settings file of build/release is put back as it was.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${1:-}" != --inside ]; then
+    scripts/deps.sh xvfb xauth xdotool
+    exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "$0" --inside
+fi
+
+# The commands, from the README's block that holds them.
+readme_line() {
+    grep -m 1 "^$1" README.md || { echo "the README has no line '$1...'" >&2; exit 1; }
+}
+run_line=$(readme_line "scripts/run.sh --sensor ")
+simulate_line=$(readme_line "scripts/simulate.sh ")
+port=${run_line#scripts/run.sh --sensor }
+if [[ "$simulate_line" != *"--pty $port"* ]]; then
+    echo "the README's two commands name different ports: $run_line / $simulate_line" >&2
+    exit 1
+fi
+simulate_line=${simulate_line/--seconds 600/--seconds 5}
+
+settings=build/release/app/reelwise.ini
+kept=""
+if [ -e "$settings" ]; then
+    kept=$(mktemp)
+    cp -p "$settings" "$kept"
+fi
+window=""
+restore() {
+    if [ -n "$window" ]; then
+        kill "$window" 2>/dev/null || true
+        wait "$window" 2>/dev/null || true
+    fi
+    rm -f "$settings"
+    if [ -n "$kept" ]; then
+        mv "$kept" "$settings"
+    fi
+}
+trap restore EXIT
+rm -f "$settings"
+
+# Waits up to $1 seconds for a window whose caption matches the pattern $2.
+wait_for_caption() {
+    if ! timeout "$1" xdotool search --sync --name "^$2\$" >/dev/null; then
+        echo "no window captioned '$2'" >&2
+        exit 1
+    fi
+}
+
+echo "== $run_line"
+eval "$run_line &"
+window=$!
+wait_for_caption 1800 "Reelwise - $port: no such port.*"  # after the first build
+echo "== $simulate_line"
+eval "$simulate_line"
+# The window has read the tape's last line once the port has gone.
+wait_for_caption 120 "Reelwise - $port \\(unplugged\\)"
+kill -TERM "$window"
+wait "$window"
+window=""
+
+expected=$(build/release/cli/reelwise-cli simulate --speed 19.05 --seconds 5 --fast | tail -n 1 | tr -d '\r')
+found=$(tr -d '\r' <"$settings")
+for line in "Events=$expected" "Speed=19050" "[Sensor]" "Port=$port"; do
+    if ! grep -Fx -- "$line" <<<"$found" >/dev/null; then
+        echo "$settings lacks $line:" >&2
+        echo "$found" >&2
+        exit 1
+    fi
+done
+echo "The README's commands counted the simulated tape's $expected events"

@@ -17,8 +17,13 @@
 #                   the widgets on Qt's offscreen platform
 #   long-double-64  the core and its tests natively with long double as a
 #                   plain double, as with MSVC and on Apple Silicon
+#   firmware        the example roller sensor's firmware for an Arduino Uno
+#                   (Debian's Arduino makefile), run on a simulated
+#                   ATmega328P (simavr) while a roller turns its sensors,
+#                   its lines read by reelwise-cli listen
 #
-#   scripts/cross-test.sh [preset ...]   (default: windows aarch64 long-double-64)
+#   scripts/cross-test.sh [preset ...]
+#   (default: windows aarch64 long-double-64 firmware)
 #
 # Every one of them must pass every test, among them the digest of the
 # counter's figures and texts that the native build gives. GoogleTest is
@@ -28,7 +33,7 @@ cd "$(dirname "$0")/.."
 
 presets=("$@")
 if [ ${#presets[@]} -eq 0 ]; then
-    presets=(windows aarch64 long-double-64)
+    presets=(windows aarch64 long-double-64 firmware)
 fi
 
 packages=(cmake ninja-build googletest libfast-float-dev libcli11-dev)
@@ -38,6 +43,7 @@ for preset in "${presets[@]}"; do
         windows) packages+=(g++-mingw-w64-x86-64-posix wine64 icoutils librsvg2-bin fonts-liberation2 xvfb xauth) ;;
         aarch64) packages+=(g++-aarch64-linux-gnu qemu-user qt6-base-dev qt6-base-dev:arm64) ;;
         long-double-64) packages+=(g++) ;;
+        firmware) packages+=(g++ arduino-mk arduino-core-avr libsimavr-dev libelf-dev pkgconf) ;;
         *) echo "unknown preset: $preset" >&2; exit 2 ;;
     esac
 done
@@ -109,6 +115,14 @@ windows_packages_and_end_to_end() {
         build/test/tests/end_to_end_tests --gtest_filter='WindowsCopy.*:WindowsInstaller.*' || return 1
 }
 
+# This machine's reelwise-cli, the one the other platforms are held to.
+native_cli() {
+    if [ ! -x build/test/cli/reelwise-cli ]; then
+        cmake --preset test >/dev/null || return 1
+        cmake --build build/test -j "$jobs" --target reelwise-cli || return 1
+    fi
+}
+
 # The arm64 Debian package for a Raspberry Pi: the installed copy built for
 # arm64, packaged with arm64's dependencies, checked by lintian, unpacked
 # and run under qemu: both programs answer, and reelwise-cli's figures are
@@ -130,10 +144,7 @@ arm64_package() {
     local run=(/usr/bin/qemu-aarch64 -L /)
     "${run[@]}" "$root/usr/bin/reelwise" --version || return 1
     "${run[@]}" "$root/usr/bin/reelwise-cli" --version || return 1
-    if [ ! -x build/test/cli/reelwise-cli ]; then
-        cmake --preset test >/dev/null || return 1
-        cmake --build build/test -j "$jobs" --target reelwise-cli || return 1
-    fi
+    native_cli || return 1
     local arguments=(--csv --mode 3 --speed 38.10 table --from -500 --to 500000 --every 997)
     if ! cmp <("${run[@]}" "$root/usr/bin/reelwise-cli" "${arguments[@]}") \
         <(build/test/cli/reelwise-cli "${arguments[@]}"); then
@@ -143,8 +154,45 @@ arm64_package() {
     echo "the arm64 package's programs run; its table is the native one"
 }
 
+# The example firmware, built as a user builds it, on a simulated board: a
+# roller turned slowly gives every count, then the tape stands (a note); a
+# fast wind (10000 events a second) leaves lines out but never the last
+# count, and reelwise-cli listen counts every event of it.
+firmware() {
+    local out="$PWD/build/firmware"
+    mkdir -p "$out" || return 1
+    make -C examples/quadrature-counter OBJDIR="$out/uno" >"$out/make.log" 2>&1 || { cat "$out/make.log"; return 1; }
+    # (The makefile refuses a program too large for the board.)
+    avr-size -C --mcu=atmega328p "$out/uno/quadrature-counter.elf" | grep -E "^(Program|Data):" || return 1
+    # shellcheck disable=SC2046 # pkg-config's words are separate flags
+    g++ -std=c++20 -O2 -Wall -Wextra -Werror examples/quadrature-counter/simulation/roller-simulation.cpp \
+        $(pkg-config --cflags --libs simavr) -o "$out/roller-simulation" || return 1
+    local board=("$out/roller-simulation") elf="$out/uno/quadrature-counter.elf" printed expected
+    printed=$("${board[@]}" "$elf" +40 -20 2>/dev/null | tr -d '\r') || return 1
+    expected=$({ echo "# reelwise quadrature counter 1.0"; seq 0 40; seq 39 -1 20; echo "# alive"; }) || return 1
+    if [ "$printed" != "$expected" ]; then
+        echo "the board printed, for 2 turns forward and 1 back:" >&2
+        echo "$printed" >&2
+        return 1
+    fi
+    native_cli || return 1
+    local rows summary
+    rows=$("${board[@]}" --every 100 "$elf" +20000 -7000 2>/dev/null |
+        build/test/cli/reelwise-cli --csv listen - 2>"$out/summary.txt") || return 1
+    summary=$(cat "$out/summary.txt") || return 1
+    if [ "$(tail -n 1 <<<"$rows" | cut -d, -f2,3)" != "13000,13000" ] || [[ "$summary" != *" 0 lines skipped" ]]; then
+        echo "listen after a fast wind of 20000 events on and 7000 back: $(tail -n 1 <<<"$rows"); $summary" >&2
+        return 1
+    fi
+    echo "the firmware on a simulated Uno: every count of a slow turn; a fast wind's last count, 13000; $summary"
+}
+
 for preset in "${presets[@]}"; do
     echo "== $preset"
+    if [ "$preset" = firmware ]; then
+        firmware || failed+=("$preset")
+        continue
+    fi
     if [ "$preset" = mingw ] || [ "$preset" = windows ]; then
         # A Windows of its own for the run, made before the tests start
         # side by side (two first starts at once race to make it).

@@ -2,14 +2,20 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "window/SensorLink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
 namespace reelwise {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // How long the reader waits for bytes at a time: the latest a stop is seen.
 constexpr std::chrono::milliseconds ReadWait{50};
+// The window refreshes at most once a frame of a 60 Hz screen: a board that
+// sends 1,300 counts a second is some 60 batches of about 20 counts.
+constexpr std::chrono::milliseconds Frame{16};
 
 }  // namespace
 
@@ -31,36 +37,56 @@ void SensorLink::Run()
     SensorSession::State told = SensorSession::State::Opening;
     int64_t toldSkipped = 0;
     bool first = true;
+    bool held = false;              // news in pending_ that no queued delivery takes yet
+    Clock::time_point nextBatch{};  // the earliest the next batch may go
     while (!stop_) {
+        // News held for the next frame goes at its time, bytes or not.
+        std::chrono::milliseconds wait = ReadWait;
+        if (held)
+            wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(nextBatch - Clock::now()),
+                              std::chrono::milliseconds{0}, ReadWait);
         SensorSession::Round round;
-        session.Poll(ReadWait, round);
+        session.Poll(wait, round);
         const bool news = first || !round.counts.empty() || round.reconnected ||
                           session.CurrentState() != told || session.SkippedLines() != toldSkipped;
         first = false;
-        if (!news)
-            continue;
-        told = session.CurrentState();
-        toldSkipped = session.SkippedLines();
-        bool queue = false;
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            SensorSession::Round& pending = pending_.round;
-            // A new connection's counts replace what the window has not taken
-            // of the last one: the new reference comes first.
-            if (round.reconnected)
-                pending.counts.clear();
-            pending.counts.insert(pending.counts.end(), round.counts.begin(), round.counts.end());
-            pending.reconnected = pending.reconnected || round.reconnected;
-            pending.skipped += round.skipped;
-            pending_.state = told;
-            pending_.reason = session.Reason();
-            pending_.skipped = toldSkipped;
-            queue = !delivering_;
-            delivering_ = true;
+        if (news) {
+            told = session.CurrentState();
+            toldSkipped = session.SkippedLines();
+            Hold(round, told, session.Reason(), toldSkipped);
+            held = true;
         }
-        if (queue)
-            QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
+        if (held && Clock::now() >= nextBatch) {
+            bool queue = false;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                queue = !delivering_;
+                delivering_ = true;
+            }
+            // A delivery still queued takes the news with it.
+            if (queue)
+                QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
+            held = false;
+            nextBatch = Clock::now() + Frame;
+        }
     }
+}
+
+void SensorLink::Hold(const SensorSession::Round& round, SensorSession::State state, const std::string& reason,
+                      int64_t skipped)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    SensorSession::Round& pending = pending_.round;
+    // A new connection's counts replace what the window has not taken of the
+    // last one: the new reference comes first.
+    if (round.reconnected)
+        pending.counts.clear();
+    pending.counts.insert(pending.counts.end(), round.counts.begin(), round.counts.end());
+    pending.reconnected = pending.reconnected || round.reconnected;
+    pending.skipped += round.skipped;
+    pending_.state = state;
+    pending_.reason = reason;
+    pending_.skipped = skipped;
 }
 
 void SensorLink::Deliver()

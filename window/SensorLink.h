@@ -16,9 +16,10 @@ namespace reelwise {
 
 // A roller sensor read for the window: a thread of its own reads the port
 // (its waits never hold the window up), and what it reads reaches the
-// window through Qt's event loop as batches: however fast the board sends,
-// one batch waits at a time, taken whole by the window's next turn, so
-// nothing piles up and the window refreshes once a batch. Destroyed, it
+// window through Qt's event loop as batches, at most one a frame: however
+// fast the board sends, one batch waits at a time, taken whole by the
+// window's next turn, so nothing piles up and the window refreshes once a
+// batch. Destroyed, it
 // stops its thread and closes the port.
 class SensorLink : public QObject {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
 
 private:
     void Run();
+    // Adds what a read brought to the batch that waits for the window.
+    void Hold(const SensorSession::Round& round, SensorSession::State state, const std::string& reason,
+              int64_t skipped);
     void Deliver();
 
     std::string port_;

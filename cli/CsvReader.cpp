@@ -106,27 +106,30 @@ bool CsvReader::CutPlainRecord(std::vector<std::string_view>& cells, bool& done)
         searched += begin_;
     }
     const char* const start = buffer_.data() + begin_;
-    if (Find(start, lineEnd, '"') != lineEnd)
-        return true;  // quoted cells: the byte by byte way
-    done = true;
     const bool endsLine = lineEnd != buffer_.data() + end_;
-    if (static_cast<size_t>(lineEnd - start) + (endsLine ? 1 : 0) > MaxRecordBytes)
-        return Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes");
     const char* textEnd = lineEnd;
     if (endsLine && textEnd > start && textEnd[-1] == '\r')
         --textEnd;  // CR LF
+    if (Find(start, lineEnd, '"') != lineEnd)
+        return true;  // quoted cells: the byte by byte way
+    done = true;
+    if (static_cast<size_t>(lineEnd - start) + (endsLine ? 1 : 0) > MaxRecordBytes)
+        return Fail("a record longer than " + std::to_string(MaxRecordBytes) + " bytes");
     if (Find(start, textEnd, '\r') != textEnd)
         return Fail("a CR without LF");
+    // The cells are short, as a log's are: a search call for each comma
+    // would cost more than their bytes.
     cells.clear();
-    for (const char* cell = start;;) {
-        if (cells.size() == MaxRecordCells)
+    const char* cell = start;
+    for (const char* at = start; at != textEnd; ++at) {
+        if (*at != ',')
+            continue;
+        if (cells.size() == MaxRecordCells - 1)
             return Fail("a record of more than " + std::to_string(MaxRecordCells) + " cells");
-        const char* const comma = Find(cell, textEnd, ',');
-        cells.emplace_back(cell, static_cast<size_t>(comma - cell));
-        if (comma == textEnd)
-            break;
-        cell = comma + 1;
+        cells.emplace_back(cell, static_cast<size_t>(at - cell));
+        cell = at + 1;
     }
+    cells.emplace_back(cell, static_cast<size_t>(textEnd - cell));
     begin_ = static_cast<size_t>(lineEnd - buffer_.data()) + (endsLine ? 1 : 0);
     if (endsLine)
         ++line_;

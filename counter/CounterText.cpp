@@ -32,42 +32,42 @@ std::string CounterText(int mode, int32_t reading)
     }
 
     // The longest text is "596523.14.07".
-    TextBuffer<16> text;
-    // 64 bits, so that -2147483648 has its magnitude 2147483648.
-    int64_t value = reading;
-    if (IsSignedMode(mode)) {
-        text.Put(value < 0 ? '-' : ' ');
-        if (value < 0) {
-            value = -value;
+    return ShortText([mode, reading](TextWriter& text) {
+        // 64 bits, so that -2147483648 has its magnitude 2147483648.
+        int64_t value = reading;
+        if (IsSignedMode(mode)) {
+            text.Put(value < 0 ? '-' : ' ');
+            if (value < 0) {
+                value = -value;
+            }
         }
-    }
-    const bool tenths = mode == cmUnsigned6Tenths || mode == cmSigned7Tenths;
-    const int64_t tenth = value % TenthsPerSecond;
-    if (tenths) {
-        value /= TenthsPerSecond;
-    }
+        const bool tenths = mode == cmUnsigned6Tenths || mode == cmSigned7Tenths;
+        const int64_t tenth = value % TenthsPerSecond;
+        if (tenths) {
+            value /= TenthsPerSecond;
+        }
 
-    const int64_t hours = value / SecondsPerHour;
-    const int64_t minutes = value % SecondsPerHour / SecondsPerMinute;
-    const int64_t seconds = value % SecondsPerMinute;
+        const int64_t hours = value / SecondsPerHour;
+        const int64_t minutes = value % SecondsPerHour / SecondsPerMinute;
+        const int64_t seconds = value % SecondsPerMinute;
 
-    if (mode == cmUnsigned6) {
-        // Two hour digits that grow as needed: 100 hours give "100".
-        text.PutNumber(hours, 2);
-    } else if (hours > LargestShownHour) {
-        text.Put('?');
-    } else {
-        text.PutNumber(hours);
-    }
-    text.Put('.');
-    text.PutNumber(minutes, 2);
-    text.Put('.');
-    text.PutNumber(seconds, 2);
-    if (tenths) {
+        if (mode == cmUnsigned6) {
+            // Two hour digits that grow as needed: 100 hours give "100".
+            text.PutNumber(hours, 2);
+        } else if (hours > LargestShownHour) {
+            text.Put('?');
+        } else {
+            text.PutNumber(hours);
+        }
         text.Put('.');
-        text.PutNumber(tenth);
-    }
-    return text.Text();
+        text.PutNumber(minutes, 2);
+        text.Put('.');
+        text.PutNumber(seconds, 2);
+        if (tenths) {
+            text.Put('.');
+            text.PutNumber(tenth);
+        }
+    });
 }
 
 }  // namespace reelwise

@@ -16,12 +16,13 @@ std::string FieldText(double value, const FieldDesign& field, char decimalSepara
 
 CounterTexts DisplayOf(const Counter& counter, int mode, char decimalSeparator)
 {
-    CounterTexts texts;
-    texts.events = FieldText(counter.FEvents, EventsFieldDesign, decimalSeparator);
-    texts.metrage = FieldText(MetrageInMetres(counter.FMetrage), MetrageFieldDesign, decimalSeparator);
-    texts.rawTime = FieldText(RawTimeInSeconds(counter.FMetrage, counter.FSpeed), RawTimeFieldDesign, decimalSeparator);
-    texts.time = CounterText(mode, counter.FReading);
-    return texts;
+    // Each text made in its place, not moved there.
+    return CounterTexts{
+        FieldText(counter.FEvents, EventsFieldDesign, decimalSeparator),
+        FieldText(MetrageInMetres(counter.FMetrage), MetrageFieldDesign, decimalSeparator),
+        FieldText(RawTimeInSeconds(counter.FMetrage, counter.FSpeed), RawTimeFieldDesign, decimalSeparator),
+        CounterText(mode, counter.FReading),
+    };
 }
 
 void TypeIntoEvents(Counter& counter, double typed, int mode)

@@ -3,6 +3,7 @@
 #include "numbers/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -206,14 +207,26 @@ void PutScientific(NumberBuffer& out, bool negative, Decimal decimal, int precis
 // wherever the product's fraction is not within 1/1000 of one half, both
 // ways round to the same n. Near one half, beyond 2^40 units, for more than
 // nine decimals, or where the precision keeps fewer digits than n has: the
-// general way, and nothing is written.
-//   FixedFast(2743.194575, 11, 6) -> "2743.194575"     FixedFast(0.125, 11, 2) -> nothing (a tie)
+// general way.
+//   FixedFast(2743.194575, 11, 6) -> "2743.194575"     FixedFast(0.125, 11, 2) -> none (a tie)
 constexpr double FastUnitsBound = 1099511627776.0;  // 2^40
 constexpr double TieMargin = 1e-3;                  // of a unit of the last decimal
 constexpr int MaxFastDecimals = 9;
 constexpr double PowersOfTen[MaxFastDecimals + 1] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
-bool FixedFast(NumberBuffer& out, double value, int precision, int digits, char separator)
+// 10^n as a whole number, for n up to the 18 digits a text keeps.
+constexpr auto WholePowersOfTen = [] {
+    std::array<uint64_t, DecimalDigits + 1> powers{};
+    powers[0] = 1;
+    for (size_t n = 1; n < powers.size(); ++n)
+        powers[n] = powers[n - 1] * 10;
+    return powers;
+}();
+
+// The fast text is written straight into the string that is returned (see
+// ShortText): its longest, "-1099.511627776" (13 digits below 2^40 units, a
+// sign and a point), fits.
+bool FixedFast(std::string& text, double value, int precision, int digits, char separator)
 {
     if (digits > MaxFastDecimals)
         return false;
@@ -226,48 +239,31 @@ bool FixedFast(NumberBuffer& out, double value, int precision, int digits, char 
     if (std::fabs(fraction - 0.5) < TieMargin)
         return false;
     const uint64_t magnitude = below + (fraction > 0.5 ? 1 : 0);
-    char text[24];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, magnitude);
-    if (error != std::errc())
-        return false;
-    const int length = static_cast<int>(end - text);
     // n's digits are the significant digits the text keeps (the integer
     // digits and the decimals): all of them, within the precision. Zero has
     // none, and no sign.
-    if (magnitude != 0 && length > precision)
+    if (magnitude >= WholePowersOfTen[static_cast<size_t>(precision)])
         return false;
-    if (magnitude != 0 && std::signbit(value))
-        out.Put('-');
-    const int integerDigits = std::max(length - digits, 0);
-    if (integerDigits == 0)
-        out.Put('0');
-    else
-        out.Put(text, integerDigits);
-    if (digits > 0) {
-        out.Put(separator);
-        out.PutRepeated('0', std::max(digits - length, 0));
-        out.Put(text + integerDigits, length - integerDigits);
-    }
+    const auto scale = static_cast<uint64_t>(PowersOfTen[digits]);
+    const uint64_t whole = magnitude / scale;
+    const uint64_t decimals = magnitude % scale;
+    const bool negative = magnitude != 0 && std::signbit(value);
+    WriteShortText(text, [&](TextWriter& out) {
+        if (negative)
+            out.Put('-');
+        out.PutNumber(static_cast<int64_t>(whole));
+        if (digits > 0) {
+            out.Put(separator);
+            out.PutDigits(decimals, digits);
+        }
+    });
     return true;
 }
 
-}  // namespace
-
-std::string NumberToText(double value, TFloatFormat format, uint8_t precision, uint8_t digits,
-                         char decimalSeparator)
+// Any number in any format, from its 18-digit decimal.
+std::string GeneralText(double value, TFloatFormat format, int p, int d, char decimalSeparator)
 {
-    if (std::isnan(value)) {
-        return "NAN";
-    }
-    if (std::isinf(value)) {
-        return value < 0 ? "-INF" : "INF";
-    }
-    const int p = std::clamp(static_cast<int>(precision), MinPrecision, DecimalDigits);
-    const int d = digits;
     NumberBuffer out;
-    // FixedFast writes nothing where it declines.
-    if (format == ffFixed && FixedFast(out, value, p, d, decimalSeparator))
-        return out.Text();
     const bool negative = std::signbit(value);
     Decimal decimal = value == 0 ? Decimal{} : ToDecimal(std::fabs(value));
 
@@ -300,6 +296,23 @@ std::string NumberToText(double value, TFloatFormat format, uint8_t precision, u
         break;
     }
     return out.Text();
+}
+
+}  // namespace
+
+std::string NumberToText(double value, TFloatFormat format, uint8_t precision, uint8_t digits,
+                         char decimalSeparator)
+{
+    // One string, returned in place: the fast way writes its text into it.
+    std::string text;
+    const int p = std::clamp(static_cast<int>(precision), MinPrecision, DecimalDigits);
+    if (std::isnan(value))
+        text = "NAN";
+    else if (std::isinf(value))
+        text = value < 0 ? "-INF" : "INF";
+    else if (format != ffFixed || !FixedFast(text, value, p, digits, decimalSeparator))
+        text = GeneralText(value, format, p, digits, decimalSeparator);
+    return text;
 }
 
 }  // namespace reelwise

@@ -2,9 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 // reelwise-cli's table: a 1,000,000-row CSV to /dev/null, per row, beside
 // writing the very same bytes from memory, which is the floor of any table;
-// and verify reading that very table back as a counter's log.
+// and verify reading that very table back as a counter's log; listen
+// counting along with a million lines of a board, a row for each.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,21 +49,41 @@ void SameBytesFromMemoryToDevNull(benchmark::State& state)
 BENCHMARK(SameBytesFromMemoryToDevNull)->Unit(benchmark::kMillisecond);
 
 // The table as a log that agrees everywhere: every row computed and every
-// cell compared.
+// cell compared. The log is a file, read through the file layer as a log
+// file and standard input both are.
 void CliVerifyOfAMillionRows(benchmark::State& state)
 {
     std::ostringstream table, err;
     reelwise::RunCli(Table, table, err);
-    const std::string log = table.str();
-    const std::vector<std::string> verify = {"verify", "-", "--mode", "1"};
+    const std::filesystem::path log = std::filesystem::temp_directory_path() / "reelwise-bench-log.csv";
+    std::ofstream(log, std::ios::binary) << table.str();
+    const std::vector<std::string> verify = {"verify", log.string(), "--mode", "1"};
     for (auto _ : state) {
-        std::istringstream in(log);
         std::ostringstream out;
-        benchmark::DoNotOptimize(reelwise::RunCli(verify, in, out, err));
+        benchmark::DoNotOptimize(reelwise::RunCli(verify, out, err));
     }
+    std::filesystem::remove(log);
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 BENCHMARK(CliVerifyOfAMillionRows)->Unit(benchmark::kMillisecond);
+
+// A board's million counts on standard input, a CSV row for each to
+// /dev/null: the counts a second that listen keeps up with.
+void CliListenToAMillionLines(benchmark::State& state)
+{
+    std::string lines;
+    for (int64_t count = 0; count < Rows; ++count)
+        lines += std::to_string(count) + "\r\n";
+    std::ofstream devNull("/dev/null", std::ios::binary);
+    const std::vector<std::string> listen = {"listen", "-", "--csv"};
+    for (auto _ : state) {
+        std::istringstream in(lines);
+        std::ostringstream err;
+        benchmark::DoNotOptimize(reelwise::RunCli(listen, in, devNull, err));
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(CliListenToAMillionLines)->Unit(benchmark::kMillisecond);
 
 // Where the edges and the runs of a time lie: answered without a scan.
 void CliEdges(benchmark::State& state)

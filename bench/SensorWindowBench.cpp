@@ -234,15 +234,3 @@ void ADayOfLinesThroughListen(benchmark::State& state)
 BENCHMARK(ADayOfLinesThroughListen)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
 
 }  // namespace
-
-// Offscreen unless the caller chose a platform, like the widget tests.
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

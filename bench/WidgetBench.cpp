@@ -45,15 +45,3 @@ void OneClickToRepaint(benchmark::State& state)
 BENCHMARK(OneClickToRepaint);
 
 }  // namespace
-
-// Offscreen unless the caller chose a platform, like the widget tests.
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

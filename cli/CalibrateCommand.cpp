@@ -59,10 +59,7 @@ public:
             throw UsageError("give one of --metres and --seconds");
         int64_t target = 0, scale = 1;
         if (!metres_.empty()) {
-            const std::optional<int64_t> micrometres = ParseDecimal(metres_, 6);
-            if (!micrometres || *micrometres <= 0)
-                throw UsageError("--metres: '" + metres_ + "' is no positive length with at most six decimals");
-            target = *micrometres;
+            target = ParseMetres(metres_);
         } else {
             // T s at FSpeed (10 um/s) is T * 1000 * FSpeed / 100 um.
             const std::optional<int64_t> milliseconds = ParseDecimal(seconds_, 3);

@@ -65,6 +65,14 @@ int64_t ParseCount(const std::string& text, const char* option)
     return *count;
 }
 
+int64_t ParseMetres(const std::string& text)
+{
+    const std::optional<int64_t> micrometres = ParseDecimal(text, 6);
+    if (!micrometres || *micrometres <= 0)
+        throw UsageError("--metres: '" + text + "' is no positive length with at most six decimals");
+    return *micrometres;
+}
+
 int ParseMode(const std::string& text)
 {
     if (text == "none")

@@ -24,6 +24,11 @@ std::optional<int64_t> ParseDecimal(std::string_view text, int decimals);
 //   ParseCount("16", "--every") -> 16      ParseCount("0", "--every") -> UsageError
 int64_t ParseCount(const std::string& text, const char* option);
 
+// A length of tape in metres (--metres), more than 0 with at most six
+// decimals, in micrometres.
+//   ParseMetres("2743.2") -> 2743200000      ParseMetres("0") -> UsageError
+int64_t ParseMetres(const std::string& text);
+
 // The mode selector's index: "0" to "3", or "none" for -1.
 int ParseMode(const std::string& text);
 

@@ -48,24 +48,14 @@ private:
     std::ostream& out_;
 };
 
+// A serial port or a pseudo-terminal of its own, opened by the caller.
+template <class Port>
 class PortSink : public LineSink {
 public:
-    bool Open(const std::string& name, int baud) { return port_.Open(name, baud); }
-    bool Write(const std::string& bytes) override { return port_.Write(bytes); }
-    std::string Reason() const override { return port_.Reason(); }
+    bool Write(const std::string& bytes) override { return port.Write(bytes); }
+    std::string Reason() const override { return port.Reason(); }
 
-private:
-    SerialPort port_;
-};
-
-class PseudoTerminalSink : public LineSink {
-public:
-    bool Open(const std::string& name) { return port_.Open(name); }
-    bool Write(const std::string& bytes) override { return port_.Write(bytes); }
-    std::string Reason() const override { return port_.Reason(); }
-
-private:
-    VirtualPort port_;
+    Port port;
 };
 
 class SimulateCommand : public Command {
@@ -96,10 +86,7 @@ public:
         const int64_t umPerSecond = int64_t{c.start.FSpeed} * 10;
         int64_t length = 0;
         if (!metres_.empty()) {
-            const std::optional<int64_t> micrometres = ParseDecimal(metres_, 6);
-            if (!micrometres || *micrometres <= 0)
-                throw UsageError("--metres: '" + metres_ + "' is no positive length with at most six decimals");
-            length = *micrometres;
+            length = ParseMetres(metres_);
         } else {
             const int64_t seconds = seconds_.empty() ? 60 : ParseCount(seconds_, "--seconds");
             if (seconds > std::numeric_limits<int64_t>::max() / umPerSecond)
@@ -158,22 +145,22 @@ private:
     std::unique_ptr<LineSink> OpenSink(const CommandContext& c, int baud, std::string& reason) const
     {
         if (!to_.empty()) {
-            auto port = std::make_unique<PortSink>();
-            if (!port->Open(to_, baud)) {
-                reason = to_ + ": " + port->Reason();
+            auto sink = std::make_unique<PortSink<SerialPort>>();
+            if (!sink->port.Open(to_, baud)) {
+                reason = to_ + ": " + sink->Reason();
                 return nullptr;
             }
-            return port;
+            return sink;
         }
         if (!pty_.empty()) {
-            auto terminal = std::make_unique<PseudoTerminalSink>();
-            if (!terminal->Open(pty_)) {
-                reason = terminal->Reason();
+            auto sink = std::make_unique<PortSink<VirtualPort>>();
+            if (!sink->port.Open(pty_)) {
+                reason = sink->Reason();
                 return nullptr;
             }
             c.err << "reelwise-cli: the board's lines go to " << Printable(pty_)
                   << "; open it with reelwise --sensor " << Printable(pty_) << "\n";
-            return terminal;
+            return sink;
         }
         return std::make_unique<OutputSink>(c.out);
     }

@@ -6,6 +6,8 @@
 // console's code page (mojibake).
 #include "files/Console.h"
 
+#include "files/ErrnoWindows.h"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -115,19 +117,7 @@ private:
 
     static bool Failed()
     {
-        switch (::GetLastError()) {
-        case ERROR_BROKEN_PIPE:
-        case ERROR_NO_DATA:
-            errno = EPIPE;  // the reader has gone: ends quietly
-            break;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            errno = ENOSPC;
-            break;
-        default:
-            errno = EIO;
-            break;
-        }
+        SetErrnoFromWindowsError(::GetLastError());  // EPIPE for a reader gone: ends quietly
         return false;
     }
 

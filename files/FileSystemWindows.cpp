@@ -4,6 +4,8 @@
 // replacement that is one step on the disk, flushes that reach it.
 #include "files/FileSystem.h"
 
+#include "files/ErrnoWindows.h"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -20,42 +22,11 @@
 namespace reelwise {
 namespace {
 
-// The errno that the callers understand, for the Windows error.
-void SetErrno(DWORD error)
-{
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-        errno = ENOENT;
-        break;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        errno = EEXIST;
-        break;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-        errno = EACCES;
-        break;
-    case ERROR_SHARING_VIOLATION:  // another program holds the file, for a moment
-    case ERROR_LOCK_VIOLATION:
-        errno = EBUSY;
-        break;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        errno = ENOSPC;
-        break;
-    default:
-        errno = EIO;
-        break;
-    }
-}
 
 template <typename Result>
 Result Failed(Result result)
 {
-    SetErrno(::GetLastError());
+    SetErrnoFromWindowsError(::GetLastError());
     return result;
 }
 
@@ -357,7 +328,7 @@ bool FileSystem::Replace(const std::string& from, const std::string& to)
         errno = EBUSY;
         return false;
     }
-    SetErrno(error);
+    SetErrnoFromWindowsError(error);
     return false;
 }
 
@@ -381,7 +352,7 @@ bool FileSystem::ListFolder(const std::string& folder, std::vector<std::string>&
     const DWORD error = ::GetLastError();
     ::FindClose(listing);
     if (error != ERROR_NO_MORE_FILES) {
-        SetErrno(error);
+        SetErrnoFromWindowsError(error);
         return false;
     }
     return true;

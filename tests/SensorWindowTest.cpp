@@ -6,9 +6,15 @@
 // opened, and the choice kept in the settings file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 #include <cstdint>
 #include <filesystem>
@@ -125,6 +131,44 @@ TEST_F(SensorWindowTest, APortThatCannotBeOpenedIsSaidAndTheWindowWorksOn)
     form->UseSensor({});
     EXPECT_EQ(Caption(), "Reelwise");
     EXPECT_TRUE(errors.boxes.empty());
+}
+
+// The window's own menu, opened by a right click on it as a user opens it:
+// the port in use is listed and checked, and "None" stops counting along.
+TEST_F(SensorWindowTest, TheRightClickMenuChoosesThePort)
+{
+    PseudoTerminal board;
+    Open();
+    form->UseSensor(board.Port());
+    ASSERT_TRUE(WaitForCaption("Reelwise - " + board.Port() + " (waiting for counts)")) << Caption();
+    // Answers the menu once it shows: what it lists, and a click on `choice`.
+    const auto choose = [&](const QString& choice) {
+        std::vector<std::string> listed;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator())
+                    listed.push_back(action->text().toStdString() + (action->isChecked() ? " *" : ""));
+            }
+            for (QAction* action : menu->actions()) {
+                if (action->text() == choice)
+                    action->trigger();
+            }
+            menu->close();
+        });
+        // A place of the window itself, beside its controls.
+        QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, QPoint(2, 2));
+        return listed;
+    };
+    const std::vector<std::string> listed = choose(QStringLiteral("None"));
+    ASSERT_GE(listed.size(), 3u);
+    EXPECT_EQ(listed.front(), "Roller sensor");
+    EXPECT_NE(std::find(listed.begin(), listed.end(), board.Port() + " *"), listed.end());
+    EXPECT_EQ(listed.back(), "None");
+    EXPECT_EQ(Caption(), "Reelwise");
+    EXPECT_EQ(form->Sensor().port, "");
 }
 
 // The choice is kept in a section of its own, and found at the next start;

@@ -3,7 +3,9 @@
 // Any argument vector for reelwise-cli: the bytes cut at each NUL into
 // words (the first is the first word after the program's name). It must
 // answer with 0, 1 or 2 and never fail otherwise; a usage error names itself
-// on standard error and writes nothing else.
+// on standard error and writes nothing else. The roller sensor's commands
+// are left out: they wait for a tape's seconds or a port's lines, and open
+// the devices they name, which a fuzzer must not (their tests run them).
 
 #include <algorithm>
 #include <cstddef>
@@ -29,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             arguments.emplace_back();
         else
             arguments.back() += static_cast<char>(data[i]);
+    }
+    for (const char* waits : {"listen", "simulate"}) {
+        if (std::find(arguments.begin(), arguments.end(), waits) != arguments.end())
+            return 0;
     }
     std::ostringstream out, err;
     int status = -1;

@@ -42,7 +42,6 @@ public:
     // and adds what they bring to `round`.
     void Poll(std::chrono::milliseconds timeout, Round& round);
 
-    const std::string& Port() const { return port_; }
     State CurrentState() const { return state_; }
     // Why it is not open (Failed, Unplugged), as a person reads it.
     const std::string& Reason() const { return serial_.Reason(); }

@@ -309,10 +309,8 @@ void TForm1::FormCreate(QObject*)
     // last, a negative one selects none.
     std::optional<SensorChoice> sensor;
     rgMode->SetItemIndex(LoadSettings(FSettings, FCounter, FileSystem::Native(), &sensor));
-    if (sensor) {
-        FSensorChosen = true;
+    if (sensor)
         UseSensor(sensor->port, sensor->baud);
-    }
     feDia->SetValue(DiameterInMillimetres(FCounter.FDiameter));
     feStep->SetValue(FCounter.FStep);
     // Another stored speed selects no item and keeps the designed one.
@@ -325,9 +323,7 @@ void TForm1::FormCreate(QObject*)
 
 void TForm1::FormClose(QObject*, TCloseAction&)
 {
-    SaveSettings(
-        FSettings, FCounter, Mode(), [](const Exception& failure) { ErrorDisplay::Show({"Error", failure.Message()}); },
-        FileSystem::Native(), FSensorChosen ? &FSensorChoice : nullptr);
+    Save([](const Exception& failure) { ErrorDisplay::Show({"Error", failure.Message()}); });
 }
 
 void TForm1::SaveForSessionEnd()
@@ -336,12 +332,16 @@ void TForm1::SaveForSessionEnd()
         std::cerr << "reelwise: the settings were not saved: " << message << std::endl;
     };
     try {
-        SaveSettings(
-            FSettings, FCounter, Mode(), [&](const Exception& failure) { report(failure.Message()); },
-            FileSystem::Native(), FSensorChosen ? &FSensorChoice : nullptr);
+        Save([&](const Exception& failure) { report(failure.Message()); });
     } catch (const Exception& failure) {
         report(failure.Message());  // the file could not be read
     }
+}
+
+void TForm1::Save(const WriteFailureReport& reportWriteFailure)
+{
+    SaveSettings(FSettings, FCounter, Mode(), reportWriteFailure, FileSystem::Native(),
+                 FSensorChosen ? &FSensorChoice : nullptr);
 }
 
 void TForm1::UseSensor(const std::string& port, int baud)

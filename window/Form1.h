@@ -133,6 +133,8 @@ private:
     void BindHandlers();
     void UnbindHandlers();
 
+    // Writes the settings file, the sensor's section too once one was chosen.
+    void Save(const WriteFailureReport& reportWriteFailure);
     // Writes the counter's figures into the fields and the time text.
     void ShowCounter();
     int Mode() const;

@@ -39,9 +39,6 @@ public:
     ~SensorLink() override;
     Q_DISABLE_COPY_MOVE(SensorLink)
 
-    const std::string& Port() const { return port_; }
-    int Baud() const { return baud_; }
-
 private:
     void Run();
     // Adds what a read brought to the batch that waits for the window.

@@ -10,7 +10,9 @@
 #
 # The cache lies under ${XDG_CACHE_HOME:-~/.cache}/reelwise/, named by the Qt
 # version, the compiler's version and a digest of the options below, so that
-# a change of any of them builds anew. About 25 minutes on two cores.
+# a change of any of them builds anew. About 25 minutes on two cores, or
+# none where $REELWISE_BINARY_CACHE names a folder that holds this very
+# cache folder as an archive (scripts/binary-cache.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
@@ -59,6 +61,11 @@ digest=$(printf '%s\n' "${options[@]}" "$no_build_paths_rule" "$(cat cmake/toolc
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/reelwise
 prefix="$cache/qt-${version}-mingw${compiler}-${digest}"
 if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+# The same Qt from a folder of archives, where one is named ($REELWISE_BINARY_CACHE).
+if scripts/binary-cache.sh "$prefix"; then
     echo "$prefix"
     exit 0
 fi

@@ -8,6 +8,7 @@
 #include <QSessionManager>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -23,6 +24,7 @@
 #include "controls/ErrorDisplay.h"
 #include "files/Console.h"
 #include "runtime/AnswerStatus.h"
+#include "sensor/PortRates.h"
 
 namespace {
 
@@ -116,9 +118,11 @@ std::optional<int> ReadArguments(int argc, char** argv, std::optional<SensorWant
                 continue;
             }
             char* end = nullptr;
-            const long baud = std::strtol(value.c_str(), &end, 10);
-            if (end == value.c_str() || *end != '\0' || baud < 1 || baud > 4'000'000)
-                return UsageError("--baud: '" + value + "' is no baud rate");
+            errno = 0;
+            const long long baud = std::strtoll(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || errno != 0 || !reelwise::PortTakesBaud(baud))
+                return UsageError("--baud: '" + value + "' is none of the rates a port takes here: " +
+                                  reelwise::PortBauds());
             sensor->baud = static_cast<int>(baud);
         }
     }

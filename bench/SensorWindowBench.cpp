@@ -63,7 +63,11 @@ struct WindowWithBoard {
     {
         form.show();
         form.UseSensor(board.Port(), 115200);
-        return board.Send("0\r\n1\r\n") && WaitForCount(form, 1);
+        // Lines from before the open are thrown away, and so is its first.
+        const auto deadline = Clock::now() + std::chrono::minutes(1);
+        while (!form.windowTitle().endsWith(QStringLiteral("(waiting for counts)")) && Clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        return board.Send("\r\n0\r\n1\r\n") && WaitForCount(form, 1);
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "cli/Command.h"
 #include "cli/Printable.h"
+#include "sensor/PortRates.h"
 #include "counter/CounterFigures.h"
 #include "display/CounterDisplay.h"
 #include "display/FieldDesign.h"
@@ -63,6 +64,16 @@ int64_t ParseCount(const std::string& text, const char* option)
     if (!count || *count < 1)
         throw UsageError(std::string(option) + ": '" + text + "' is no whole number of 1 or more");
     return *count;
+}
+
+int ParseBaud(const std::string& text)
+{
+    if (text.empty())
+        return DefaultSensorBaud;
+    const std::optional<int64_t> baud = ParseDecimal(text, 0);
+    if (!baud || !PortTakesBaud(*baud))
+        throw UsageError("--baud: '" + text + "' is none of the rates a port takes here: " + PortBauds());
+    return static_cast<int>(*baud);
 }
 
 int64_t ParseMetres(const std::string& text)

@@ -29,6 +29,11 @@ int64_t ParseCount(const std::string& text, const char* option);
 //   ParseMetres("2743.2") -> 2743200000      ParseMetres("0") -> UsageError
 int64_t ParseMetres(const std::string& text);
 
+// A serial port's baud rate (--baud), one that this platform's ports take;
+// the default where none is given.
+//   ParseBaud("") -> 115200     ParseBaud("9600") -> 9600     ParseBaud("12345") -> UsageError (POSIX)
+int ParseBaud(const std::string& text);
+
 // The mode selector's index: "0" to "3", or "none" for -1.
 int ParseMode(const std::string& text);
 

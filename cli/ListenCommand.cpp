@@ -4,6 +4,7 @@
 // the board sends, as the window counts it.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -17,13 +18,14 @@
 #include "display/CounterDisplay.h"
 #include "files/FileReadBuffer.h"
 #include "sensor/SensorCounter.h"
-#include "sensor/SensorLine.h"
+#include "sensor/SensorReader.h"
 #include "sensor/SensorSession.h"
 
 namespace reelwise {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// The longest wait for bytes: the latest a stop (its time, Ctrl+C) is seen.
 constexpr std::chrono::milliseconds RoundWait{100};
 
 // Seconds since the start, to the millisecond: "12.345".
@@ -53,9 +55,7 @@ public:
     {
         const int64_t maxRows = rows_.empty() ? -1 : ParseCount(rows_, "--rows");
         const int64_t maxSeconds = seconds_.empty() ? -1 : ParseCount(seconds_, "--seconds");
-        const int64_t baud = baud_.empty() ? SerialPort::DefaultBaud : ParseCount(baud_, "--baud");
-        if (baud > 4'000'000)
-            throw UsageError("--baud: '" + baud_ + "' is no baud rate");
+        const int baud = ParseBaud(baud_);
         counter_ = c.start;
         context_ = &c;
         started_ = Clock::now();
@@ -65,12 +65,17 @@ public:
         };
         Sheet sheet(c.out, c.csv, {"arrival", "count", "events", "metrage", "raw_time", "time"});
         sheet_ = &sheet;
+        Deliver();  // the header, for a reader at the other end of a pipe
         const InterruptRequest interrupt;
-        int status = port_ == "-" ? ListenToInput(interrupt, due) : ListenToPort(static_cast<int>(baud), interrupt, due);
-        sheet.Flush();
+        int status = port_ == "-" ? ListenToInput(interrupt, due) : ListenToPort(baud, interrupt, due);
+        Deliver();
         std::ostream& summary = c.csv ? c.err : c.out;
         summary << counts_ << (counts_ == 1 ? " count" : " counts") << " read, " << skipped_
                 << (skipped_ == 1 ? " line" : " lines") << " skipped\n";
+        // Written before the end: a console closed on Windows ends the
+        // program as soon as this command is done.
+        c.out.flush();
+        c.err.flush();
         return status;
     }
 
@@ -82,12 +87,10 @@ private:
         while (!interrupt.Requested() && !due()) {
             SensorSession::Round round;
             session.Poll(RoundWait, round);
-            if (round.reconnected)
-                sensor_.Restart();
-            Take(round.counts, round.skipped, due);
+            Take(round, due);
             const SensorSession::State state = session.CurrentState();
             if ((state == SensorSession::State::Failed || state == SensorSession::State::Unplugged) && !wait_) {
-                sheet_->Flush();
+                Deliver();
                 context_->err << "reelwise-cli: " << Printable(port_) << ": " << session.Reason() << "\n";
                 return FailureStatus;
             }
@@ -95,53 +98,56 @@ private:
         return 0;
     }
 
-    // A board's lines from standard input (a log, simulate's output).
+    // A board's lines from standard input (a pipe from a board or from
+    // simulate, a log), read as they come, each read's rows out at once.
     template <class Due>
     int ListenToInput(const InterruptRequest& interrupt, Due due)
     {
-        std::vector<int64_t> counts;
-        int64_t skipped = 0;
-        SensorLineSplitter splitter(
-            [&](std::string_view text) {
-                const SensorLine line = ParseSensorLine(text);
-                if (line.kind == SensorLine::Kind::Count)
-                    counts.push_back(line.count);
-                else if (line.kind == SensorLine::Kind::Skipped)
-                    ++skipped;
-            },
-            [&] { ++skipped; });
+        SensorReader reader;
         std::streambuf& input = *context_->in.rdbuf();
+        // A live pipe is waited on in turns, so that the time and Ctrl+C
+        // are seen while it is quiet; a stream in memory has all at once.
+        auto* live = dynamic_cast<FileReadBuffer*>(&input);
         char bytes[64 * 1024];
         while (!interrupt.Requested() && !due()) {
-            const std::streamsize got = input.sgetn(bytes, sizeof bytes);
-            if (got <= 0)
+            if (live != nullptr && !live->WaitForBytes(static_cast<int>(RoundWait.count())))
+                continue;
+            if (input.sgetc() == std::streambuf::traits_type::eof())
                 break;
-            splitter.Feed(std::string_view(bytes, static_cast<size_t>(got)));
-            Take(counts, skipped, due);
-            counts.clear();
-            skipped = 0;
+            const std::streamsize ready = std::min<std::streamsize>(input.in_avail(), sizeof bytes);
+            const std::streamsize got = input.sgetn(bytes, std::max<std::streamsize>(ready, 1));
+            SensorReader::Round round;
+            reader.Feed(std::string_view(bytes, static_cast<size_t>(got)), round);
+            Take(round, due);
         }
         return 0;
     }
 
     // The counts of a round, each a row; the rows leave at the round's end,
-    // so that a person watching sees them as they come.
+    // so that a person watching, a log and a reading program see them as
+    // they come, while a fast pipe still writes in large pieces.
     template <class Due>
-    void Take(const std::vector<int64_t>& counts, int64_t skipped, Due due)
+    void Take(const SensorReader::Round& round, Due due)
     {
-        skipped_ += skipped;
-        for (const int64_t count : counts) {
+        skipped_ += round.skipped;
+        const std::string arrival = Seconds(Clock::now() - started_);
+        for (const SensorCount& count : round.counts) {
             if (due())
                 break;
             ++counts_;
             sensor_.Take(count, counter_, context_->mode);
             const CounterTexts texts = DisplayOf(counter_, context_->mode);
-            sheet_->Row({Seconds(Clock::now() - started_), std::to_string(count), texts.events, texts.metrage,
-                         texts.rawTime, texts.time});
+            sheet_->Row({arrival, std::to_string(count.count), texts.events, texts.metrage, texts.rawTime, texts.time});
             ++rowsWritten_;
         }
-        if (!counts.empty() && port_ != "-")
-            sheet_->Flush();
+        if (!round.counts.empty())
+            Deliver();
+    }
+
+    void Deliver()
+    {
+        sheet_->Flush();
+        context_->out.flush();
     }
 
     std::string port_, baud_, rows_, seconds_;

@@ -27,19 +27,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Where the lines go: standard output, a port, or a pseudo-terminal.
+// Where the lines go: standard output, a port, or a pseudo-terminal. A
+// write waits while nobody reads, until `stop` asks to give up.
 class LineSink {
 public:
     virtual ~LineSink() = default;
-    virtual bool Write(const std::string& bytes) = 0;
+    virtual bool Write(const std::string& bytes, const StopRequest& stop) = 0;
+    // The end: the lines written reach the reader before the sink closes.
+    virtual void Finish(const StopRequest&) {}
     virtual std::string Reason() const = 0;
 };
 
 class OutputSink : public LineSink {
 public:
     explicit OutputSink(std::ostream& out) : out_(out) {}
-    bool Write(const std::string& bytes) override
+    bool Write(const std::string& bytes, const StopRequest&) override
     {
         out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out_.flush();  // a reader at the other end of a pipe gets them now
         return static_cast<bool>(out_);
     }
     std::string Reason() const override { return "standard output refused the lines"; }
@@ -52,10 +57,20 @@ private:
 template <class Port>
 class PortSink : public LineSink {
 public:
-    bool Write(const std::string& bytes) override { return port.Write(bytes); }
+    bool Write(const std::string& bytes, const StopRequest& stop) override { return port.Write(bytes, stop); }
     std::string Reason() const override { return port.Reason(); }
 
     Port port;
+};
+
+// A pseudo-terminal throws away what its reader has not read when it
+// closes: the end waits while the reader reads.
+class PseudoTerminalSink : public PortSink<VirtualPort> {
+public:
+    void Finish(const StopRequest& stop) override { port.Drain(ReaderIdle, stop); }
+
+private:
+    static constexpr std::chrono::milliseconds ReaderIdle{2000};
 };
 
 class SimulateCommand : public Command {
@@ -80,7 +95,7 @@ public:
         if (!to_.empty() && !pty_.empty())
             throw UsageError("give one of --to and --pty");
         const int64_t rate = rate_.empty() ? 1300 : ParseCount(rate_, "--rate");
-        const int64_t baud = baud_.empty() ? SerialPort::DefaultBaud : ParseCount(baud_, "--baud");
+        const int baud = ParseBaud(baud_);
         const int64_t start = start_.empty() ? 0 : ParseWholeCount(start_);
         // The tape's length in micrometres: the speed (10 um/s) times the time.
         const int64_t umPerSecond = int64_t{c.start.FSpeed} * 10;
@@ -94,12 +109,13 @@ public:
             length = seconds * umPerSecond;
         }
         std::string reason;
-        const std::unique_ptr<LineSink> sink = OpenSink(c, static_cast<int>(baud), reason);
+        const std::unique_ptr<LineSink> sink = OpenSink(c, baud, reason);
         if (!sink) {
             c.err << "reelwise-cli: " << Printable(reason) << "\n";
             return FailureStatus;
         }
         const InterruptRequest interrupt;
+        const StopRequest stop = [&interrupt] { return interrupt.Requested(); };
         const Clock::time_point began = Clock::now();
         std::string lines;
         std::optional<int64_t> last;
@@ -119,7 +135,9 @@ public:
                 if (!fast_)
                     std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(
                                                               std::chrono::duration<double>(seconds)));
-                if (!lines.empty() && !sink->Write(lines)) {
+                if (!lines.empty() && !sink->Write(lines, stop)) {
+                    if (interrupt.Requested())
+                        return 0;  // Ctrl+C: the tape stops here
                     c.err << "reelwise-cli: " << Printable(sink->Reason()) << "\n";
                     return FailureStatus;
                 }
@@ -128,6 +146,7 @@ public:
             if (done)
                 break;
         }
+        sink->Finish(stop);
         return 0;
     }
 
@@ -153,7 +172,7 @@ private:
             return sink;
         }
         if (!pty_.empty()) {
-            auto sink = std::make_unique<PortSink<VirtualPort>>();
+            auto sink = std::make_unique<PseudoTerminalSink>();
             if (!sink->port.Open(pty_)) {
                 reason = sink->Reason();
                 return nullptr;

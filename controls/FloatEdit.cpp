@@ -161,6 +161,11 @@ std::string TFloatEdit::ValueText(char separator) const
     return NumberToText(FValue, FFormat, FPrecision, FDigits, separator);
 }
 
+bool TFloatEdit::Edited() const
+{
+    return hasFocus() && text() != (FValueVisible ? QString::fromLatin1(ValueText(DecimalSeparator())) : QString());
+}
+
 void TFloatEdit::UpdateText()
 {
     setText(FValueVisible ? QString::fromLatin1(ValueText(DecimalSeparator())) : QString());

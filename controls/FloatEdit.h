@@ -94,6 +94,10 @@ public:
     const TKeyEvent& OnKeyDown() const { return FOnKeyDown; }
     void SetOnKeyDown(TKeyEvent handler) { FOnKeyDown = std::move(handler); }
 
+    // Whether the user is typing a number not taken yet: the field has the
+    // focus and its text is not the text of its number.
+    bool Edited() const;
+
     // True when x is within the bounds (MinMaxCheck on) or OnValidateValue
     // accepts it (MinMaxCheck off).
     bool IsValidValue(double x);

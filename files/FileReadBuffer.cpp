@@ -19,6 +19,11 @@ FileReadBuffer::~FileReadBuffer()
         files_.Close(file_);
 }
 
+bool FileReadBuffer::WaitForBytes(int milliseconds)
+{
+    return gptr() < egptr() || files_.WaitReadable(file_, milliseconds);
+}
+
 FileReadBuffer::int_type FileReadBuffer::underflow()
 {
     if (gptr() < egptr())

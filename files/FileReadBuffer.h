@@ -23,6 +23,10 @@ public:
     FileReadBuffer& operator=(const FileReadBuffer&) = delete;
     ~FileReadBuffer() override;
 
+    // Waits up to `milliseconds` for bytes to read (or the end): false when
+    // none came in time, so that a reader of a live pipe can look up.
+    bool WaitForBytes(int milliseconds);
+
     // The reason of the failed read, errno's number; 0 while none failed.
     int Error() const { return error_; }
 

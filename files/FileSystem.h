@@ -105,6 +105,12 @@ public:
     // XDG rule asks of a configuration folder).
     virtual bool MakeFolders(const std::string& folder);
 
+    // Waits up to `milliseconds` until a read of the file would not wait:
+    // bytes are there, or its end, or an error for the read to report.
+    // True at once for a regular file; false when the time ran out or a
+    // signal came.
+    virtual bool WaitReadable(FileHandle file, int milliseconds);
+
     // The program's standard input, read with Read(): bytes as they come,
     // on every platform. Never to be closed.
     static FileHandle StandardInput();

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +145,12 @@ int64_t FileSystem::Read(FileHandle file, void* data, size_t size)
         got = ::read(DescriptorOf(file), data, size);
     } while (got < 0 && errno == EINTR);
     return got;
+}
+
+bool FileSystem::WaitReadable(FileHandle file, int milliseconds)
+{
+    pollfd wait{DescriptorOf(file), POLLIN, 0};
+    return ::poll(&wait, 1, milliseconds) > 0;
 }
 
 FileHandle FileSystem::StandardInput()

@@ -243,6 +243,29 @@ int64_t FileSystem::Read(FileHandle file, void* data, size_t size)
     return got;
 }
 
+bool FileSystem::WaitReadable(FileHandle file, int milliseconds)
+{
+    const HANDLE handle = HandleOf(file);
+    switch (::GetFileType(handle)) {
+    case FILE_TYPE_PIPE: {
+        // A pipe says what it holds, not when it will: looked at every 10 ms.
+        const ULONGLONG until = ::GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+        for (;;) {
+            DWORD waiting = 0;
+            if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0)
+                return true;  // bytes, or the writer gone: the read says which
+            if (::GetTickCount64() >= until)
+                return false;
+            ::Sleep(10);
+        }
+    }
+    case FILE_TYPE_CHAR:
+        return ::WaitForSingleObject(handle, static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0;
+    default:
+        return true;
+    }
+}
+
 FileHandle FileSystem::StandardInput()
 {
     return reinterpret_cast<FileHandle>(::GetStdHandle(STD_INPUT_HANDLE));

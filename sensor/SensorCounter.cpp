@@ -2,7 +2,29 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "sensor/SensorCounter.h"
 
+#include <algorithm>
+#include <exception>
+
+#include "counter/CounterConstants.h"
+
 namespace reelwise {
+
+int64_t SensorCounter::StepFor(const Counter& counter, int mode)
+{
+    const ModeLimitsRow* limits = LimitsOf(mode);
+    // No mode, or a roller of 0 mm, never wraps.
+    if (limits == nullptr || counter.FDiameter == 0)
+        return LargestStep;
+    const int64_t range = counter.MetrageToEvents(limits->MaxMetrage - limits->MinMetrage);
+    return std::clamp<int64_t>(range / 2, 1, LargestStep);
+}
+
+SensorCounter::Taken SensorCounter::Take(const SensorCount& count, Counter& counter, int mode)
+{
+    if (count.reference)
+        Restart();
+    return Take(count.count, counter, mode);
+}
 
 SensorCounter::Taken SensorCounter::Take(int64_t count, Counter& counter, int mode)
 {
@@ -16,10 +38,19 @@ SensorCounter::Taken SensorCounter::Take(int64_t count, Counter& counter, int mo
     if (difference > LargestMovement || difference < -LargestMovement)
         return Taken::NewReference;
     const int64_t direction = difference < 0 ? -1 : 1;
-    for (int64_t rest = difference < 0 ? -difference : difference; rest > 0; rest -= LargestStep) {
-        const int64_t step = rest < LargestStep ? rest : LargestStep;
-        counter.StepEvents(static_cast<int32_t>(direction * step), mode);
+    const int64_t largest = StepFor(counter, mode);
+    std::exception_ptr failure;
+    for (int64_t rest = difference < 0 ? -difference : difference; rest > 0; rest -= largest) {
+        const int64_t step = std::min(rest, largest);
+        try {
+            counter.StepEvents(static_cast<int32_t>(direction * step), mode);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
     }
+    if (failure)
+        std::rethrow_exception(failure);
     return Taken::Moved;
 }
 

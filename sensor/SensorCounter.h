@@ -9,35 +9,57 @@
 
 namespace reelwise {
 
+// A count the board sent, as the counter takes it: `reference` when it
+// begins anew (the first count of a connection, the first after the
+// board's start note), so that it moves nothing.
+struct SensorCount {
+    int64_t count = 0;
+    bool reference = false;
+
+    bool operator==(const SensorCount&) const = default;
+};
+
 // Moves the counter along with a roller sensor. The board's count is
 // absolute, so a lost line costs nothing: the first count after the port
 // opens is the reference, and each later one moves the counter by its
 // difference from the one before, through the counter's own step and wrap
-// rules, as the step buttons do. A difference of up to 65535 events (the
-// largest large step) is one step; a larger one is steps of 65535 events
-// and one of the rest, so that the counter wraps at every limit it passes,
-// as the hardware counter does. A difference beyond 2^31 events, which no
+// rules, as the step buttons do.
+//
+// A difference of 0 is no step: no event came, so the display does not
+// change, as the hardware counter's does not (a step of 0 would wrap a
+// state that a new diameter left past a limit). A larger difference is cut
+// into steps of at most LargestStep events (65535, the largest large step)
+// and at most half the mode's range in events, so that every step passes
+// at most one limit and the counter wraps at every limit it passes, for
+// every roller; the full steps come first, then one of the rest (none for
+// an exact multiple). A difference of more than 2^31 events, which no
 // roller makes between two lines, is no movement: that count becomes the
-// new reference (a board that restarted, a glitch). The board's count is
-// taken as a 64-bit register: from its largest value to its lowest is one
-// event on.
+// new reference (a board that restarted, a glitch); 2^31 itself moves. The
+// board's count is taken as a 64-bit register: from its largest value to
+// its lowest is one event on.
 //   reference 1000, then 1001    -> StepEvents(+1)
 //   reference 0, then 70000      -> StepEvents(+65535), StepEvents(+4465)
 class SensorCounter {
 public:
-    static constexpr int64_t LargestStep = 65535;               // events
+    static constexpr int64_t LargestStep = 65535;                 // events
     static constexpr int64_t LargestMovement = int64_t{1} << 31;  // events
 
     enum class Taken { Reference, Moved, NewReference };
 
     // Takes the board's count and moves `counter` in `mode` by its
-    // difference. Throws what a step throws (a speed of 0): the count is
-    // taken all the same, so that it is never applied twice.
+    // difference. Every step is made even when one throws (a speed of 0
+    // moves the count and the metrage, then fails at the reading); the
+    // first error is thrown after the last step, and the count is taken
+    // all the same, so that it is never applied twice.
     Taken Take(int64_t count, Counter& counter, int mode);
+    Taken Take(const SensorCount& count, Counter& counter, int mode);
 
     // A new connection: its first count is a reference again.
     void Restart() { last_.reset(); }
     bool HasReference() const { return last_.has_value(); }
+
+    // The largest step that passes at most one of the mode's limits.
+    static int64_t StepFor(const Counter& counter, int mode);
 
 private:
     std::optional<int64_t> last_;

@@ -8,13 +8,23 @@
 namespace reelwise {
 namespace {
 
-std::string_view Trimmed(std::string_view text)
+bool IsBlank(char c)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimmedEnd(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    return TrimmedEnd(text);
 }
 
 int HexDigit(char c)
@@ -28,14 +38,26 @@ int HexDigit(char c)
     return -1;
 }
 
+// The board's start note: "# reelwise", then its name, or nothing.
+bool IsStartNote(std::string_view note)
+{
+    note.remove_prefix(1);  // the "#"
+    note = Trimmed(note);
+    constexpr std::string_view Word = "reelwise";
+    return note.substr(0, Word.size()) == Word && (note.size() == Word.size() || IsBlank(note[Word.size()]));
+}
+
 }  // namespace
 
 SensorLine ParseSensorLine(std::string_view line)
 {
-    line = Trimmed(line);
-    if (!line.empty() && line.front() == '#')
-        return {SensorLine::Kind::Note, 0};
-    // The checksum: "*" and two hex digits, the XOR of every byte before it.
+    line = TrimmedEnd(line);
+    const std::string_view text = Trimmed(line);
+    if (!text.empty() && text.front() == '#')
+        return {IsStartNote(text) ? SensorLine::Kind::Start : SensorLine::Kind::Note, 0};
+    // The checksum: "*" and two hex digits, the XOR of every byte of the
+    // line before the "*", blanks included, as the board printed them.
+    std::string_view digits = text;
     const size_t star = line.find('*');
     if (star != std::string_view::npos) {
         if (line.size() != star + 3)
@@ -46,12 +68,13 @@ SensorLine ParseSensorLine(std::string_view line)
             sum ^= static_cast<unsigned char>(c);
         if (high < 0 || low < 0 || sum != static_cast<unsigned>(high * 16 + low))
             return {};
-        line = Trimmed(line.substr(0, star));
+        digits = Trimmed(line.substr(0, star));
     }
-    std::string_view digits = line;
-    if (!digits.empty() && digits.front() == '+')
+    // One sign at most: "+5" is 5, "+-5" and "++5" are no counts.
+    const bool plus = !digits.empty() && digits.front() == '+';
+    if (plus)
         digits.remove_prefix(1);
-    if (digits.empty() || digits.front() == '+')
+    if (digits.empty() || (plus && (digits.front() == '+' || digits.front() == '-')))
         return {};
     int64_t count = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
@@ -69,9 +92,18 @@ SensorLineSplitter::SensorLineSplitter(LineHandler onLine, LongLineHandler onLon
 void SensorLineSplitter::Feed(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const size_t end = bytes.find('\n');
+        // The LF of a CR LF whose CR ended the line before.
+        if (afterCr_ && bytes.front() == '\n') {
+            afterCr_ = false;
+            bytes.remove_prefix(1);
+            continue;
+        }
+        afterCr_ = false;
+        const size_t end = bytes.find_first_of("\r\n");
         const std::string_view piece = bytes.substr(0, end);
-        if (!tooLong_) {
+        if (dropping_) {
+            // Nothing is kept of it: the rest of a line begun before.
+        } else if (!tooLong_) {
             if (partial_.size() + piece.size() > MaxLineBytes) {
                 tooLong_ = true;
                 partial_.clear();
@@ -86,10 +118,12 @@ void SensorLineSplitter::Feed(std::string_view bytes)
         }
         if (end == std::string_view::npos)
             return;
-        if (tooLong_)
+        if (tooLong_ && !dropping_)
             onLongLine_();
         partial_.clear();
         tooLong_ = false;
+        dropping_ = false;
+        afterCr_ = bytes[end] == '\r';
         bytes.remove_prefix(end + 1);
     }
 }
@@ -98,6 +132,8 @@ void SensorLineSplitter::Restart()
 {
     partial_.clear();
     tooLong_ = false;
+    afterCr_ = false;
+    dropping_ = true;
 }
 
 }  // namespace reelwise

@@ -11,20 +11,24 @@
 namespace reelwise {
 
 // One line of a roller sensor's output, as docs/sensor-protocol.md defines
-// it: the board's count (a signed decimal, blanks around it allowed, with
-// an optional checksum "*HH"), a note for a person ("#" first), or
-// anything else, which is skipped.
+// it, without its line end: the board's count (a signed decimal, blanks
+// around it allowed, with an optional checksum "*HH", the XOR of every byte
+// before the "*"), a note for a person ("#" first), the board's start note
+// ("# reelwise" and its name: its count begins anew), or anything else,
+// which is skipped.
 //   "1234" -> count 1234       " -17 " -> count -17      "1234*04" -> count 1234
-//   "# board uno" -> note      "1234*05" -> skipped      "hello" -> skipped
+//   "# alive" -> note          "# reelwise counter 1.0" -> start
+//   "1234*05" -> skipped       "+-5" -> skipped          "hello" -> skipped
 struct SensorLine {
-    enum class Kind { Count, Note, Skipped } kind = Kind::Skipped;
+    enum class Kind { Count, Note, Start, Skipped } kind = Kind::Skipped;
     int64_t count = 0;  // Count: the board's count, any 64-bit value
 };
 SensorLine ParseSensorLine(std::string_view line);
 
-// Cuts a port's bytes into lines, ended by LF (a CR before it is part of the
-// end). A line longer than MaxLineBytes is skipped whole without being kept,
-// so that no input makes it hold more.
+// Cuts a port's bytes into lines. A line ends at LF, at CR LF, or at a CR
+// alone (some boards end their lines so); the line handed on is without its
+// end. A line longer than MaxLineBytes (its end not counted) is skipped
+// whole without being kept, so that no input makes it hold more.
 class SensorLineSplitter {
 public:
     static constexpr size_t MaxLineBytes = 80;
@@ -34,7 +38,9 @@ public:
     SensorLineSplitter(LineHandler onLine, LongLineHandler onLongLine);
 
     void Feed(std::string_view bytes);
-    // A new connection: a line cut by the end of the last one goes.
+    // A new connection: a line cut by the end of the last one goes, and so
+    // does whatever comes before the new connection's first line end, which
+    // may be the end of a line begun before the port was opened.
     void Restart();
 
 private:
@@ -42,6 +48,8 @@ private:
     LongLineHandler onLongLine_;
     std::string partial_;
     bool tooLong_ = false;
+    bool afterCr_ = false;   // the last byte was a CR: an LF now ends nothing more
+    bool dropping_ = false;  // until the first line end of a new connection
 };
 
 }  // namespace reelwise

@@ -8,26 +8,7 @@
 
 namespace reelwise {
 
-SensorSession::SensorSession(std::string port, int baud)
-    : port_(std::move(port)),
-      baud_(baud),
-      splitter_(
-          [this](std::string_view text) {
-              const SensorLine line = ParseSensorLine(text);
-              if (line.kind == SensorLine::Kind::Count) {
-                  round_->counts.push_back(line.count);
-                  state_ = State::Counting;
-              } else if (line.kind == SensorLine::Kind::Skipped) {
-                  ++round_->skipped;
-                  ++skipped_;
-              }
-          },
-          [this] {
-              ++round_->skipped;
-              ++skipped_;
-          })
-{
-}
+SensorSession::SensorSession(std::string port, int baud) : port_(std::move(port)), baud_(baud) {}
 
 void SensorSession::TryOpen(Round& round)
 {
@@ -40,8 +21,7 @@ void SensorSession::TryOpen(Round& round)
             state_ = State::Failed;
         return;
     }
-    splitter_.Restart();
-    round.reconnected = true;
+    reader_.Restart(round);
     state_ = State::Waiting;
 }
 
@@ -62,9 +42,9 @@ void SensorSession::Poll(std::chrono::milliseconds timeout, Round& round)
         nextTry_ = std::chrono::steady_clock::now() + RetryEvery;
         return;
     }
-    round_ = &round;
-    splitter_.Feed(std::string_view(bytes.data(), static_cast<size_t>(got)));
-    round_ = nullptr;
+    reader_.Feed(std::string_view(bytes.data(), static_cast<size_t>(got)), round);
+    if (reader_.HasCounted())
+        state_ = State::Counting;
 }
 
 }  // namespace reelwise

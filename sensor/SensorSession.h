@@ -5,17 +5,16 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "sensor/SensorLine.h"
+#include "sensor/SensorReader.h"
 #include "sensor/SerialPort.h"
 
 namespace reelwise {
 
 // A roller sensor on a port, as the window and `reelwise-cli listen` read
-// it: the port opened, its bytes cut into lines and the lines taken apart,
-// and the port opened again when it comes back after an unplug (tried once
-// a second), each new connection starting with a new reference.
+// it: the port opened, its bytes read into counts, and the port opened
+// again when it comes back after an unplug (tried once a second), each new
+// connection starting with a new reference.
 class SensorSession {
 public:
     // What is going on, as the user is told it.
@@ -27,16 +26,11 @@ public:
         Failed,     // cannot be opened (busy, no permission, no such port): tried again
     };
 
-    // What a round brought.
-    struct Round {
-        std::vector<int64_t> counts;  // the board's counts, in their order
-        int64_t skipped = 0;          // lines that are no part of the protocol
-        bool reconnected = false;     // the counts begin a new connection: a new reference
-    };
+    using Round = SensorReader::Round;
 
     static constexpr std::chrono::milliseconds RetryEvery{1000};
 
-    SensorSession(std::string port, int baud = SerialPort::DefaultBaud);
+    explicit SensorSession(std::string port, int baud = SerialPort::DefaultBaud);
 
     // Opens the port where it is due, then waits up to `timeout` for bytes
     // and adds what they bring to `round`.
@@ -46,7 +40,7 @@ public:
     // Why it is not open (Failed, Unplugged), as a person reads it.
     const std::string& Reason() const { return serial_.Reason(); }
     SerialPort::Fault Fault() const { return serial_.LastFault(); }
-    int64_t SkippedLines() const { return skipped_; }
+    int64_t SkippedLines() const { return reader_.SkippedLines(); }
 
 private:
     void TryOpen(Round& round);
@@ -54,10 +48,8 @@ private:
     std::string port_;
     int baud_;
     SerialPort serial_;
-    SensorLineSplitter splitter_;
+    SensorReader reader_;
     State state_ = State::Opening;
-    Round* round_ = nullptr;  // the round that the splitter's lines go to
-    int64_t skipped_ = 0;
     std::chrono::steady_clock::time_point nextTry_{};
 };
 

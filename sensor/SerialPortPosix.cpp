@@ -23,19 +23,39 @@ namespace reelwise {
 namespace {
 
 struct BaudRate {
-    int baud;
+    long baud;
     speed_t constant;
 };
 
-// The rates termios names everywhere; a board's USB port ignores the rate.
+// The rates termios names; a board's USB port ignores the rate.
 constexpr BaudRate BaudRates[] = {
-    {1200, B1200},     {2400, B2400},     {4800, B4800},   {9600, B9600},   {19200, B19200},
-    {38400, B38400},   {57600, B57600},   {115200, B115200}, {230400, B230400},
+    {1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
+    {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+    {230400, B230400},
+#ifdef B460800
+    {460800, B460800},
+#endif
+#ifdef B921600
+    {921600, B921600},
+#endif
 };
 
-std::string Describe(int error)
+const BaudRate* RateOf(int64_t baud)
 {
-    return std::strerror(error);
+    const auto rate =
+        std::find_if(std::begin(BaudRates), std::end(BaudRates), [baud](const BaudRate& r) { return r.baud == baud; });
+    return rate == std::end(BaudRates) ? nullptr : rate;
+}
+
+// What an open's failure means to the user.
+SerialPort::Fault OpenFaultOf(int error)
+{
+    switch (error) {
+    case ENOENT: case ENODEV: case ENXIO: return SerialPort::Fault::NotFound;
+    case EACCES: case EPERM: return SerialPort::Fault::NoPermission;
+    case EBUSY: return SerialPort::Fault::Busy;
+    default: return SerialPort::Fault::Other;
+    }
 }
 
 // The names below a folder, as full paths, sorted.
@@ -56,6 +76,19 @@ std::vector<std::string> Entries(const std::string& folder, const std::string& p
 }
 
 }  // namespace
+
+bool PortTakesBaud(int64_t baud)
+{
+    return RateOf(baud) != nullptr;
+}
+
+std::string PortBauds()
+{
+    std::string rates;
+    for (const BaudRate& rate : BaudRates)
+        rates += (rates.empty() ? "" : ", ") + std::to_string(rate.baud);
+    return rates;
+}
 
 struct SerialPort::Platform {
     int fd = -1;
@@ -97,37 +130,32 @@ bool SerialPort::Open(const std::string& name, int baud)
     Close();
     fault_ = Fault::None;
     reason_.clear();
-    const auto rate = std::find_if(std::begin(BaudRates), std::end(BaudRates),
-                                   [baud](const BaudRate& r) { return r.baud == baud; });
-    if (rate == std::end(BaudRates))
-        return Fail(Fault::BadBaud, std::to_string(baud) + " baud is none of the rates a port takes here");
+    const BaudRate* rate = RateOf(baud);
+    if (rate == nullptr)
+        return Fail(Fault::BadBaud, std::to_string(baud) + " is none of " + PortBauds());
     int fd;
     do {
         fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT || error == ENODEV || error == ENXIO)
-            return Fail(Fault::NotFound, "no such port (is the board plugged in?)");
-        if (error == EACCES || error == EPERM)
-            return Fail(Fault::NoPermission,
-                        "permission denied: add your user to the group that owns the port (on Debian and the "
-                        "Raspberry Pi: sudo adduser $USER dialout), then log in again");
-        if (error == EBUSY)
-            return Fail(Fault::Busy, "the port is in use by another program");
-        return Fail(Fault::Other, Describe(error));
+        const Fault fault = OpenFaultOf(error);
+        return Fail(fault, fault == Fault::Other ? std::strerror(error) : "");
     }
     // For this program alone: another that opens it the same way is told
     // it is busy (the lock holds for root as well).
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return Fail(Fault::Busy, "the port is in use by another program");
+        return Fail(Fault::Busy);
     }
     termios settings {};
     if (::tcgetattr(fd, &settings) != 0) {
         ::close(fd);
-        return Fail(Fault::NotAPort, "not a serial port");
+        return Fail(Fault::NotAPort);
     }
+    // No other open while this one lasts (root excepted); Close lifts it,
+    // or the next open of a port whose other end stays (a pseudo-terminal)
+    // would be refused to every user but root.
     ::ioctl(fd, TIOCEXCL);
     ::cfmakeraw(&settings);
     settings.c_cflag |= CLOCAL | CREAD;
@@ -136,22 +164,26 @@ bool SerialPort::Open(const std::string& name, int baud)
     settings.c_cc[VTIME] = 0;
     ::cfsetispeed(&settings, rate->constant);
     ::cfsetospeed(&settings, rate->constant);
+    platform_->fd = fd;
     if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
         const int error = errno;
-        ::close(fd);
-        return Fail(Fault::Other, "cannot set the port up: " + Describe(error));
+        Close();
+        return Fail(Fault::Other, std::string("cannot set the port up: ") + std::strerror(error));
     }
     // Where the port has the modem lines: a pseudo-terminal has none.
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd, TIOCMBIS, &lines);
-    platform_->fd = fd;
+    // What waited in the port (and its adapter) from before is old.
+    ::tcflush(fd, TCIFLUSH);
     return true;
 }
 
 void SerialPort::Close()
 {
-    if (platform_->fd >= 0)
+    if (platform_->fd >= 0) {
+        ::ioctl(platform_->fd, TIOCNXCL);
         ::close(platform_->fd);
+    }
     platform_->fd = -1;
 }
 
@@ -183,13 +215,15 @@ int64_t SerialPort::Read(char* data, size_t size, std::chrono::milliseconds time
     // Readable with nothing to read, a hang-up, an error: the other end
     // (the board, the pseudo-terminal's writer) has gone.
     Close();
-    Fail(Fault::Gone, "the port went away (unplugged?)");
+    Fail(Fault::Gone);
     return -1;
 }
 
-bool SerialPort::Write(std::string_view bytes)
+bool SerialPort::Write(std::string_view bytes, const StopRequest& stop)
 {
     while (!bytes.empty() && platform_->fd >= 0) {
+        if (stop && stop())
+            return Fail(Fault::Stopped);
         const ssize_t put = ::write(platform_->fd, bytes.data(), bytes.size());
         if (put > 0) {
             bytes.remove_prefix(static_cast<size_t>(put));
@@ -198,12 +232,13 @@ bool SerialPort::Write(std::string_view bytes)
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Full: wait a moment for room, then look whether to stop.
             pollfd wait{platform_->fd, POLLOUT, 0};
-            ::poll(&wait, 1, 1000);
+            ::poll(&wait, 1, 100);
             continue;
         }
         Close();
-        return Fail(Fault::Gone, "the port went away (unplugged?)");
+        return Fail(Fault::Gone);
     }
     return bytes.empty();
 }

@@ -4,6 +4,7 @@
 // short total timeout, so that a reader thread looks up often; no
 // overlapped I/O, which Wine does not complete for a COM port.
 #include "sensor/SerialPort.h"
+#include "sensor/PortFaultsWindows.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -57,7 +58,75 @@ std::wstring DeviceName(const std::string& name)
     return L"\\\\.\\" + Wide(name);
 }
 
+// The largest rate a Windows port is asked for; its driver may refuse less.
+constexpr long LargestBaud = 4'000'000;
+// How long a write waits for room before it looks whether to stop, and a
+// read for bytes until a reader sets its own wait.
+constexpr DWORD WriteWait = 100;  // ms
+constexpr DWORD FirstReadWait = 50;  // ms
+
+// A read takes whatever has come, at once, or waits up to `total`; a write
+// gives up after a moment, so that a full port never holds the writer
+// beyond a look at whether to stop.
+void SetTimeouts(HANDLE handle, DWORD& current, DWORD total)
+{
+    if (current == total)
+        return;
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadTotalTimeoutConstant = total;
+    timeouts.WriteTotalTimeoutConstant = WriteWait;
+    ::SetCommTimeouts(handle, &timeouts);
+    current = total;
+}
+
 }  // namespace
+
+// What an error of the port's calls means to the user. A USB adapter pulled
+// out while it was open fails every later call with one of the errors
+// below, which one depends on its driver: each is the port gone. Any other
+// error of an open port is its own (a framing error, an overrun): cleared,
+// and the port read on.
+SerialPort::Fault PortFaultOf(unsigned long error, bool opening)
+{
+    if (opening) {
+        switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return SerialPort::Fault::NotFound;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return SerialPort::Fault::Busy;
+        default:
+            return SerialPort::Fault::Other;
+        }
+    }
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_GEN_FAILURE:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_DEVICE_REMOVED:
+        return SerialPort::Fault::Gone;
+    default:
+        return SerialPort::Fault::Other;
+    }
+}
+
+bool PortTakesBaud(int64_t baud)
+{
+    return baud >= 1 && baud <= LargestBaud;
+}
+
+std::string PortBauds()
+{
+    return "any rate from 1 to " + std::to_string(LargestBaud) + " that the port's driver takes";
+}
 
 struct SerialPort::Platform {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -104,24 +173,21 @@ bool SerialPort::Open(const std::string& name, int baud)
     Close();
     fault_ = Fault::None;
     reason_.clear();
-    if (baud <= 0)
-        return Fail(Fault::BadBaud, std::to_string(baud) + " baud is no rate");
+    if (!PortTakesBaud(baud))
+        return Fail(Fault::BadBaud, std::to_string(baud) + " is not " + PortBauds());
     // Not shared: a port that another program holds is busy.
     const HANDLE handle = ::CreateFileW(DeviceName(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                         OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return Fail(Fault::NotFound, "no such port (is the board plugged in?)");
-        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
-            return Fail(Fault::Busy, "the port is in use by another program");
-        return Fail(Fault::Other, Describe(error));
+        const Fault fault = PortFaultOf(error, true);
+        return Fail(fault, fault == Fault::Other ? Describe(error) : "");
     }
     DCB settings{};
     settings.DCBlength = sizeof settings;
     if (!::GetCommState(handle, &settings)) {
         ::CloseHandle(handle);
-        return Fail(Fault::NotAPort, "not a serial port");
+        return Fail(Fault::NotAPort);
     }
     settings.BaudRate = static_cast<DWORD>(baud);
     settings.ByteSize = 8;
@@ -135,16 +201,22 @@ bool SerialPort::Open(const std::string& name, int baud)
     settings.fRtsControl = RTS_CONTROL_ENABLE;
     settings.fOutX = FALSE;
     settings.fInX = FALSE;
+    // A framing or overrun error (a noisy cable, a baud rate that differs)
+    // must not fail every later read, which would read as an unplug.
+    settings.fAbortOnError = FALSE;
     if (!::SetCommState(handle, &settings)) {
         const DWORD error = ::GetLastError();
         ::CloseHandle(handle);
-        return Fail(Fault::BadBaud, std::to_string(baud) + " baud: " + Describe(error));
+        return Fail(Fault::BadBaud, std::to_string(baud) + ": " + Describe(error));
     }
     // Where the port has the modem lines: a port mapped to a pseudo-terminal has none.
     ::EscapeCommFunction(handle, SETDTR);
     ::EscapeCommFunction(handle, SETRTS);
+    // What waited in the port (and its adapter) from before is old.
+    ::PurgeComm(handle, PURGE_RXCLEAR | PURGE_RXABORT);
     platform_->handle = handle;
     platform_->timeout = 0;
+    SetTimeouts(handle, platform_->timeout, FirstReadWait);
     return true;
 }
 
@@ -164,35 +236,35 @@ int64_t SerialPort::Read(char* data, size_t size, std::chrono::milliseconds time
 {
     if (platform_->handle == INVALID_HANDLE_VALUE)
         return -1;
-    const auto total = static_cast<DWORD>(std::max<int64_t>(timeout.count(), 1));
-    if (platform_->timeout != total) {
-        // Whatever has come, at once; else wait up to the total.
-        COMMTIMEOUTS timeouts{};
-        timeouts.ReadIntervalTimeout = MAXDWORD;
-        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-        timeouts.ReadTotalTimeoutConstant = total;
-        timeouts.WriteTotalTimeoutConstant = 5000;
-        ::SetCommTimeouts(platform_->handle, &timeouts);
-        platform_->timeout = total;
-    }
+    SetTimeouts(platform_->handle, platform_->timeout, static_cast<DWORD>(std::max<int64_t>(timeout.count(), 1)));
     DWORD got = 0;
     const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
     if (::ReadFile(platform_->handle, data, chunk, &got, nullptr))
         return got;
-    // The device went away (unplugged), or the port failed.
+    if (ClearedPortError(::GetLastError()))
+        return 0;
     Close();
-    Fail(Fault::Gone, "the port went away (unplugged?)");
+    Fail(Fault::Gone);
     return -1;
 }
 
-bool SerialPort::Write(std::string_view bytes)
+bool SerialPort::ClearedPortError(unsigned long error)
+{
+    DWORD errors = 0;
+    return PortFaultOf(error, false) != Fault::Gone && ::ClearCommError(platform_->handle, &errors, nullptr);
+}
+
+bool SerialPort::Write(std::string_view bytes, const StopRequest& stop)
 {
     while (!bytes.empty() && platform_->handle != INVALID_HANDLE_VALUE) {
+        if (stop && stop())
+            return Fail(Fault::Stopped);
         DWORD put = 0;
         const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
-        if (!::WriteFile(platform_->handle, bytes.data(), chunk, &put, nullptr)) {
+        // A write that times out has written part, or nothing: the rest next.
+        if (!::WriteFile(platform_->handle, bytes.data(), chunk, &put, nullptr) && !ClearedPortError(::GetLastError())) {
             Close();
-            return Fail(Fault::Gone, "the port went away (unplugged?)");
+            return Fail(Fault::Gone);
         }
         bytes.remove_prefix(put);
     }

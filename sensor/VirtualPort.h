@@ -2,34 +2,49 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "sensor/StopRequest.h"
+
 namespace reelwise {
 
 // A serial port without hardware, for trying Reelwise and for tests: a
-// pseudo-terminal whose port end the program opens under a name of the
-// caller's (a link), while the caller writes the board's lines into the
-// other end. POSIX has them; on Windows a virtual port pair (com0com) takes
-// its place, and Open says so.
+// pseudo-terminal whose port end a program opens (by its name, or by a
+// link of the caller's), while the caller writes the board's lines into
+// the other end. Raw, so that the lines arrive as written; the port end is
+// held open too, so that lines written before a reader comes wait there.
+// Closing it is unplugging the board. POSIX has them; on Windows a virtual
+// port pair (com0com) takes its place, and Open says so.
 class VirtualPort {
 public:
     VirtualPort();
     VirtualPort(const VirtualPort&) = delete;
     VirtualPort& operator=(const VirtualPort&) = delete;
-    ~VirtualPort();  // the link goes with it
+    ~VirtualPort();  // closes it; the link goes with it
 
-    // Makes the port and the link `name` to it (replacing a link of an
-    // earlier run). False with the reason.
-    bool Open(const std::string& name);
-    // Writes as the board does; false once nobody can read it any more.
-    bool Write(std::string_view bytes);
+    // Makes the port, and the link `link` to it where one is named
+    // (replacing a link of an earlier run, never a file). False with the
+    // reason.
+    bool Open(const std::string& link = {});
+    // The port's own name: "/dev/pts/7".
+    const std::string& Name() const { return name_; }
+    // Writes as the board does, waiting while the port is full; false once
+    // it cannot, or when `stop` asks to give up.
+    bool Write(std::string_view bytes, const StopRequest& stop = {});
+    // Waits until a reader has taken every byte written, so that closing
+    // throws none away: as long as the reader takes some within `idle`, and
+    // until `stop` asks to give up.
+    void Drain(std::chrono::milliseconds idle, const StopRequest& stop = {});
+    void Close();
     const std::string& Reason() const { return reason_; }
 
 private:
     struct Platform;
     std::unique_ptr<Platform> platform_;
+    std::string name_;
     std::string reason_;
 };
 

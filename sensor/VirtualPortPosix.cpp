@@ -2,7 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "sensor/VirtualPort.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +14,12 @@
 #include <cstring>
 
 namespace reelwise {
+namespace {
+
+// How often a wait looks whether to stop.
+constexpr int LookEvery = 100;  // ms
+
+}  // namespace
 
 struct VirtualPort::Platform {
     int board = -1;
@@ -22,16 +31,12 @@ VirtualPort::VirtualPort() : platform_(std::make_unique<Platform>()) {}
 
 VirtualPort::~VirtualPort()
 {
-    if (!platform_->link.empty())
-        ::unlink(platform_->link.c_str());
-    for (const int fd : {platform_->board, platform_->port}) {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    Close();
 }
 
-bool VirtualPort::Open(const std::string& name)
+bool VirtualPort::Open(const std::string& link)
 {
+    Close();
     char path[128] = {};
     termios raw {};
     ::cfmakeraw(&raw);
@@ -39,31 +44,78 @@ bool VirtualPort::Open(const std::string& name)
         reason_ = std::string("cannot make a pseudo-terminal: ") + std::strerror(errno);
         return false;
     }
+    // The board's end waits in poll, never in a write, so that a stop is seen.
+    ::fcntl(platform_->board, F_SETFL, ::fcntl(platform_->board, F_GETFL) | O_NONBLOCK);
+    for (const int fd : {platform_->board, platform_->port})
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    name_ = path;
+    if (link.empty())
+        return true;
     // Only a link of an earlier run is replaced, never a file of the user's.
     struct stat existing {};
-    if (::lstat(name.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode))
-        ::unlink(name.c_str());
-    if (::symlink(path, name.c_str()) != 0) {
-        reason_ = "cannot make the link " + name + ": " + std::strerror(errno);
+    if (::lstat(link.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode))
+        ::unlink(link.c_str());
+    if (::symlink(path, link.c_str()) != 0) {
+        reason_ = "cannot make the link " + link + ": " + std::strerror(errno);
         return false;
     }
-    platform_->link = name;
+    platform_->link = link;
     return true;
 }
 
-bool VirtualPort::Write(std::string_view bytes)
+void VirtualPort::Close()
+{
+    if (!platform_->link.empty())
+        ::unlink(platform_->link.c_str());
+    platform_->link.clear();
+    for (int* fd : {&platform_->board, &platform_->port}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+bool VirtualPort::Write(std::string_view bytes, const StopRequest& stop)
 {
     while (!bytes.empty()) {
-        const ssize_t put = ::write(platform_->board, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            reason_ = std::string("cannot write: ") + std::strerror(errno);
+        if (stop && stop()) {
+            reason_ = "stopped";
             return false;
         }
-        bytes.remove_prefix(static_cast<size_t>(put));
+        const ssize_t put = ::write(platform_->board, bytes.data(), bytes.size());
+        if (put > 0) {
+            bytes.remove_prefix(static_cast<size_t>(put));
+            continue;
+        }
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Full: nobody reads. Wait a moment for room, then look again.
+            pollfd wait{platform_->board, POLLOUT, 0};
+            ::poll(&wait, 1, LookEvery);
+            continue;
+        }
+        reason_ = std::string("cannot write: ") + std::strerror(put < 0 ? errno : EIO);
+        return false;
     }
     return true;
+}
+
+void VirtualPort::Drain(std::chrono::milliseconds idle, const StopRequest& stop)
+{
+    int waiting = 0;
+    int waitedBefore = -1;
+    auto lastProgress = std::chrono::steady_clock::now();
+    while (platform_->port >= 0 && ::ioctl(platform_->port, FIONREAD, &waiting) == 0 && waiting > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (waiting != waitedBefore) {
+            waitedBefore = waiting;
+            lastProgress = now;
+        }
+        if (now - lastProgress >= idle || (stop && stop()))
+            return;
+        ::poll(nullptr, 0, 10);
+    }
 }
 
 }  // namespace reelwise

@@ -18,9 +18,13 @@ bool VirtualPort::Open(const std::string&)
     return false;
 }
 
-bool VirtualPort::Write(std::string_view)
+bool VirtualPort::Write(std::string_view, const StopRequest&)
 {
     return false;
 }
+
+void VirtualPort::Drain(std::chrono::milliseconds, const StopRequest&) {}
+
+void VirtualPort::Close() {}
 
 }  // namespace reelwise

@@ -10,6 +10,7 @@
 
 #include "files/FileSystem.h"
 #include "runtime/Exception.h"
+#include "sensor/PortRates.h"
 #include "settings/SettingsPlace.h"
 
 namespace reelwise {
@@ -34,7 +35,6 @@ inline constexpr int32_t DefaultMode = 0;
 inline constexpr std::string_view SensorSection = "Sensor";
 inline constexpr std::string_view SensorPortKey = "Port";
 inline constexpr std::string_view SensorBaudKey = "Baud";
-inline constexpr int32_t DefaultSensorBaud = 115200;
 struct SensorChoice {
     std::string port;  // empty: none
     int32_t baud = DefaultSensorBaud;

@@ -405,13 +405,16 @@ TEST_F(EndToEnd, CountsAlongWithARollerSensorAndKeepsItsPort)
 {
     PseudoTerminal board;
     ASSERT_FALSE(board.Port().empty());
-    // Waiting in the port for the program: the reference, 20 events on,
-    // and a garbled line, whose mention in the caption comes after the
-    // counts before it have moved the counter.
-    ASSERT_TRUE(board.Send("# board\r\n500\r\n520\r\n5#0\r\n"));
+    // A count from before the program, waiting in the port: old, thrown away.
+    ASSERT_TRUE(board.Send("12346\r\n"));
     arguments_ = {"--sensor", board.Port()};
-    caption_ = "Reelwise - " + board.Port() + ", 1 line skipped";
+    caption_ = "Reelwise - " + board.Port() + " \\(waiting for counts\\)";
     Start();
+    // The board's lines: the reference, 20 events on, and a garbled line,
+    // whose mention in the caption comes after the counts before it have
+    // moved the counter.
+    ASSERT_TRUE(board.Send("# board\r\n500\r\n520\r\n5#0\r\n"));
+    ASSERT_FALSE(SearchWindow(("Reelwise - " + board.Port() + ", 1 line skipped").c_str(), 60).empty());
     EXPECT_EQ(CloseAndWait(), 0);
     EXPECT_EQ(folder.Read("reelwise.ini"), "[General]\r\nEvents=20\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\n"
                                            "Mode=0\r\n\r\n[Sensor]\r\nPort=" +
@@ -682,12 +685,14 @@ TEST_F(WindowsCopy, CountsAlongWithARollerSensorOnAComPort)
 {
     PseudoTerminal board;
     ASSERT_FALSE(board.Port().empty());
-    ASSERT_TRUE(board.Send("# board\r\n500\r\n520\r\n5#0\r\n"));
+    ASSERT_TRUE(board.Send("12346\r\n"));  // from before the program: thrown away
     MapPort("COM5", board.Port());
     CopyInto("Sensor");
     arguments_ = {"--sensor", "COM5"};
-    caption_ = "Reelwise - COM5, 1 line skipped";
+    caption_ = "Reelwise - COM5 \\(waiting for counts\\)";
     Start();
+    ASSERT_TRUE(board.Send("# board\r\n500\r\n520\r\n5#0\r\n"));
+    ASSERT_FALSE(SearchWindow("Reelwise - COM5, 1 line skipped", 60).empty());
     EXPECT_EQ(CloseAndWait(), 0);
     EXPECT_EQ(ReadBeside("Sensor"), "[General]\r\nEvents=20\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\n"
                                     "Mode=0\r\n\r\n[Sensor]\r\nPort=COM5\r\nBaud=115200\r\n\r\n");

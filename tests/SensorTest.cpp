@@ -28,16 +28,28 @@ TEST(SensorLine, CountsNotesAndWhatIsSkipped)
         int64_t count;
     } cases[] = {
         {"1234", Kind::Count, 1234},
-        {"1234\r", Kind::Count, 1234},  // CR LF
         {" -17 ", Kind::Count, -17},
         {"+5", Kind::Count, 5},
+        {"+-5", Kind::Skipped, 0},  // one sign at most
+        {"-+5", Kind::Skipped, 0},
         {"0", Kind::Count, 0},
         {"9223372036854775807", Kind::Count, std::numeric_limits<int64_t>::max()},
         {"-9223372036854775808", Kind::Count, std::numeric_limits<int64_t>::min()},
         {"1234*04", Kind::Count, 1234},  // '1' ^ '2' ^ '3' ^ '4' is 0x04
         {"-17*2B", Kind::Count, -17},    // '-' ^ '1' ^ '7' is 0x2B
+        // Every byte before the "*" counts, blanks too: "%6ld*%02X" prints
+        // "  1234*04" (two blanks cancel) and "   123*10" (' ' ^ '1' ^ '2' ^ '3').
+        {"  1234*04", Kind::Count, 1234},
+        {"   123*10", Kind::Count, 123},
+        {"   123*30", Kind::Skipped, 0},  // the XOR of the digits alone
+        {"1234 *24", Kind::Count, 1234},
+        {"1234*04  ", Kind::Count, 1234},
         {"# quadrature counter, 20 edges a turn", Kind::Note, 0},
         {"#", Kind::Note, 0},
+        {"# alive", Kind::Note, 0},
+        {"# reelwise quadrature counter 1.0", Kind::Start, 0},
+        {"#reelwise", Kind::Start, 0},
+        {"# reelwiser", Kind::Note, 0},
         {"1234*05", Kind::Skipped, 0},  // a wrong checksum
         {"1234*0", Kind::Skipped, 0},
         {"1234*0g", Kind::Skipped, 0},
@@ -65,21 +77,29 @@ TEST(SensorLine, LinesFromBytesAsTheyArrive)
     std::vector<std::string> lines;
     int tooLong = 0;
     SensorLineSplitter splitter([&](std::string_view line) { lines.emplace_back(line); }, [&] { ++tooLong; });
-    const std::string bytes = "12\r\n13\n\n# hi\r\n" + std::string(1'000'000, 'x') + "\n14\r\n15";
+    // Lines end at LF, CR LF or a CR alone; the bound counts a line
+    // without its end, so 80 bytes pass with either end and 81 do not.
+    const std::string eighty(80, '8');
+    const std::string bytes = "12\r\n13\n\n# hi\r\n" + std::string(1'000'000, 'x') + "\n14\r\n" + eighty + "\r\n" +
+                              eighty + "\n" + eighty + "9\r\n20\r21\r\r22\n15";
     for (size_t cut : {size_t{1}, size_t{3}, size_t{7}, size_t{4096}}) {
         SCOPED_TRACE(cut);
         lines.clear();
         tooLong = 0;
         splitter.Restart();
+        splitter.Feed("\n");  // the first line end of a connection
         for (size_t at = 0; at < bytes.size(); at += cut)
             splitter.Feed(std::string_view(bytes).substr(at, cut));
-        EXPECT_EQ(lines, (std::vector<std::string>{"12\r", "13", "", "# hi\r", "14\r"}));
-        EXPECT_EQ(tooLong, 1);
+        EXPECT_EQ(lines, (std::vector<std::string>{"12", "13", "", "# hi", "14", eighty, eighty, "20", "21", "", "22"}));
+        EXPECT_EQ(tooLong, 2);
     }
-    // A line cut by the end of a connection goes with it.
+    // A new connection: a line cut by the end of the last goes with it, and
+    // so does all up to its own first line end.
     lines.clear();
+    splitter.Feed("17");
     splitter.Restart();
-    splitter.Feed("16\n");
+    splitter.Feed("46\r");
+    splitter.Feed("\n16\n");
     EXPECT_EQ(lines, std::vector<std::string>{"16"});
 }
 
@@ -110,6 +130,12 @@ TEST(SensorCounter, TheBoardsCountsMoveTheCounterAsItsStepsDo)
         {"a board's register wrapping is one event on", cmSigned6, 0,
          {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()}, 1},
         {"a jump beyond 2^31 is a new reference", cmSigned6, 0, {0, 3'000'000'000, 3'000'000'005}, 5},
+        {"2^31 + 1 is a new reference", cmSigned6, 0, {0, (int64_t{1} << 31) + 1}, 0},
+        // 2^31 events moves: 32768 steps of 65535 and one of 32768, in mode
+        // 0 each wrapping as it passes a limit
+        {"2^31 moves", -1, 0, {0, int64_t{1} << 31}, std::numeric_limits<int32_t>::min()},
+        {"a repeated count is no step", cmSigned6, 0, {5, 5, 5}, 0},
+        {"an exact multiple of 65535 has no step of 0", -1, 0, {0, 131070}, 131070},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,6 +149,15 @@ TEST(SensorCounter, TheBoardsCountsMoveTheCounterAsItsStepsDo)
         EXPECT_EQ(counter.FEvents, c.events);
         EXPECT_EQ(counter.FMetrage, counter.EventsToMetrage(counter.FEvents));
     }
+    // A count marked as a reference moves nothing, whatever came before.
+    {
+        Counter counter;
+        SensorCounter sensor;
+        sensor.Take(100, counter, cmSigned6);
+        EXPECT_EQ(sensor.Take(SensorCount{7, true}, counter, cmSigned6), SensorCounter::Taken::Reference);
+        sensor.Take(SensorCount{9, false}, counter, cmSigned6);
+        EXPECT_EQ(counter.FEvents, 2);
+    }
     // A new connection's first count is a reference again: no jump.
     Counter counter;
     SensorCounter sensor;
@@ -131,6 +166,59 @@ TEST(SensorCounter, TheBoardsCountsMoveTheCounterAsItsStepsDo)
     sensor.Restart();
     EXPECT_EQ(sensor.Take(5000, counter, cmSigned6), SensorCounter::Taken::Reference);
     EXPECT_EQ(counter.FEvents, 10);
+}
+
+// A roller so large that one step of 65535 events spans a mode's whole
+// range: the steps are cut to half the range, so that the counter still
+// wraps at every limit it passes, as that many presses of ">" would. An
+// event of a 533 mm roller is 533000 x 3.14158 / 20 = 83723.107 um, so
+// mode 0's range (5486.4 m) is 65530 whole events: the step is 32765. At
+// 266 mm mode 2's 2743.2 m are 65653 events of 41783.014 um; at 3331 mm
+// mode 1's 34290 m are 65535 of 523230.149 um; at 65535 mm mode 3's are 532.
+TEST(SensorCounter, ALargeRollerWrapsAtEveryLimitItPasses)
+{
+    const struct {
+        uint32_t diameter;  // um
+        int mode;
+        int64_t step;       // the largest step
+    } cases[] = {
+        {37900, cmSigned6, 65535},        {533000, cmSigned6, 32765},  {266000, cmUnsigned6Tenths, 32826},
+        {3331000, cmUnsigned6, 32767},    {65535000, cmSigned7Tenths, 266}, {37900, -1, 65535},
+        {0, cmSigned6, 65535},  // no event has a length: nothing wraps
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.diameter);
+        Counter counter;
+        counter.FDiameter = c.diameter;
+        EXPECT_EQ(SensorCounter::StepFor(counter, c.mode), c.step);
+        if (c.diameter == 0)
+            continue;
+        // 200000 events on from 0, one at a time and as one jump of the board.
+        Counter stepped = counter;
+        for (int i = 0; i < 200000; ++i)
+            stepped.StepEvents(1, c.mode);
+        SensorCounter sensor;
+        sensor.Take(0, counter, c.mode);
+        sensor.Take(200000, counter, c.mode);
+        EXPECT_EQ(counter.FEvents, stepped.FEvents);
+        EXPECT_EQ(counter.FMetrage, stepped.FMetrage);
+    }
+}
+
+// A speed of 0 (a settings file's) fails every step at the reading, after
+// the count and the metrage moved: every step of a jump is made all the
+// same, and the error comes after the last.
+TEST(SensorCounter, AFailingStepLosesNoMovement)
+{
+    Counter counter;
+    counter.FSpeed = 0;
+    SensorCounter sensor;
+    sensor.Take(0, counter, cmSigned6);
+    EXPECT_THROW(sensor.Take(70000, counter, cmSigned6), EDivByZero);
+    EXPECT_EQ(counter.FEvents, 70000);
+    EXPECT_EQ(counter.FMetrage, counter.EventsToMetrage(70000));
+    EXPECT_THROW(sensor.Take(70001, counter, cmSigned6), EDivByZero);
+    EXPECT_EQ(counter.FEvents, 70001);
 }
 
 }  // namespace

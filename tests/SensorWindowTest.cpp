@@ -97,7 +97,7 @@ TEST_F(SensorWindowTest, ABoardUnpluggedAndPluggedInAgain)
     Open();
     form->UseSensor(name);
     ASSERT_TRUE(WaitForCaption("Reelwise - " + name + " (waiting for counts)")) << Caption();
-    ASSERT_TRUE(board->Send("50\n55\n"));
+    ASSERT_TRUE(board->Send("\n50\n55\n"));
     ASSERT_TRUE(WaitForEvents("5"));
     board.reset();
     std::filesystem::remove(name);
@@ -106,7 +106,7 @@ TEST_F(SensorWindowTest, ABoardUnpluggedAndPluggedInAgain)
     board = std::make_unique<PseudoTerminal>();
     std::filesystem::create_symlink(board->Port(), name);
     ASSERT_TRUE(WaitForCaption("Reelwise - " + name + " (waiting for counts)")) << Caption();
-    ASSERT_TRUE(board->Send("7000\n7002\n"));
+    ASSERT_TRUE(board->Send("\n7000\n7002\n"));
     EXPECT_TRUE(WaitForEvents("7"));
 }
 

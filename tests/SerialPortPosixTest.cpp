@@ -5,6 +5,10 @@
 // that cannot be opened, each with its reason.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -55,8 +59,58 @@ TEST(SerialPort, TheBoardsLinesAreReadAsTheyCome)
     writer.join();
     EXPECT_TRUE(sent);
     ASSERT_TRUE(read);
-    EXPECT_EQ(all.counts, (std::vector<int64_t>{1, 2, -3}));
+    EXPECT_EQ(all.counts, (std::vector<SensorCount>{{1, true}, {2, false}, {-3, false}}));
     EXPECT_EQ(session.CurrentState(), State::Counting);
+}
+
+// What waited in the port from before it was opened is old: thrown away,
+// with whatever comes up to the first line end after the open (the rest of
+// a line begun before). A board's start note (an Uno restarts when the
+// port is opened) makes its next count a new reference.
+TEST(SerialPort, OldBytesAndTheBoardsStartMakeNoJump)
+{
+    PseudoTerminal board;
+    ASSERT_TRUE(board.Send("123"));  // "12346" of a board, cut: "46" waits
+    ASSERT_TRUE(board.Send("46\n"));
+    SensorSession session(board.Port());
+    SensorSession::Round all;
+    ASSERT_TRUE(PollUntil(session, all, [&] { return session.CurrentState() == State::Waiting; })) << session.Reason();
+    ASSERT_TRUE(board.Send("47\n12348\n12349\n# alive\n12350\n# reelwise quadrature counter 1.0\n0\n1\n"));
+    ASSERT_TRUE(PollUntil(session, all, [&] { return all.counts.size() == 5; }));
+    EXPECT_EQ(all.counts, (std::vector<SensorCount>{{12348, true}, {12349, false}, {12350, false}, {0, true}, {1, false}}));
+}
+
+// The open's exclusive hold ends with it: a port whose other end stays (a
+// pseudo-terminal) opens again for an ordinary user, while a port that is
+// open is still busy for them. Root is exempt from the hold, so the user
+// is another: nobody, in a child of its own.
+TEST(SerialPort, AnOrdinaryUserOpensAPortAgain)
+{
+    PseudoTerminal board;
+    ASSERT_EQ(::chmod(board.Port().c_str(), 0666), 0);
+    // The fault another user meets opening the port: None when it opens.
+    const auto asAnotherUser = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(100);
+            SerialPort port;
+            const bool opened = port.Open(board.Port());
+            ::_exit(opened ? 0 : static_cast<int>(port.LastFault()));
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    {
+        SerialPort mine;
+        ASSERT_TRUE(mine.Open(board.Port())) << mine.Reason();
+        const int busy = asAnotherUser();
+        if (busy == 100)
+            GTEST_SKIP() << "cannot become the user nobody here";
+        EXPECT_EQ(busy, static_cast<int>(SerialPort::Fault::Busy));
+    }
+    EXPECT_EQ(asAnotherUser(), static_cast<int>(SerialPort::Fault::None));
 }
 
 // Unplugged and plugged in again, under the name the system gives the
@@ -71,7 +125,7 @@ TEST(SerialPort, APortThatGoesAwayIsOpenedAgainWhenItComesBack)
     SensorSession session(name);
     SensorSession::Round all;
     ASSERT_TRUE(PollUntil(session, all, [&] { return session.CurrentState() == State::Waiting; })) << session.Reason();
-    ASSERT_TRUE(board->Send("10\n11\n"));
+    ASSERT_TRUE(board->Send("\n10\n11\n"));
     ASSERT_TRUE(PollUntil(session, all, [&] { return all.counts.size() == 2; }));
 
     board.reset();
@@ -84,9 +138,9 @@ TEST(SerialPort, APortThatGoesAwayIsOpenedAgainWhenItComesBack)
     all = {};
     ASSERT_TRUE(PollUntil(session, all, [&] { return session.CurrentState() == State::Waiting; })) << session.Reason();
     EXPECT_TRUE(all.reconnected);
-    ASSERT_TRUE(board->Send("500\n"));
+    ASSERT_TRUE(board->Send("500\n501\n"));  // the first line after an open is not taken
     ASSERT_TRUE(PollUntil(session, all, [&] { return all.counts.size() == 1; }));
-    EXPECT_EQ(all.counts, std::vector<int64_t>{500});
+    EXPECT_EQ(all.counts, (std::vector<SensorCount>{{501, true}}));
 }
 
 TEST(SerialPort, APortThatCannotBeOpenedSaysWhy)

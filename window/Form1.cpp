@@ -27,6 +27,7 @@
 #include "settings/Settings.h"
 #include "controls/FloatEdit.h"
 #include "controls/RadioGroup.h"
+#include "controls/VirtualKeys.h"
 #include "counter/CounterFigures.h"
 #include "counter/CounterText.h"
 #include "display/FieldDesign.h"
@@ -285,6 +286,7 @@ void TForm1::BindHandlers()
     feDia->SetOnChanged(bind(&TForm1::feDiaChanged));
     feStep->SetOnChanged(bind(&TForm1::feStepChanged));
     feEvents->SetOnChanged(bind(&TForm1::feEventsChanged));
+    feEvents->SetOnKeyDown([this](QObject*, uint16_t& Key, TShiftState) { EventsKeyDown(Key); });
 }
 
 void TForm1::UnbindHandlers()
@@ -295,6 +297,7 @@ void TForm1::UnbindHandlers()
     rgMode->SetOnClick({});
     for (TFloatEdit* field : {feDia, feStep, feEvents})
         field->SetOnChanged({});
+    feEvents->SetOnKeyDown({});
 }
 
 int TForm1::Mode() const
@@ -360,25 +363,51 @@ void TForm1::UseSensor(const std::string& port, int baud)
 
 void TForm1::SensorBatch(SensorLink::Batch& batch)
 {
-    if (batch.round.reconnected)
-        FSensorCounter.Restart();  // a new connection's first count is a reference
     if (!batch.round.counts.empty()) {
-        if (FSensorErrorShown) {
-            // While the box of a failed step waits: the counts go on as
-            // references, so that none is applied twice.
-            FSensorCounter.Restart();
-            FSensorCounter.Take(batch.round.counts.back(), FCounter, Mode());
-        } else {
-            FSensorErrorShown = true;
-            ErrorDisplay::Guard([&] {
-                for (const int64_t count : batch.round.counts)
-                    FSensorCounter.Take(count, FCounter, Mode());
-                ShowCounter();
-            });
-            FSensorErrorShown = false;
+        // Every count moves the counter, also while a box is open and when
+        // a step fails (a speed of 0 fails at the reading, after the count
+        // and the metrage moved): none is lost, none applied twice.
+        std::string failure;
+        for (const SensorCount& count : batch.round.counts) {
+            try {
+                FSensorCounter.Take(count, FCounter, Mode());
+            } catch (const Exception& error) {
+                failure = failure.empty() ? error.Message() : failure;
+            }
         }
+        try {
+            ShowCounter(KeepTypedEvents);
+        } catch (const Exception& error) {
+            failure = failure.empty() ? error.Message() : failure;
+        }
+        ShowSensorFailure(failure);
     }
     ShowSensorState(batch);
+}
+
+void TForm1::ShowSensorFailure(const std::string& failure)
+{
+    // One box for a cause, not one a batch: the same failure again is not
+    // shown until counts work again.
+    if (failure.empty()) {
+        FSensorFailure.clear();
+        return;
+    }
+    if (FSensorBoxOpen || failure == FSensorFailure)
+        return;
+    FSensorFailure = failure;
+    FSensorBoxOpen = true;
+    const auto closed = qScopeGuard([this] { FSensorBoxOpen = false; });
+    ErrorDisplay::Guard([&] { throw Exception(failure); });
+}
+
+void TForm1::EventsKeyDown(uint16_t& Key)
+{
+    if (Key != VK_ESCAPE || !FSensor)
+        return;
+    feEvents->UpdateText();  // the typed count given up: the field's number again
+    ShowCounter();
+    feEvents->selectAll();
 }
 
 void TForm1::ShowSensorState(const SensorLink::Batch& batch)
@@ -507,10 +536,11 @@ void TForm1::feEventsChanged(QObject*)
     ShowCounter();
 }
 
-void TForm1::ShowCounter()
+void TForm1::ShowCounter(RefreshKind kind)
 {
     const BusyScope busy(FBusy);
-    feEvents->SetValue(FCounter.FEvents);
+    if (kind == WriteAll || !feEvents->Edited())
+        feEvents->SetValue(FCounter.FEvents);
     feMetrage->SetValue(MetrageInMetres(FCounter.FMetrage));
     feRawTime->SetValue(RawTimeInSeconds(FCounter.FMetrage, FCounter.FSpeed));
     const std::string time = CounterText(Mode(), FCounter.FReading);

@@ -135,12 +135,18 @@ private:
 
     // Writes the settings file, the sensor's section too once one was chosen.
     void Save(const WriteFailureReport& reportWriteFailure);
-    // Writes the counter's figures into the fields and the time text.
-    void ShowCounter();
+    // Writes the counter's figures into the fields and the time text. The
+    // sensor's refresh keeps a count the user is typing into Events
+    // (KeepTypedEvents): it is taken on Enter or when the field is left.
+    enum RefreshKind { WriteAll, KeepTypedEvents };
+    void ShowCounter(RefreshKind kind = WriteAll);
     int Mode() const;
     // What the sensor's thread read: the counter moved by each count.
     void SensorBatch(SensorLink::Batch& batch);
     void ShowSensorState(const SensorLink::Batch& batch);
+    void ShowSensorFailure(const std::string& failure);
+    // Escape in Events while the sensor counts: the live count again.
+    void EventsKeyDown(uint16_t& Key);
 
     Counter FCounter;
     bool FBusy = false;
@@ -148,7 +154,10 @@ private:
     SensorChoice FSensorChoice;
     bool FSensorChosen = false;  // a sensor was chosen, now or in the file: its section is written
     SensorCounter FSensorCounter;
-    bool FSensorErrorShown = false;
+    // The sensor's error box: open now, and the message it last showed,
+    // which counts that fail alike do not show again until counts work.
+    bool FSensorBoxOpen = false;
+    std::string FSensorFailure;
     std::unique_ptr<SensorLink> FSensor;
     const SettingsPlace FSettings;
 };

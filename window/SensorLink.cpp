@@ -77,10 +77,8 @@ void SensorLink::Hold(const SensorSession::Round& round, SensorSession::State st
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     SensorSession::Round& pending = pending_.round;
-    // A new connection's counts replace what the window has not taken of the
-    // last one: the new reference comes first.
-    if (round.reconnected)
-        pending.counts.clear();
+    // A new connection's first count is marked as its reference: what the
+    // window has not taken of the last one still moves it first.
     pending.counts.insert(pending.counts.end(), round.counts.begin(), round.counts.end());
     pending.reconnected = pending.reconnected || round.reconnected;
     pending.skipped += round.skipped;

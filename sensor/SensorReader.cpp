@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#include "sensor/SensorReader.h"
+
+namespace reelwise {
+
+SensorReader::SensorReader()
+    : splitter_(
+          [this](std::string_view text) {
+              const SensorLine line = ParseSensorLine(text);
+              switch (line.kind) {
+              case SensorLine::Kind::Count:
+                  round_->counts.push_back({line.count, nextIsReference_});
+                  nextIsReference_ = false;
+                  counted_ = true;
+                  break;
+              case SensorLine::Kind::Start:
+                  nextIsReference_ = true;  // the board's count begins anew
+                  break;
+              case SensorLine::Kind::Note:
+                  break;
+              case SensorLine::Kind::Skipped:
+                  Skip();
+                  break;
+              }
+          },
+          [this] { Skip(); })
+{
+}
+
+void SensorReader::Skip()
+{
+    ++round_->skipped;
+    ++skipped_;
+}
+
+void SensorReader::Feed(std::string_view bytes, Round& round)
+{
+    round_ = &round;
+    splitter_.Feed(bytes);
+    round_ = nullptr;
+}
+
+void SensorReader::Restart(Round& round)
+{
+    splitter_.Restart();
+    nextIsReference_ = true;
+    counted_ = false;
+    round.reconnected = true;
+}
+
+}  // namespace reelwise

@@ -32,6 +32,8 @@ using Clock = std::chrono::steady_clock;
 class LineSink {
 public:
     virtual ~LineSink() = default;
+    // Before the tape: false when stopped meanwhile.
+    virtual bool Start(const StopRequest&) { return true; }
     virtual bool Write(const std::string& bytes, const StopRequest& stop) = 0;
     // The end: the lines written reach the reader before the sink closes.
     virtual void Finish(const StopRequest&) {}
@@ -65,11 +67,22 @@ public:
 
 // A pseudo-terminal throws away what its reader has not read when it
 // closes: the end waits while the reader reads.
+// Its tape starts when a reader has opened it (what a reader's open finds
+// waiting is thrown away, as a real port's old bytes are), so that the
+// reader counts the whole tape: the board's start note waits for it.
 class PseudoTerminalSink : public PortSink<VirtualPort> {
 public:
+    bool Start(const StopRequest& stop) override
+    {
+        if (!port.Write(StartNote, stop) || !port.Drain(std::chrono::hours(24 * 365), stop))
+            return false;
+        // The line end that a reader's first line waits for.
+        return port.Write("\r\n", stop);
+    }
     void Finish(const StopRequest& stop) override { port.Drain(ReaderIdle, stop); }
 
 private:
+    static constexpr const char* StartNote = "# reelwise simulate\r\n";
     static constexpr std::chrono::milliseconds ReaderIdle{2000};
 };
 
@@ -116,6 +129,8 @@ public:
         }
         const InterruptRequest interrupt;
         const StopRequest stop = [&interrupt] { return interrupt.Requested(); };
+        if (!sink->Start(stop))
+            return 0;  // Ctrl+C before a reader came
         const Clock::time_point began = Clock::now();
         std::string lines;
         std::optional<int64_t> last;
@@ -178,7 +193,7 @@ private:
                 return nullptr;
             }
             c.err << "reelwise-cli: the board's lines go to " << Printable(pty_)
-                  << "; open it with reelwise --sensor " << Printable(pty_) << "\n";
+                  << "; open it with reelwise --sensor " << Printable(pty_) << " (the tape starts then)\n";
             return sink;
         }
         return std::make_unique<OutputSink>(c.out);

@@ -53,7 +53,10 @@ SensorLine ParseSensorLine(std::string_view line)
 {
     line = TrimmedEnd(line);
     const std::string_view text = Trimmed(line);
-    if (!text.empty() && text.front() == '#')
+    // A blank line is nothing: some boards print one between counts.
+    if (text.empty())
+        return {SensorLine::Kind::Note, 0};
+    if (text.front() == '#')
         return {IsStartNote(text) ? SensorLine::Kind::Start : SensorLine::Kind::Note, 0};
     // The checksum: "*" and two hex digits, the XOR of every byte of the
     // line before the "*", blanks included, as the board printed them.

@@ -14,8 +14,8 @@ namespace reelwise {
 // it, without its line end: the board's count (a signed decimal, blanks
 // around it allowed, with an optional checksum "*HH", the XOR of every byte
 // before the "*"), a note for a person ("#" first), the board's start note
-// ("# reelwise" and its name: its count begins anew), or anything else,
-// which is skipped.
+// ("# reelwise" and its name: its count begins anew), a blank line (taken
+// as a note: nothing), or anything else, which is skipped.
 //   "1234" -> count 1234       " -17 " -> count -17      "1234*04" -> count 1234
 //   "# alive" -> note          "# reelwise counter 1.0" -> start
 //   "1234*05" -> skipped       "+-5" -> skipped          "hello" -> skipped

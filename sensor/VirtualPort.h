@@ -36,8 +36,9 @@ public:
     bool Write(std::string_view bytes, const StopRequest& stop = {});
     // Waits until a reader has taken every byte written, so that closing
     // throws none away: as long as the reader takes some within `idle`, and
-    // until `stop` asks to give up.
-    void Drain(std::chrono::milliseconds idle, const StopRequest& stop = {});
+    // until `stop` asks to give up. True when every byte was taken (or
+    // thrown away by the reader's open).
+    bool Drain(std::chrono::milliseconds idle, const StopRequest& stop = {});
     void Close();
     const std::string& Reason() const { return reason_; }
 

@@ -18,6 +18,8 @@ namespace {
 
 // How often a wait looks whether to stop.
 constexpr int LookEvery = 100;  // ms
+// The longest that bytes written take to reach the port's side.
+constexpr int VisibleWithin = 1000;  // ms
 
 }  // namespace
 
@@ -101,8 +103,14 @@ bool VirtualPort::Write(std::string_view bytes, const StopRequest& stop)
     return true;
 }
 
-void VirtualPort::Drain(std::chrono::milliseconds idle, const StopRequest& stop)
+bool VirtualPort::Drain(std::chrono::milliseconds idle, const StopRequest& stop)
 {
+    // Bytes just written reach the port's side a moment later (the kernel
+    // passes them on in a work of its own): until then the port looks
+    // empty. Waited for, unless a reader takes them first.
+    pollfd written{platform_->port, POLLIN, 0};
+    if (platform_->port >= 0)
+        ::poll(&written, 1, VisibleWithin);
     int waiting = 0;
     int waitedBefore = -1;
     auto lastProgress = std::chrono::steady_clock::now();
@@ -113,9 +121,10 @@ void VirtualPort::Drain(std::chrono::milliseconds idle, const StopRequest& stop)
             lastProgress = now;
         }
         if (now - lastProgress >= idle || (stop && stop()))
-            return;
+            return false;
         ::poll(nullptr, 0, 10);
     }
+    return waiting == 0;
 }
 
 }  // namespace reelwise

@@ -23,7 +23,10 @@ bool VirtualPort::Write(std::string_view, const StopRequest&)
     return false;
 }
 
-void VirtualPort::Drain(std::chrono::milliseconds, const StopRequest&) {}
+bool VirtualPort::Drain(std::chrono::milliseconds, const StopRequest&)
+{
+    return false;
+}
 
 void VirtualPort::Close() {}
 

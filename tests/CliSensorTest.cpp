@@ -4,11 +4,17 @@
 // a pseudo-terminal, and simulate playing a tape as a board would.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,11 +53,34 @@ std::vector<std::string> RowsWithoutArrival(const std::string& csv)
     return rows;
 }
 
+// listen in a thread of the test's, as a user runs it beside the board.
+class Listening {
+public:
+    explicit Listening(std::vector<std::string> arguments)
+        : thread_([this, arguments = std::move(arguments)] { answer_ = Ask(arguments); })
+    {
+    }
+    Answer End()
+    {
+        thread_.join();
+        return answer_;
+    }
+
+private:
+    Answer answer_;
+    std::thread thread_;
+};
+
 TEST(CliListen, ARowForEachCountAsTheWindowCountsIt)
 {
     PseudoTerminal board;
-    ASSERT_TRUE(board.Send("# board\n100\n101\njunk\n99\n-3\n"));  // waiting in the port for listen
-    const Answer answer = Ask({"listen", board.Port(), "--rows", "4", "--csv", "--mode", "2"});
+    // A count from before listen, waiting in the port: old, thrown away.
+    ASSERT_TRUE(board.Send("12346\n"));
+    Listening listen({"listen", board.Port(), "--rows", "4", "--csv", "--mode", "2"});
+    ASSERT_TRUE(board.WaitUntilTaken());
+    // Its first line after the open is no count: the rest of a line begun before.
+    ASSERT_TRUE(board.Send("# board\n100\n101\njunk\n99\n-3\n"));
+    const Answer answer = listen.End();
     EXPECT_EQ(answer.status, 0) << answer.err;
     EXPECT_EQ(RowsWithoutArrival(answer.out),
               (std::vector<std::string>{"count,events,metrage,raw_time,time", "100,0,0.000000,0.000,0.00.00.0",
@@ -66,13 +95,13 @@ TEST(CliListen, APortThatGoesAwayOrIsNotThere)
 {
     {
         PseudoTerminal board;
-        ASSERT_TRUE(board.Send("5\n6\n"));
-        std::thread unplug([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the board's run, then the cable pulled
-            board.Unplug();
-        });
-        const Answer answer = Ask({"listen", board.Port(), "--csv"});
-        unplug.join();
+        ASSERT_TRUE(board.Send("\n"));
+        Listening listen({"listen", board.Port(), "--csv"});
+        ASSERT_TRUE(board.WaitUntilTaken());
+        ASSERT_TRUE(board.Send("\n5\n6\n"));
+        ASSERT_TRUE(board.WaitUntilTaken());  // the board's run, then the cable pulled
+        board.Unplug();
+        const Answer answer = listen.End();
         EXPECT_EQ(answer.status, 1);
         EXPECT_EQ(RowsWithoutArrival(answer.out).size(), 3u);
         EXPECT_EQ(answer.err, "reelwise-cli: " + board.Port() + ": the port went away (unplugged?)\n2 counts read, 0 lines skipped\n");
@@ -86,21 +115,150 @@ TEST(CliListen, APortThatGoesAwayOrIsNotThere)
     EXPECT_EQ(waited.status, 0);
     EXPECT_EQ(waited.out, "  arrival                 count       events         metrage      raw_time          time\n"
                           "0 counts read, 0 lines skipped\n");
+    const Answer badBaud = Ask({"listen", folder.Path("ttyNONE"), "--baud", "12345"});
+    EXPECT_EQ(badBaud.status, 2);
+    EXPECT_EQ(badBaud.err.rfind("reelwise-cli: --baud: '12345' is none of the rates a port takes here: 1200, 2400,", 0), 0u)
+        << badBaud.err;
 }
 
 // Ctrl+C ends listen cleanly, with its summary and status 0.
 TEST(CliListen, CtrlCEndsWithTheSummary)
 {
     PseudoTerminal board;
-    ASSERT_TRUE(board.Send("1\n2\n"));
-    std::thread interrupt([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the user's moment
-        ::raise(SIGINT);
-    });
-    const Answer answer = Ask({"listen", board.Port()});
-    interrupt.join();
+    ASSERT_TRUE(board.Send("\n"));
+    Listening listen({"listen", board.Port()});
+    ASSERT_TRUE(board.WaitUntilTaken());
+    ASSERT_TRUE(board.Send("\n1\n2\n"));
+    ASSERT_TRUE(board.WaitUntilTaken());  // the user's moment
+    ::raise(SIGINT);
+    const Answer answer = listen.End();
     EXPECT_EQ(answer.status, 0);
     EXPECT_NE(answer.out.find("2 counts read, 0 lines skipped\n"), std::string::npos) << answer.out;
+}
+
+// The real reelwise-cli with its standard input and output on pipes, as a
+// shell pipes a board or simulate into it and its rows into a log or a
+// program: started by the shell, as the user starts it.
+class Piped {
+public:
+    explicit Piped(const std::string& arguments)
+    {
+        int in[2], output[2], errors[2];
+        if (::pipe(in) != 0 || ::pipe(output) != 0 || ::pipe(errors) != 0)
+            return;
+        const std::string command = "exec " + std::string(REELWISE_CLI) + " " + arguments;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(output[1], 1);
+            ::dup2(errors[1], 2);
+            for (const int fd : {in[0], in[1], output[0], output[1], errors[0], errors[1]})
+                ::close(fd);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(output[1]);
+        ::close(errors[1]);
+        in_ = in[1];
+        out_ = output[0];
+        err_ = errors[0];
+    }
+    ~Piped()
+    {
+        CloseInput();
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        for (const int fd : {out_, err_})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    Piped(const Piped&) = delete;
+    Piped& operator=(const Piped&) = delete;
+
+    bool Write(const std::string& bytes) const
+    {
+        return ::write(in_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    void CloseInput()
+    {
+        if (in_ >= 0)
+            ::close(in_);
+        in_ = -1;
+    }
+    // Reads its output until it holds `text`, for up to a generous minute.
+    bool OutputHolds(const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (out.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd wait{out_, POLLIN, 0};
+            if (::poll(&wait, 1, 100) > 0) {
+                char bytes[4096];
+                const ssize_t got = ::read(out_, bytes, sizeof bytes);
+                if (got <= 0)
+                    break;
+                out.append(bytes, static_cast<size_t>(got));
+            }
+        }
+        return out.find(text) != std::string::npos;
+    }
+    // Its exit status once it ends by itself, within a generous minute; -1
+    // if it does not.
+    int Ended()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(child_, &status, WNOHANG) == child_) {
+                child_ = -1;
+                char bytes[4096];
+                for (ssize_t got; (got = ::read(err_, bytes, sizeof bytes)) > 0;)
+                    err.append(bytes, static_cast<size_t>(got));
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            ::poll(nullptr, 0, 20);
+        }
+        return -1;
+    }
+    pid_t Child() const { return child_; }
+
+    std::string out, err;
+
+private:
+    pid_t child_ = -1;
+    int in_ = -1, out_ = -1, err_ = -1;
+};
+
+// listen - reads a pipe as it comes: each read's rows reach the reader of
+// its output at once, its time runs while the pipe is quiet, and it ends
+// when told to while the writer still holds the pipe open.
+TEST(CliListen, APipeIsReadLiveAndTheRowsLeaveAsTheyCome)
+{
+    {
+        Piped listen("--csv listen -");
+        ASSERT_TRUE(listen.Write("1\n2\n3\n"));
+        EXPECT_TRUE(listen.OutputHolds(",3,2,0.011906,0.062, 0.00.00\r\n")) << listen.out;
+        EXPECT_TRUE(listen.out.rfind("arrival,count,events,metrage,raw_time,time\r\n", 0) == 0) << listen.out;
+        listen.CloseInput();
+        EXPECT_EQ(listen.Ended(), 0);
+        EXPECT_EQ(listen.err, "3 counts read, 0 lines skipped\n");
+    }
+    {
+        Piped listen("listen - --seconds 1");
+        ASSERT_TRUE(listen.Write("5\n6\n"));
+        EXPECT_EQ(listen.Ended(), 0);  // the pipe still open
+        EXPECT_TRUE(listen.OutputHolds("2 counts read, 0 lines skipped\n")) << listen.out;
+    }
+    {
+        Piped listen("listen -");
+        ASSERT_TRUE(listen.Write("7\n8\n"));
+        ASSERT_TRUE(listen.OutputHolds("            8 "));
+        ::kill(listen.Child(), SIGTERM);
+        EXPECT_EQ(listen.Ended(), 0);
+        EXPECT_TRUE(listen.OutputHolds("2 counts read, 0 lines skipped\n")) << listen.out;
+    }
 }
 
 // simulate plays a tape as a board sends it, and listen reads it back: from
@@ -121,18 +279,68 @@ TEST(CliSimulate, ATapeAsABoardSendsIt)
     EXPECT_EQ(RowsWithoutArrival(listened.out).back(), "127,127,0.756068,3.969, 0.00.04");
     EXPECT_EQ(listened.err, "128 counts read, 0 lines skipped\n");
 
+}
+
+// Waits up to a generous minute for `done`.
+bool WaitFor(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        ::poll(nullptr, 0, 10);
+    return done();
+}
+
+// simulate --pty starts its tape when a reader opens the port, and ends
+// only once the reader has read it all: listen counts the whole tape, to
+// its last count, however fast simulate writes it.
+TEST(CliSimulate, APseudoTerminalsReaderGetsTheWholeTape)
+{
     const TempFolder folder;
     const std::string link = folder.Path("reelwise-sensor");
+    // 50 m: 8399 events, some 48 KB of lines, more than a terminal holds.
+    const Answer tape = Ask({"simulate", "--metres", "50", "--fast"});
+    const std::string last = tape.out.substr(tape.out.rfind('\n', tape.out.size() - 2) + 1);
     Answer played;
-    std::thread simulator([&] { played = Ask({"simulate", "--seconds", "1", "--rate", "20", "--pty", link}); });
-    Answer heard;
-    for (int tries = 0; tries < 300 && !std::filesystem::exists(link); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // until simulate has made its port
-    heard = Ask({"listen", link, "--rows", "5", "--csv"});
+    std::thread simulator([&] { played = Ask({"simulate", "--metres", "50", "--fast", "--pty", link}); });
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(link); }));  // simulate has made its port
+    const Answer heard = Ask({"listen", link, "--csv"});
     simulator.join();
     EXPECT_EQ(played.status, 0) << played.err;
-    EXPECT_EQ(heard.status, 0) << heard.err;
-    EXPECT_EQ(RowsWithoutArrival(heard.out).size(), 6u);
+    EXPECT_EQ(heard.status, 1);  // the port went away: simulate's end
+    const std::vector<std::string> rows = RowsWithoutArrival(heard.out);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1].substr(0, 4), "0,0,");  // the tape's start is the reference
+    EXPECT_EQ(rows.back().substr(0, rows.back().find(',')) + "\r\n", last);
+    EXPECT_FALSE(std::filesystem::exists(link));
+}
+
+// simulate ends when told to, Ctrl+C or SIGTERM, and takes its port's link
+// with it: while it waits for a reader, and when its reader stopped reading
+// (the terminal is full).
+TEST(CliSimulate, EndsWhenToldToWhileNobodyReads)
+{
+    const TempFolder folder;
+    const std::string link = folder.Path("reelwise-sensor");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        Piped simulate("simulate --seconds 3600 --fast --pty " + link);
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(link); }));
+        int reader = -1;
+        if (signal == SIGTERM) {
+            // A reader that takes the board's start note and reads no more.
+            reader = ::open(link.c_str(), O_RDONLY | O_NOCTTY);
+            ASSERT_GE(reader, 0);
+            char note[64];
+            ASSERT_GT(::read(reader, note, sizeof note), 0);
+            int waiting = 0;
+            EXPECT_TRUE(WaitFor([&] { return ::ioctl(reader, FIONREAD, &waiting) == 0 && waiting >= 1000; }));
+        }
+        ::kill(simulate.Child(), signal);
+        EXPECT_EQ(simulate.Ended(), 0);
+        if (reader >= 0)
+            ::close(reader);
+        EXPECT_FALSE(std::filesystem::exists(link));
+    }
 }
 
 }  // namespace

@@ -520,7 +520,9 @@ TEST_F(EndToEnd, AnswersWithoutAWindow)
         {{"--help"}, "", {}, 0, "Usage: reelwise [--help] [--version] [--sensor PORT [--baud N]]\n", {}, {"reelwise:"}},
         {{"--version"}, "/dev/full", {}, 1, "", {"reelwise: cannot write the answer: No space left on device\n"}, {}},
         {{"--sensor"}, "", {}, 2, "", {"reelwise: --sensor needs a value\nRun with --help"}, {}},
-        {{"--sensor", "COM3", "--baud", "fast"}, "", {}, 2, "", {"reelwise: --baud: 'fast' is no baud rate\n"}, {}},
+        {{"--sensor", "COM3", "--baud", "fast"}, "", {}, 2, "", {"reelwise: --baud: 'fast' is none of the rates a port takes here: 1200, "}, {}},
+        // A rate the ports here cannot be set to, refused before the window.
+        {{"--sensor", "COM3", "--baud", "12345"}, "", {}, 2, "", {"reelwise: --baud: '12345' is none of the rates a port takes here: 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400"}, {}},
         {{"--baud", "9600"}, "", {}, 2, "", {"reelwise: --baud without --sensor PORT\n"}, {}},
         {{}, "", {"DISPLAY=", "WAYLAND_DISPLAY="}, 1, "",
          {"\nreelwise: ", "could not connect to display", "reelwise: cannot open the display; is DISPLAY set?\n"}, {}},

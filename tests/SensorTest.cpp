@@ -56,7 +56,8 @@ TEST(SensorLine, CountsNotesAndWhatIsSkipped)
         {"9223372036854775808", Kind::Skipped, 0},  // beyond 64 bits
         {"12 34", Kind::Skipped, 0},
         {"1.5", Kind::Skipped, 0},
-        {"", Kind::Skipped, 0},
+        {"", Kind::Note, 0},  // a blank line is nothing
+        {" \t ", Kind::Note, 0},
         {"-", Kind::Skipped, 0},
         {"++1", Kind::Skipped, 0},
         {"count=12", Kind::Skipped, 0},

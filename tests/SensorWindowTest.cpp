@@ -110,6 +110,74 @@ TEST_F(SensorWindowTest, ABoardUnpluggedAndPluggedInAgain)
     EXPECT_TRUE(WaitForEvents("7"));
 }
 
+// A count the user types into Events while the sensor counts stays as
+// typed: the board's counts move the counter and the other figures, and
+// the typed count is taken on Enter, the sensor moving on from it; Escape
+// gives the field back to the live count. Real key presses, as typed.
+TEST_F(SensorWindowTest, ACountTypedWhileTheSensorCountsIsKept)
+{
+    PseudoTerminal board;
+    Open();
+    form->UseSensor(board.Port());
+    ASSERT_TRUE(WaitForCaption("Reelwise - " + board.Port() + " (waiting for counts)")) << Caption();
+    ASSERT_TRUE(board.Send("\n1000\n1003\n"));
+    ASSERT_TRUE(WaitForEvents("3"));
+    const auto waitForCount = [&](int32_t events) {
+        return QTest::qWaitFor([&] { return State().FEvents == events; }, 30000);
+    };
+
+    QTest::mouseClick(form->feEvents, Qt::LeftButton);
+    QTest::keyClick(form->feEvents, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->feEvents, QStringLiteral("12"));
+    ASSERT_TRUE(board.Send("1010\n"));
+    ASSERT_TRUE(waitForCount(10));
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"12", "0.059532", "0.313", " 0.00.00"}));
+    QTest::keyClicks(form->feEvents, QStringLiteral("000"));
+    QTest::keyClick(form->feEvents, Qt::Key_Return);
+    EXPECT_EQ(State().FEvents, 12000);
+    ASSERT_TRUE(board.Send("1011\n"));
+    ASSERT_TRUE(WaitForEvents("12001"));
+
+    QTest::keyClicks(form->feEvents, QStringLiteral("5"));  // Enter left all selected: "5" replaces it
+    ASSERT_TRUE(board.Send("1013\n"));
+    ASSERT_TRUE(waitForCount(12003));
+    QApplication::processEvents();
+    EXPECT_EQ(form->feEvents->text().toStdString(), "5");
+    QTest::keyClick(form->feEvents, Qt::Key_Escape);
+    EXPECT_EQ(form->feEvents->text().toStdString(), "12003");
+    EXPECT_EQ(State().FEvents, 12003);
+    EXPECT_TRUE(errors.boxes.empty());
+}
+
+// A speed of 0 from the settings file fails every step at the reading: the
+// box says so once, not once a batch, while the counts still move the
+// count; once a speed is chosen the counter shows them, and a new failure
+// is shown again.
+TEST_F(SensorWindowTest, AFailingCountShowsOneBoxForItsCause)
+{
+    PseudoTerminal board;
+    Open("Speed=0\r\n");
+    errors.boxes.clear();  // the start's own box
+    form->UseSensor(board.Port());
+    ASSERT_TRUE(WaitForCaption("Reelwise - " + board.Port() + " (waiting for counts)")) << Caption();
+    ASSERT_TRUE(board.Send("\n0\n"));
+    for (int count = 1; count <= 5; ++count) {
+        ASSERT_TRUE(board.Send(std::to_string(count) + "\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return State().FEvents == count; }, 30000));
+    }
+    ASSERT_EQ(errors.boxes.size(), 1u);
+    EXPECT_EQ(errors.boxes[0].text, "Division by zero.");
+    Click(form->rgSpeed->Button(0));  // another item than the one shown
+    EXPECT_EQ(form->feEvents->text().toStdString(), "5");
+    // Counts work again; a later failure of the same cause is a new box.
+    ASSERT_TRUE(board.Send("6\n"));
+    ASSERT_TRUE(WaitForEvents("6"));
+    form->feDia->SetValue(0);  // no event has a length: Ovf fails
+    Click(form->btOvf);
+    EXPECT_EQ(Boxes().size(), 2u);
+}
+
 TEST_F(SensorWindowTest, APortThatCannotBeOpenedIsSaidAndTheWindowWorksOn)
 {
     PseudoTerminal board;

@@ -21,6 +21,9 @@ public:
     // Writes as the board does: false when the other end is gone.
     bool Send(std::string_view bytes) { return port_.Write(bytes); }
     void Unplug() { port_.Close(); }
+    // Waits (up to a generous minute) until the program has taken what
+    // waits in the port: read it, or thrown it away as it opened the port.
+    bool WaitUntilTaken() { return port_.Drain(std::chrono::minutes(1)); }
 
 private:
     reelwise::VirtualPort port_;

@@ -95,8 +95,8 @@ std::optional<std::string> FirstUnknownOption(const CLI::App& app, const std::ve
         }
         if (option == nullptr)
             return name;
-        // Its value is the next word, unless it came with "=".
-        if (option->get_type_size_max() > 0 && word.find('=') == std::string::npos)
+        // Its value is the next word, unless it came with "=" (a flag has none).
+        if (option->get_expected_max() > 0 && word.find('=') == std::string::npos)
             ++i;
     }
     return std::nullopt;
@@ -110,7 +110,7 @@ std::optional<std::string> CommandWord(const CLI::App& app, const std::vector<st
         if (word.size() < 2 || word[0] != '-')
             return word;
         const CLI::Option* option = OptionNamed(app, word);
-        if (option != nullptr && option->get_type_size_max() > 0)
+        if (option != nullptr && option->get_expected_max() > 0)
             ++i;
     }
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include <ios>
 #include <istream>
 #include <limits>
+#include <regex>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -210,6 +211,51 @@ TEST(Cli, LocateWithNoModeIsTheEmptyDisplay)
     EXPECT_EQ(all[0].first, std::numeric_limits<int32_t>::min());
     EXPECT_EQ(all[0].last, std::numeric_limits<int32_t>::max());
     EXPECT_TRUE(LocateTime(start, -1, " 0.00.00").empty());
+}
+
+// A common option stands before the command, right after its name, or
+// after its own options, with the same answer: every common option in each
+// place, with each command's own options.
+TEST(Cli, CommonOptionsGoBeforeOrAfterTheCommand)
+{
+    std::ostringstream log, ignored;
+    ASSERT_EQ(RunCli({"--csv", "table", "--from", "0", "--to", "2"}, log, ignored), 0);
+    const struct {
+        std::vector<std::string> command;  // its name and its own options
+        std::string input;
+    } commands[] = {
+        {{"show", "--events", "1"}, ""},
+        {{"table", "--from", "0", "--to", "2"}, ""},
+        {{"edges"}, ""},
+        {{"calibrate", "--events", "460786", "--metres", "2743.2"}, ""},
+        {{"locate", "--time", " 0.00.01"}, ""},
+        {{"verify", "-", "--max", "3"}, log.str()},
+        {{"listen", "-", "--rows", "2"}, "5\n6\n7\n"},
+        {{"simulate", "--seconds", "1", "--fast"}, ""},
+    };
+    const std::vector<std::string> commonOptions[] = {{"--mode", "2"}, {"--speed", "9.525"}, {"--diameter", "40"}, {"--csv"}};
+    const auto run = [](const std::vector<std::string>& arguments, const std::string& input) {
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        const int status = RunCli(arguments, in, out, err);
+        // listen's arrival times (its rows' first cells) are the moment's own.
+        static const std::regex arrival("(^|\n) *[0-9]+\\.[0-9]{3}[ ,]");
+        return std::to_string(status) + "|" + std::regex_replace(out.str(), arrival, "$1") + "|" + err.str();
+    };
+    for (const auto& c : commands) {
+        for (const auto& option : commonOptions) {
+            SCOPED_TRACE(c.command[0] + " " + option[0]);
+            std::vector<std::string> before = option, afterName = {c.command[0]}, afterOwn = c.command;
+            before.insert(before.end(), c.command.begin(), c.command.end());
+            afterName.insert(afterName.end(), option.begin(), option.end());
+            afterName.insert(afterName.end(), c.command.begin() + 1, c.command.end());
+            afterOwn.insert(afterOwn.end(), option.begin(), option.end());
+            const std::string answer = run(afterOwn, c.input);
+            EXPECT_EQ(answer.rfind("2|", 0), std::string::npos) << answer;
+            EXPECT_EQ(run(before, c.input), answer);
+            EXPECT_EQ(run(afterName, c.input), answer);
+        }
+    }
 }
 
 TEST(Cli, ErrorsAndTheirExitStatus)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdint>
 #include <fstream>
@@ -195,6 +196,21 @@ int32_t FirmwareTyped(int64_t typed)
     return typed > Top ? enter(first) : first;  // a held count is taken twice
 }
 
+// The roller the window takes from a typed diameter.
+uint32_t TypedDiameter(const std::string& typed)
+{
+    Counter counter;
+    counter.ApplyDiameter(TextToNumber(typed), cmSigned6);
+    return counter.FDiameter;
+}
+
+// The page's rule for a typed diameter, in doubles as it says.
+uint32_t DiameterByThePage(const std::string& typed)
+{
+    const double tenths = TextToNumber(typed) * 10000.0;
+    return static_cast<uint32_t>(static_cast<int64_t>(std::trunc(tenths)) / 10);
+}
+
 std::vector<Claim> Claims()
 {
     const std::string mm = Millimetres(Roller);
@@ -373,14 +389,23 @@ std::vector<Claim> Claims()
                                                    Whole(static_cast<int64_t>(StepFieldDesign.maxValue))}},
         {"| Roller diameter | 0 to 65535 mm |", {Whole(static_cast<int64_t>(DiameterFieldDesign.minValue)),
                                                Whole(static_cast<int64_t>(DiameterFieldDesign.maxValue))}},
-        {"the number's nearest decimal of 18 digits.", {"18"}},
+        {"its nearest decimal of 18\nsignificant digits", {"18"}},
+        {"| Events | 11 | 0 |", {Whole(EventsFieldDesign.precision), Whole(EventsFieldDesign.digits)}},
+        {"| Metrage | 11 | 6 |", {Whole(MetrageFieldDesign.precision), Whole(MetrageFieldDesign.digits)}},
+        {"| Raw Time | 9 | 3 |", {Whole(RawTimeFieldDesign.precision), Whole(RawTimeFieldDesign.digits)}},
+        {"| Large step size | 6 | 0 |", {Whole(StepFieldDesign.precision), Whole(StepFieldDesign.digits)}},
+        {"| Roller diameter | 6 | 3 |", {Whole(DiameterFieldDesign.precision), Whole(DiameterFieldDesign.digits)}},
+        {"So the diameter field shows a typed 1234.567 as 1234.570 and 65534.999 as\n65535.000, and a roller of 1234544 um is written 1234.540",
+         {"1234.567", FieldText(1234.567, DiameterFieldDesign), "65534.999", FieldText(65534.999, DiameterFieldDesign),
+          "1234544", Millimetres(1234544)}},
+        {"times 10000, rounded to the nearest\ndouble, truncated to whole tenths of a micrometre, then divided by 10",
+         {"10000", "10"}},
         {"37.9009 typed becomes a roller of 37900\num, though the field shows 37.901.",
-         {"37.9009", [] {
-              Counter c;
-              c.ApplyDiameter(37.9009, cmSigned6);
-              return Whole(c.FDiameter);
-          }(),
-          FieldText(37.9009, DiameterFieldDesign)}},
+         {"37.9009", Whole(TypedDiameter("37.9009")), FieldText(37.9009, DiameterFieldDesign)}},
+        {"lies below, times 10000, can fall", {"10000"}},
+        {"0.043 typed\ngives 42 um, 22275.956 gives 22275955 um and 8360.817 gives 8360816 um.",
+         {"0.043", Whole(TypedDiameter("0.043")), "22275.956", Whole(TypedDiameter("22275.956")), "8360.817",
+          Whole(TypedDiameter("8360.817"))}},
         {"So a typed 2147483648 does not end where a typed\n2147483647 does:", {"2147483648", "2147483647"}},
         // Beyond the exact ranges.
         {"- events times diameter_um times 314158 stays within 64 bits: at " + mm +
@@ -424,6 +449,22 @@ TEST(CounterModelPage, ItsFormulasAreTheCountersArithmetic)
             ASSERT_EQ(EventsOf(metrage, diameter), metrage * Constants.PiScale / EventLength(diameter)) << metrage;
         }
     }
+}
+
+// The page's rule for a typed diameter, against the window's, over typed
+// diameters of three decimals across the field's range (and the page's
+// examples), where taking the whole micrometres rounded down would differ
+// for about one in twenty.
+TEST(CounterModelPage, ItsDiameterRuleIsTheWindows)
+{
+    int roundedDownDiffers = 0, tried = 0;
+    for (int64_t thousandths = 0; thousandths <= 65535000; thousandths += 9973, ++tried) {
+        const std::string typed = std::to_string(thousandths / 1000) + "." + FixedPoint(thousandths % 1000 + 1000, 3).substr(2);
+        ASSERT_EQ(DiameterByThePage(typed), TypedDiameter(typed)) << typed;
+        roundedDownDiffers += TypedDiameter(typed) != thousandths;
+    }
+    EXPECT_GT(tried, 6000);
+    EXPECT_GT(roundedDownDiffers, 0);
 }
 
 TEST(CounterModelPage, EveryNumberInItsTextIsTheProgramsOwn)

@@ -154,6 +154,25 @@ protected:
             Run(std::string("xdotool key ") + endKey);
     }
 
+    // Started with a roller sensor on `port`, as a user types: a count
+    // typed into Events while the board counts on stays as typed, and Enter
+    // takes it; the window is closed after.
+    void TypeWhileTheSensorCounts(PseudoTerminal& board, const std::string& port)
+    {
+        caption_ = "Reelwise - " + port + " \\(waiting for counts\\)";
+        Start();
+        ASSERT_TRUE(board.Send("# board\r\n500\r\n502\r\n"));
+        ASSERT_FALSE(SearchWindow(("Reelwise - " + port).c_str(), 60).empty());
+        TypeInto(EventsField, "12");
+        // 8 events on, and a garbled line whose mention in the caption
+        // says that the window has taken the batch.
+        ASSERT_TRUE(board.Send("510\r\n5#0\r\n"));
+        ASSERT_FALSE(SearchWindow(("Reelwise - " + port + ", 1 line skipped").c_str(), 60).empty());
+        Run("xdotool type --delay 10 000");
+        Run("xdotool key Return");
+        EXPECT_EQ(CloseAndWait(), 0);
+    }
+
     void RequestClose(const std::string& window) const
     {
         ASSERT_TRUE(SendCloseRequest(server->Display(), std::stoul(window)));
@@ -419,6 +438,14 @@ TEST_F(EndToEnd, CountsAlongWithARollerSensorAndKeepsItsPort)
     EXPECT_EQ(folder.Read("reelwise.ini"), "[General]\r\nEvents=20\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\n"
                                            "Mode=0\r\n\r\n[Sensor]\r\nPort=" +
                                                board.Port() + "\r\nBaud=115200\r\n\r\n");
+}
+
+TEST_F(EndToEnd, ACountTypedWhileTheSensorCountsIsKept)
+{
+    PseudoTerminal board;
+    arguments_ = {"--sensor", board.Port()};
+    TypeWhileTheSensorCounts(board, board.Port());
+    EXPECT_NE(folder.Read("reelwise.ini").find("\r\nEvents=12000\r\n"), std::string::npos) << folder.Read("reelwise.ini");
 }
 
 // A settings file that never ends brings the error box at start. A signal
@@ -698,6 +725,16 @@ TEST_F(WindowsCopy, CountsAlongWithARollerSensorOnAComPort)
     EXPECT_EQ(CloseAndWait(), 0);
     EXPECT_EQ(ReadBeside("Sensor"), "[General]\r\nEvents=20\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\n"
                                     "Mode=0\r\n\r\n[Sensor]\r\nPort=COM5\r\nBaud=115200\r\n\r\n");
+}
+
+TEST_F(WindowsCopy, ACountTypedWhileTheSensorCountsIsKept)
+{
+    PseudoTerminal board;
+    MapPort("COM5", board.Port());
+    CopyInto("Typed");
+    arguments_ = {"--sensor", "COM5"};
+    TypeWhileTheSensorCounts(board, "COM5");
+    EXPECT_NE(ReadBeside("Typed").find("\r\nEvents=12000\r\n"), std::string::npos) << ReadBeside("Typed");
 }
 
 // The Windows installer (the windows-installed build's, named by

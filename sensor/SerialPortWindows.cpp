@@ -112,6 +112,7 @@ SerialPort::Fault PortFaultOf(unsigned long error, bool opening)
     case ERROR_GEN_FAILURE:
     case ERROR_INVALID_HANDLE:
     case ERROR_DEVICE_REMOVED:
+    case ERROR_NOT_READY:
         return SerialPort::Fault::Gone;
     default:
         return SerialPort::Fault::Other;
@@ -239,10 +240,16 @@ int64_t SerialPort::Read(char* data, size_t size, std::chrono::milliseconds time
     SetTimeouts(platform_->handle, platform_->timeout, static_cast<DWORD>(std::max<int64_t>(timeout.count(), 1)));
     DWORD got = 0;
     const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-    if (::ReadFile(platform_->handle, data, chunk, &got, nullptr))
-        return got;
-    if (ClearedPortError(::GetLastError()))
+    if (::ReadFile(platform_->handle, data, chunk, &got, nullptr)) {
+        // Nothing came: a port whose device went away can read as empty
+        // (under Wine, a terminal behind the port that hung up) but no
+        // longer answers for its state.
+        DWORD errors = 0;
+        if (got > 0 || ::ClearCommError(platform_->handle, &errors, nullptr))
+            return got;
+    } else if (ClearedPortError(::GetLastError())) {
         return 0;
+    }
     Close();
     Fail(Fault::Gone);
     return -1;

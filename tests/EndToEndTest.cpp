@@ -727,6 +727,24 @@ TEST_F(WindowsCopy, CountsAlongWithARollerSensorOnAComPort)
                                     "Mode=0\r\n\r\n[Sensor]\r\nPort=COM5\r\nBaud=115200\r\n\r\n");
 }
 
+// The board unplugged (the terminal behind COM5 hangs up): the window says
+// so, as it does on Linux.
+TEST_F(WindowsCopy, AComPortThatGoesAwayIsSeen)
+{
+    PseudoTerminal board;
+    MapPort("COM5", board.Port());
+    CopyInto("Unplugged");
+    arguments_ = {"--sensor", "COM5"};
+    caption_ = "Reelwise - COM5 \\(waiting for counts\\)";
+    Start();
+    ASSERT_TRUE(board.Send("\r\n500\r\n503\r\n"));
+    ASSERT_FALSE(SearchWindow("Reelwise - COM5", 60).empty());
+    board.Unplug();
+    EXPECT_FALSE(SearchWindow("Reelwise - COM5 \\(unplugged\\)", 60).empty());
+    EXPECT_EQ(CloseAndWait(), 0);
+    EXPECT_NE(ReadBeside("Unplugged").find("\r\nEvents=3\r\n"), std::string::npos) << ReadBeside("Unplugged");
+}
+
 TEST_F(WindowsCopy, ACountTypedWhileTheSensorCountsIsKept)
 {
     PseudoTerminal board;

@@ -37,6 +37,7 @@ TEST(SerialPortWindows, ErrorsMapToFaults)
         {ERROR_GEN_FAILURE, false, Fault::Gone},
         {ERROR_FILE_NOT_FOUND, false, Fault::Gone},
         {ERROR_INVALID_HANDLE, false, Fault::Gone},
+        {ERROR_NOT_READY, false, Fault::Gone},  // Wine's, once the terminal behind the port hung up
         // The port's own: a framing error, an overrun, cleared and read on.
         {ERROR_IO_DEVICE, false, Fault::Other},
         {ERROR_COUNTER_TIMEOUT, false, Fault::Other},

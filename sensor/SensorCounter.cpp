@@ -19,6 +19,16 @@ int64_t SensorCounter::StepFor(const Counter& counter, int mode)
     return std::clamp<int64_t>(range / 2, 1, LargestStep);
 }
 
+int64_t SensorCounter::LargestStepNow(const Counter& counter, int mode)
+{
+    if (step_ == 0 || stepDiameter_ != counter.FDiameter || stepMode_ != mode) {
+        step_ = StepFor(counter, mode);
+        stepDiameter_ = counter.FDiameter;
+        stepMode_ = mode;
+    }
+    return step_;
+}
+
 SensorCounter::Taken SensorCounter::Take(const SensorCount& count, Counter& counter, int mode)
 {
     if (count.reference)
@@ -38,7 +48,7 @@ SensorCounter::Taken SensorCounter::Take(int64_t count, Counter& counter, int mo
     if (difference > LargestMovement || difference < -LargestMovement)
         return Taken::NewReference;
     const int64_t direction = difference < 0 ? -1 : 1;
-    const int64_t largest = StepFor(counter, mode);
+    const int64_t largest = LargestStepNow(counter, mode);
     std::exception_ptr failure;
     for (int64_t rest = difference < 0 ? -difference : difference; rest > 0; rest -= largest) {
         const int64_t step = std::min(rest, largest);

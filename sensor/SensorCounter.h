@@ -62,7 +62,13 @@ public:
     static int64_t StepFor(const Counter& counter, int mode);
 
 private:
+    // StepFor, kept for the roller and mode it was found for: it divides.
+    int64_t LargestStepNow(const Counter& counter, int mode);
+
     std::optional<int64_t> last_;
+    uint32_t stepDiameter_ = 0;
+    int stepMode_ = 0;
+    int64_t step_ = 0;  // 0: not found yet
 };
 
 }  // namespace reelwise

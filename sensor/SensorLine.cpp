@@ -38,6 +38,17 @@ int HexDigit(char c)
     return -1;
 }
 
+// Where the first line end (CR or LF) of the bytes is, or npos: a plain
+// loop, several times quicker than find_first_of on lines this short.
+size_t LineEnd(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || bytes[i] == '\r')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 // The board's start note: "# reelwise", then its name, or nothing.
 bool IsStartNote(std::string_view note)
 {
@@ -102,7 +113,7 @@ void SensorLineSplitter::Feed(std::string_view bytes)
             continue;
         }
         afterCr_ = false;
-        const size_t end = bytes.find_first_of("\r\n");
+        const size_t end = LineEnd(bytes);
         const std::string_view piece = bytes.substr(0, end);
         if (dropping_) {
             // Nothing is kept of it: the rest of a line begun before.
@@ -126,8 +137,16 @@ void SensorLineSplitter::Feed(std::string_view bytes)
         partial_.clear();
         tooLong_ = false;
         dropping_ = false;
-        afterCr_ = bytes[end] == '\r';
-        bytes.remove_prefix(end + 1);
+        // A CR LF whose LF came with it ends here; one whose LF comes with
+        // the next bytes, there.
+        size_t ending = 1;
+        if (bytes[end] == '\r') {
+            if (end + 1 < bytes.size())
+                ending += bytes[end + 1] == '\n' ? size_t{1} : size_t{0};
+            else
+                afterCr_ = true;
+        }
+        bytes.remove_prefix(end + ending);
     }
 }
 

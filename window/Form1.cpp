@@ -351,6 +351,7 @@ void TForm1::UseSensor(const std::string& port, int baud)
 {
     FSensor.reset();  // the old port closed first: the new one may be the same
     FSensorCounter.Restart();
+    FSensorFailure.clear();
     FSensorChoice = {port, baud};
     FSensorChosen = true;
     if (port.empty()) {
@@ -358,7 +359,9 @@ void TForm1::UseSensor(const std::string& port, int baud)
         return;
     }
     ShowSensorState({});
-    FSensor = std::make_unique<SensorLink>(port, baud, [this](SensorLink::Batch& batch) { SensorBatch(batch); });
+    FSensor = std::make_unique<SensorLink>(port, baud, [this](SensorLink::Batch& batch) {
+        ErrorDisplay::Guard([&] { SensorBatch(batch); });  // what the batch's own handling does not expect
+    });
 }
 
 void TForm1::SensorBatch(SensorLink::Batch& batch)

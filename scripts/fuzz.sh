@@ -19,7 +19,7 @@ scripts/deps.sh
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(text_to_number_fuzz number_to_text_fuzz settings_fuzz counter_fuzz cli_fuzz verify_fuzz)
+    targets=(text_to_number_fuzz number_to_text_fuzz settings_fuzz counter_fuzz cli_fuzz verify_fuzz sensor_fuzz)
 fi
 
 cmake --preset fuzz

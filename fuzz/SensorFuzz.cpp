@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+// Any bytes a port can bring, cut into reads anywhere, read into a board's
+// counts and applied to the counter in any mode at any roller: the counts
+// and the skipped lines do not depend on where the reads were cut; no
+// undefined behaviour (the sanitizers watch); and the counter's metrage is
+// its count's after every count, whatever the board sends.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "counter/Counter.h"
+#include "fuzz/FuzzCheck.h"
+#include "sensor/SensorCounter.h"
+#include "sensor/SensorReader.h"
+
+namespace {
+
+using namespace reelwise;
+using reelwise::fuzz::Check;
+
+SensorReader::Round ReadInCuts(std::string_view bytes, size_t cut, bool newConnection)
+{
+    SensorReader reader;
+    SensorReader::Round round;
+    if (newConnection)
+        reader.Restart(round);
+    for (size_t at = 0; at < bytes.size(); at += cut)
+        reader.Feed(bytes.substr(at, cut), round);
+    return round;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    // The first bytes choose the reads' size, the mode and the roller.
+    const size_t cut = size_t{data[0]} % 17 + 1;
+    const int mode = data[1] % 5 - 1;  // -1 (none) to 3
+    const uint32_t diameter = uint32_t{data[2]} * 257000 + data[3];  // um, 0 to 65535 mm and a little
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 4), size - 4);
+    for (const bool newConnection : {false, true}) {
+        const SensorReader::Round whole = ReadInCuts(bytes, bytes.size() + 1, newConnection);
+        const SensorReader::Round cutUp = ReadInCuts(bytes, cut, newConnection);
+        Check(whole.counts == cutUp.counts && whole.skipped == cutUp.skipped,
+              "the counts depend on where the reads were cut");
+        Counter counter;
+        counter.FDiameter = diameter;
+        SensorCounter sensor;
+        for (const SensorCount& count : whole.counts) {
+            sensor.Take(count, counter, mode);
+            Check(counter.FMetrage == counter.EventsToMetrage(counter.FEvents), "the metrage is not the count's");
+        }
+    }
+    return 0;
+}

@@ -4,7 +4,7 @@
 # Fuzzes the number texts, the settings file and the counter with clang's
 # libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
 #
-#   scripts/fuzz.sh [target ...]      (default: all six)
+#   scripts/fuzz.sh [target ...]      (default: all seven)
 #   FUZZ_SECONDS=600 scripts/fuzz.sh  (default: 60 seconds per target)
 #
 # Each target starts from its checked-in corpus (fuzz/corpus/<target>, the

@@ -32,10 +32,23 @@ if [ "$expected" != "$actual" ]; then
     say "$archive does not match its digest ($actual, not $expected): building from source"
     exit 1
 fi
-# Every member must lie inside the one folder the archive is named for.
-if tar -tJf "$archive" | grep -v -E "^$name(/|$)" | grep -q . ||
-    tar -tJf "$archive" | grep -q -E '(^|/)\.\.(/|$)'; then
-    say "$archive holds more than the folder $name: building from source"
+# Every member must lie inside the one folder the archive is named for
+# (compared as text: the name holds "+" and ".").
+if ! listing=$(tar -tJf "$archive"); then
+    say "$archive cannot be read: building from source"
+    exit 1
+fi
+while IFS= read -r member; do
+    case "$member" in
+    "$name" | "$name"/*) ;;
+    *) outside=$member ;;
+    esac
+    case "/$member/" in
+    */../*) outside=$member ;;
+    esac
+done <<<"$listing"
+if [ -n "${outside:-}" ]; then
+    say "$archive holds more than the folder $name ($outside): building from source"
     exit 1
 fi
 parent=$(dirname "$target")

@@ -8,7 +8,7 @@ set -euo pipefail
 script="$(cd "$(dirname "$0")/.." && pwd)/scripts/binary-cache.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-name=dep-1.0-gcc-abc123
+name=dep-1.0+dfsg-1-gcc-abc123  # "+" and "." as in a Debian version
 failures=0
 check() {  # what, expected status, then the command
     local what=$1 expected=$2 status=0
@@ -46,14 +46,16 @@ echo "0000000000000000000000000000000000000000000000000000000000000000  $name.ta
     >"$work/archives/$name.tar.xz.sha256"
 check "a wrong digest" 1 "$script" "$work/cache/$name"
 
-mkdir -p "$work/src/other"
+mkdir -p "$work/src/other" "$work/src/dep-1.0dfsg-1-gcc-abc123"
 pack "$name" other
 check "an archive with more than its folder" 1 "$script" "$work/cache/$name"
+pack "$name" dep-1.0dfsg-1-gcc-abc123  # a name that a pattern of the name would take
+check "an archive with a folder of a name alike" 1 "$script" "$work/cache/$name"
 
 rm -f "$work/archives/"*
 check "no archive" 1 "$script" "$work/cache/$name"
 REELWISE_BINARY_CACHE='' check "no folder of archives" 1 "$script" "$work/cache/$name"
 [ ! -e "$work/cache/$name" ] || { echo "FAIL: something was unpacked"; failures=$((failures + 1)); }
 
-echo "$((6 - failures)) passed, $failures failed"
+echo "$((7 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

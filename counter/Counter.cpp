@@ -28,14 +28,20 @@ constexpr int64_t TenthsPerMicrometre = 10;
 
 }  // namespace
 
+int64_t MetrageOfEvents(int64_t events, uint32_t diameter)
+{
+    // The two truncating divisions equal one division by 2000000.
+    const int64_t turnsTimesDiameter = events * int64_t{diameter};
+    constexpr int64_t Divisor = EventsPerTurn * PiScale;
+    return ScaleTrunc<PiScaled, Divisor>(turnsTimesDiameter, Divisor);
+}
+
 int64_t Counter::EventsToMetrage(int32_t events) const
 {
     // events * diameter always fits 63 bits, and the result too (times less
     // than 1), so even counts far beyond the range of any mode convert
-    // exactly. The two truncating divisions equal one division by 2000000.
-    const int64_t turnsTimesDiameter = int64_t{events} * int64_t{FDiameter};
-    constexpr int64_t Divisor = EventsPerTurn * PiScale;
-    return ScaleTrunc<PiScaled, Divisor>(turnsTimesDiameter, Divisor);
+    // exactly.
+    return MetrageOfEvents(events, FDiameter);
 }
 
 int64_t Counter::MetrageToEvents(int64_t metrage) const

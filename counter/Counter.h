@@ -72,6 +72,13 @@ private:
     void WrapMetrage(int mode);
 };
 
+// The metrage of an event count of a roller of `diameter` micrometres, as
+// the counter computes it (EventsToMetrage), for a count beyond 32 bits:
+// the tape's own position, which no display wraps. Exact while
+// |events| * diameter < 2^63, which the tape's position keeps to.
+//   MetrageOfEvents(1, 37900) -> 5953     MetrageOfEvents(-20, 37900) -> -119065
+int64_t MetrageOfEvents(int64_t events, uint32_t diameter);
+
 // The speed selector's item for a tape speed: 9525 -> 0, 19050 -> 1,
 // 38100 -> 2, any other speed -> -1 (no item).
 int SpeedIndexOf(int32_t speed);

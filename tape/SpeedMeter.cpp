@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#include "tape/SpeedMeter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "counter/Counter.h"
+#include "counter/CounterConstants.h"
+
+namespace reelwise {
+namespace {
+
+constexpr double MicrometresPer10 = 10;  // the speed's unit, 10 um/s
+
+TapeMotion MotionOf(double micrometresPerSecond)
+{
+    if (micrometresPerSecond < 0)
+        return TapeMotion::WindingBack;
+    for (const int32_t nominal : NominalSpeeds) {
+        const double speed = nominal * MicrometresPer10;
+        if (std::abs(micrometresPerSecond - speed) <= SpeedMeter::PlayingBand * speed)
+            return TapeMotion::Playing;
+    }
+    return TapeMotion::WindingForward;
+}
+
+}  // namespace
+
+SpeedMeter::SpeedMeter(double windowSeconds)
+{
+    SetWindow(windowSeconds);
+}
+
+void SpeedMeter::SetWindow(double seconds)
+{
+    // NaN is no window: the default's.
+    window_ = std::isnan(seconds) ? 10 : std::clamp(seconds, ShortestWindow, LongestWindow);
+}
+
+void SpeedMeter::Clear()
+{
+    samples_.clear();
+}
+
+void SpeedMeter::Add(double seconds, int64_t events)
+{
+    if (!std::isfinite(seconds))
+        return;
+    // The tape's positions are within 2^36 events: their differences and
+    // metrages stay exact.
+    events = std::clamp(events, -MaxEvents, MaxEvents);
+    if (!samples_.empty() && seconds < samples_.back().seconds)
+        Clear();
+    if (samples_.empty() || samples_.back().events != events)
+        lastChange_ = seconds;
+    // The newest sample replaces the one before it while that one is
+    // closer than the spacing to the one before it in turn.
+    const double spacing = window_ / SamplesPerWindow;
+    const size_t n = samples_.size();
+    if (n >= 2 && samples_.back().seconds - samples_[n - 2].seconds < spacing)
+        samples_.back() = {seconds, events};
+    else
+        samples_.push_back({seconds, events});
+    Forget(seconds);
+}
+
+void SpeedMeter::Forget(double now)
+{
+    while (!samples_.empty() && samples_.front().seconds < now - window_)
+        samples_.pop_front();
+}
+
+SpeedReading SpeedMeter::Read(double now, uint32_t diameter, int32_t selectedSpeed) const
+{
+    SpeedReading reading;
+    if (samples_.empty())
+        return reading;
+    if (now - lastChange_ >= StandingAfter) {
+        reading.motion = TapeMotion::Standing;
+        reading.measured = true;
+        return reading;
+    }
+    // The fit over the window, times and metrages from the first sample in
+    // it: the sums stay small and exact enough in doubles.
+    auto first = std::find_if(samples_.begin(), samples_.end(),
+                              [&](const Sample& s) { return s.seconds >= now - window_; });
+    const auto count = std::distance(first, samples_.end());
+    reading.samples = static_cast<int>(count);
+    if (count == 0)
+        return reading;
+    reading.events = samples_.back().events - first->events;
+    if (count < MinSamples || std::abs(reading.events) < MinEvents || diameter == 0)
+        return reading;
+    const double t0 = first->seconds;
+    const int64_t e0 = first->events;
+    double sumT = 0, sumX = 0;
+    for (auto s = first; s != samples_.end(); ++s) {
+        sumT += s->seconds - t0;
+        sumX += static_cast<double>(MetrageOfEvents(s->events - e0, diameter));
+    }
+    const double n = static_cast<double>(count);
+    const double meanT = sumT / n, meanX = sumX / n;
+    double stt = 0, stx = 0;
+    for (auto s = first; s != samples_.end(); ++s) {
+        const double dt = s->seconds - t0 - meanT;
+        stt += dt * dt;
+        stx += dt * (static_cast<double>(MetrageOfEvents(s->events - e0, diameter)) - meanX);
+    }
+    if (stt <= 0)
+        return reading;
+    const double slope = stx / stt;
+    double residuals = 0;
+    for (auto s = first; s != samples_.end(); ++s) {
+        const double fitted = meanX + slope * (s->seconds - t0 - meanT);
+        const double r = static_cast<double>(MetrageOfEvents(s->events - e0, diameter)) - fitted;
+        residuals += r * r;
+    }
+    const double standardError = std::sqrt(residuals / (n - 2) / stt);
+    const double span = samples_.back().seconds - t0;
+    const double eventLength = diameter * (static_cast<double>(Constants.PiScaled) / Constants.PiScale) /
+                               Constants.EventsPerTurn;
+    const double speed = std::abs(slope);
+    if (speed == 0 || span <= 0)
+        return reading;
+    const double quantisation = eventLength / (span * speed);
+    const double jitter = 2 * standardError / speed;
+    reading.measured = true;
+    reading.micrometresPerSecond = slope;
+    reading.uncertaintyPercent = 100 * std::hypot(quantisation, jitter);
+    reading.motion = MotionOf(slope);
+    if (selectedSpeed > 0) {
+        const double selected = selectedSpeed * MicrometresPer10;
+        reading.deviationPercent = 100 * (slope - selected) / selected;
+    }
+    return reading;
+}
+
+}  // namespace reelwise

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+namespace reelwise {
+
+// What the tape does, as the meter sees it.
+enum class TapeMotion {
+    Unknown,         // too few counts yet to tell
+    Standing,        // no event for StandingAfter
+    Playing,         // forward, near a nominal speed
+    WindingForward,  // forward, at no nominal speed
+    WindingBack,
+};
+
+// The meter's figure: the tape's speed (micrometres a second, negative
+// back), how far it lies from the selected speed (percent, positive when
+// faster), and the uncertainty of both (percent of the speed, about two
+// standard deviations). `measured` is false until enough counts came over
+// enough tape: the speed is then not shown, never guessed from two counts.
+struct SpeedReading {
+    TapeMotion motion = TapeMotion::Unknown;
+    bool measured = false;
+    double micrometresPerSecond = 0;
+    double deviationPercent = 0;    // from the selected speed; 0 with none
+    double uncertaintyPercent = 0;
+    int samples = 0;                // counts the fit used
+    int64_t events = 0;             // the tape run over the window, in events
+};
+
+// The tape's speed from a roller's counts: each count is the tape's
+// position (events) at a time (seconds, on one clock: the board's own where
+// it sends it, the computer's where not). The speed is the slope of the
+// least-squares line of metrage against time over the last WindowSeconds,
+// the metrage of each count from the counter's own arithmetic. Its
+// uncertainty combines in quadrature
+//   - the counts' quantisation: one event over the window's span, so a
+//     40 mm roller at 19.05 cm/s (30 events a second) resolves 0.06 % in
+//     60 s and 0.33 % in 10 s;
+//   - the timing's jitter: twice the slope's standard error from the fit's
+//     residuals (a late or early count lies off the line).
+// The meter keeps at most about SamplesPerWindow counts over the window
+// (the newest always; older ones at least window / SamplesPerWindow
+// apart), so that its cost per count stays small at any rate.
+class SpeedMeter {
+public:
+    static constexpr double StandingAfter = 1.0;   // seconds without an event
+    static constexpr int MinSamples = 8;           // counts in a fit
+    static constexpr int64_t MinEvents = 20;       // a roller's turn over the window
+    static constexpr int SamplesPerWindow = 256;
+    static constexpr double ShortestWindow = 0.5;  // seconds
+    static constexpr double LongestWindow = 3600;
+    // How near a nominal speed is playing: 6 %, beyond the drift of any
+    // deck that still plays, well short of the next speed (a factor 2).
+    static constexpr double PlayingBand = 0.06;
+    static constexpr int64_t MaxEvents = int64_t{1} << 36;  // a position's bound, as the marks'
+
+    explicit SpeedMeter(double windowSeconds = 10);
+
+    // The window, held to ShortestWindow .. LongestWindow seconds.
+    void SetWindow(double seconds);
+    double Window() const { return window_; }
+
+    // The tape at `events` at `seconds`. A time before the last one starts
+    // the meter anew with it (a clock that went back).
+    void Add(double seconds, int64_t events);
+    // A new reference (the sensor began anew): no count before is compared
+    // with one after.
+    void Clear();
+
+    // The figure at `now` (seconds, the counts' clock) for a roller of
+    // `diameter` um and a selected speed (10 um/s; 0 for none).
+    SpeedReading Read(double now, uint32_t diameter, int32_t selectedSpeed) const;
+
+private:
+    struct Sample {
+        double seconds;
+        int64_t events;
+    };
+    void Forget(double now);
+
+    double window_;
+    std::deque<Sample> samples_;
+    double lastChange_ = 0;  // when the position last changed
+};
+
+// The nominal tape speeds (10 um/s) that a deck plays at: 2.38, 4.76,
+// 9.525, 19.05, 38.10 and 76.20 cm/s.
+inline constexpr int32_t NominalSpeeds[] = {2381, 4762, 9525, 19050, 38100, 76200};
+
+}  // namespace reelwise

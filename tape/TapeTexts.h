@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tape/SpeedMeter.h"
+
+namespace reelwise {
+
+// How the tape's figures read, in the Tape window and in `reelwise-cli`.
+
+// "standing", "playing", "winding forward", "winding back"; "" unknown.
+std::string MotionText(TapeMotion motion);
+
+// A speed in cm/s to two decimals: "19.03"; a deviation and its
+// uncertainty in percent to two: "-0.11", "0.05".
+std::string SpeedCentimetresText(double micrometresPerSecond);
+std::string PercentText(double percent, bool signed_);
+
+// The meter's line: what the tape does, with its speed where it is
+// measured, and while it plays how far that lies from the selected speed.
+//   playing:         "19.03 cm/s  -0.11 % +-0.05 %"
+//   winding back:    "winding back 152.30 cm/s"
+//   standing:        "standing"
+//   too few counts:  "measuring"
+std::string SpeedLine(const SpeedReading& reading);
+
+// A distance in metres with its sign, to the millimetre, truncated toward
+// zero from micrometres: 12345678 -> "+12.345 m", -999 -> "-0.000 m".
+std::string SignedMetresText(int64_t micrometres);
+// A time in tenths with its sign, as hours, minutes and seconds:
+// 12345 -> "+0:20:34.5", -7 -> "-0:00:00.7"; none: "-".
+std::string SignedTimeText(std::optional<int64_t> tenths);
+
+}  // namespace reelwise

@@ -38,6 +38,7 @@ SensorCounter::Taken SensorCounter::Take(const SensorCount& count, Counter& coun
 
 SensorCounter::Taken SensorCounter::Take(int64_t count, Counter& counter, int mode)
 {
+    moved_ = 0;
     if (!last_) {
         last_ = count;
         return Taken::Reference;
@@ -47,6 +48,7 @@ SensorCounter::Taken SensorCounter::Take(int64_t count, Counter& counter, int mo
     last_ = count;
     if (difference > LargestMovement || difference < -LargestMovement)
         return Taken::NewReference;
+    moved_ = difference;
     const int64_t direction = difference < 0 ? -1 : 1;
     const int64_t largest = LargestStepNow(counter, mode);
     std::exception_ptr failure;

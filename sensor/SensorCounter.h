@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -12,11 +13,19 @@ namespace reelwise {
 // A count the board sent, as the counter takes it: `reference` when it
 // begins anew (the first count of a connection, the first after the
 // board's start note), so that it moves nothing.
+// It carries when it came: the board's own time where its line had one
+// (microseconds of a 32-bit register), and its arrival on the computer.
 struct SensorCount {
     int64_t count = 0;
     bool reference = false;
+    std::optional<uint32_t> boardMicroseconds = std::nullopt;
+    std::chrono::steady_clock::time_point arrival{};
 
-    bool operator==(const SensorCount&) const = default;
+    // The same count as the board sent it; its arrival is the computer's.
+    bool operator==(const SensorCount& other) const
+    {
+        return count == other.count && reference == other.reference && boardMicroseconds == other.boardMicroseconds;
+    }
 };
 
 // Moves the counter along with a roller sensor. The board's count is
@@ -54,6 +63,11 @@ public:
     Taken Take(int64_t count, Counter& counter, int mode);
     Taken Take(const SensorCount& count, Counter& counter, int mode);
 
+    // The events the last count moved the tape by (its difference from the
+    // count before): 0 for a reference. The tape's own position follows
+    // these, unwrapped, beside the counter.
+    int64_t Moved() const { return moved_; }
+
     // A new connection: its first count is a reference again.
     void Restart() { last_.reset(); }
     bool HasReference() const { return last_.has_value(); }
@@ -66,6 +80,7 @@ private:
     int64_t LargestStepNow(const Counter& counter, int mode);
 
     std::optional<int64_t> last_;
+    int64_t moved_ = 0;
     uint32_t stepDiameter_ = 0;
     int stepMode_ = 0;
     int64_t step_ = 0;  // 0: not found yet

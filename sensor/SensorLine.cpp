@@ -84,6 +84,17 @@ SensorLine ParseSensorLine(std::string_view line)
             return {};
         digits = Trimmed(line.substr(0, star));
     }
+    // The board's time after the count: digits alone, within 32 bits.
+    std::optional<uint32_t> micros;
+    if (const size_t comma = digits.find(','); comma != std::string_view::npos) {
+        const std::string_view time = Trimmed(digits.substr(comma + 1));
+        digits = Trimmed(digits.substr(0, comma));
+        uint32_t value = 0;
+        const auto [end, error] = std::from_chars(time.data(), time.data() + time.size(), value);
+        if (time.empty() || time.front() == '-' || error != std::errc() || end != time.data() + time.size())
+            return {};
+        micros = value;
+    }
     // One sign at most: "+5" is 5, "+-5" and "++5" are no counts.
     const bool plus = !digits.empty() && digits.front() == '+';
     if (plus)
@@ -94,7 +105,7 @@ SensorLine ParseSensorLine(std::string_view line)
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
     if (error != std::errc() || end != digits.data() + digits.size())
         return {};
-    return {SensorLine::Kind::Count, count};
+    return {SensorLine::Kind::Count, count, micros};
 }
 
 SensorLineSplitter::SensorLineSplitter(LineHandler onLine, LongLineHandler onLongLine)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,16 @@ namespace reelwise {
 // as a note: nothing), or anything else, which is skipped.
 //   "1234" -> count 1234       " -17 " -> count -17      "1234*04" -> count 1234
 //   "# alive" -> note          "# reelwise counter 1.0" -> start
+// A count may carry the board's time after a comma, in microseconds of a
+// 32-bit register that wraps (0 to 4294967295, no sign), as the checksum
+// covers it:
+//   "1234,5000000" -> count 1234 at 5000000 us     "1234, 7 " -> at 7 us
+//   "1234,-1" -> skipped       "1234,4294967296" -> skipped    "1234," -> skipped
 //   "1234*05" -> skipped       "+-5" -> skipped          "hello" -> skipped
 struct SensorLine {
     enum class Kind { Count, Note, Start, Skipped } kind = Kind::Skipped;
     int64_t count = 0;  // Count: the board's count, any 64-bit value
+    std::optional<uint32_t> boardMicroseconds = std::nullopt;  // Count: the board's time, where it sent one
 };
 SensorLine ParseSensorLine(std::string_view line);
 

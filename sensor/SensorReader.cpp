@@ -10,7 +10,7 @@ SensorReader::SensorReader()
               const SensorLine line = ParseSensorLine(text);
               switch (line.kind) {
               case SensorLine::Kind::Count:
-                  round_->counts.push_back({line.count, nextIsReference_});
+                  round_->counts.push_back({line.count, nextIsReference_, line.boardMicroseconds, arrival_});
                   nextIsReference_ = false;
                   counted_ = true;
                   break;
@@ -34,9 +34,10 @@ void SensorReader::Skip()
     ++skipped_;
 }
 
-void SensorReader::Feed(std::string_view bytes, Round& round)
+void SensorReader::Feed(std::string_view bytes, Round& round, std::chrono::steady_clock::time_point arrival)
 {
     round_ = &round;
+    arrival_ = arrival;
     splitter_.Feed(bytes);
     round_ = nullptr;
 }

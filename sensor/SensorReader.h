@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,9 @@ public:
     SensorReader(const SensorReader&) = delete;
     SensorReader& operator=(const SensorReader&) = delete;
 
-    // Adds what the bytes bring to `round`.
-    void Feed(std::string_view bytes, Round& round);
+    // Adds what the bytes bring to `round`, each count stamped with the
+    // bytes' arrival.
+    void Feed(std::string_view bytes, Round& round, std::chrono::steady_clock::time_point arrival = {});
     // A new connection: nothing is taken before its first line end, and its
     // first count is a reference.
     void Restart(Round& round);
@@ -43,6 +45,7 @@ private:
 
     SensorLineSplitter splitter_;
     Round* round_ = nullptr;  // the round that the splitter's lines go to
+    std::chrono::steady_clock::time_point arrival_{};
     bool nextIsReference_ = true;
     bool counted_ = false;
     int64_t skipped_ = 0;

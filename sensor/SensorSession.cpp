@@ -42,7 +42,7 @@ void SensorSession::Poll(std::chrono::milliseconds timeout, Round& round)
         nextTry_ = std::chrono::steady_clock::now() + RetryEvery;
         return;
     }
-    reader_.Feed(std::string_view(bytes.data(), static_cast<size_t>(got)), round);
+    reader_.Feed(std::string_view(bytes.data(), static_cast<size_t>(got)), round, std::chrono::steady_clock::now());
     if (reader_.HasCounted())
         state_ = State::Counting;
 }

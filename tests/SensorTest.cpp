@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,38 @@ TEST(SensorLine, CountsNotesAndWhatIsSkipped)
         const SensorLine parsed = ParseSensorLine(c.line);
         EXPECT_EQ(parsed.kind, c.kind);
         EXPECT_EQ(parsed.count, c.count);
+    }
+}
+
+// The board's time after the count: 32 bits, no sign, under the checksum.
+TEST(SensorLine, TheBoardsTimeTravelsWithTheCount)
+{
+    const struct {
+        const char* line;
+        Kind kind;
+        int64_t count;
+        std::optional<uint32_t> micros;
+    } cases[] = {
+        {"1234", Kind::Count, 1234, std::nullopt},
+        {"1234,5000000", Kind::Count, 1234, 5000000},
+        {" -17 , 7 ", Kind::Count, -17, 7},
+        {"5,4294967295", Kind::Count, 5, 4294967295u},
+        {"1234,5000000*1D", Kind::Count, 1234, 5000000},
+        {"1234,5000000*1C", Kind::Skipped, 0, std::nullopt},
+        {"5,4294967296", Kind::Skipped, 0, std::nullopt},  // beyond the register
+        {"5,-1", Kind::Skipped, 0, std::nullopt},
+        {"5,+1", Kind::Skipped, 0, std::nullopt},
+        {"5,", Kind::Skipped, 0, std::nullopt},
+        {",5", Kind::Skipped, 0, std::nullopt},
+        {"5,1,2", Kind::Skipped, 0, std::nullopt},
+        {"5,1.5", Kind::Skipped, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SensorLine parsed = ParseSensorLine(c.line);
+        EXPECT_EQ(parsed.kind, c.kind);
+        EXPECT_EQ(parsed.count, c.count);
+        EXPECT_EQ(parsed.boardMicroseconds, c.micros);
     }
 }
 
@@ -156,8 +189,12 @@ TEST(SensorCounter, TheBoardsCountsMoveTheCounterAsItsStepsDo)
         SensorCounter sensor;
         sensor.Take(100, counter, cmSigned6);
         EXPECT_EQ(sensor.Take(SensorCount{7, true}, counter, cmSigned6), SensorCounter::Taken::Reference);
+        EXPECT_EQ(sensor.Moved(), 0);
         sensor.Take(SensorCount{9, false}, counter, cmSigned6);
         EXPECT_EQ(counter.FEvents, 2);
+        EXPECT_EQ(sensor.Moved(), 2);  // the tape's own movement, beside the counter
+        sensor.Take(SensorCount{9 + (int64_t{1} << 32), false}, counter, cmSigned6);
+        EXPECT_EQ(sensor.Moved(), 0);  // a new reference moves neither
     }
     // A new connection's first count is a reference again: no jump.
     Counter counter;

@@ -66,6 +66,15 @@ int64_t ParseCount(const std::string& text, const char* option)
     return *count;
 }
 
+int64_t ParseWholeCount(const std::string& text, const char* option)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::optional<int64_t> magnitude = ParseDecimal(negative ? text.substr(1) : text, 0);
+    if (!magnitude)
+        throw UsageError(std::string(option) + ": '" + text + "' is no whole count");
+    return negative ? -*magnitude : *magnitude;
+}
+
 int ParseBaud(const std::string& text)
 {
     if (text.empty())

@@ -24,6 +24,9 @@ std::optional<int64_t> ParseDecimal(std::string_view text, int decimals);
 //   ParseCount("16", "--every") -> 16      ParseCount("0", "--every") -> UsageError
 int64_t ParseCount(const std::string& text, const char* option);
 
+// A board's count, any sign: "-17" -> -17; anything else is a UsageError.
+int64_t ParseWholeCount(const std::string& text, const char* option);
+
 // A length of tape in metres (--metres), more than 0 with at most six
 // decimals, in micrometres.
 //   ParseMetres("2743.2") -> 2743200000      ParseMetres("0") -> UsageError

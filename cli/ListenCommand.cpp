@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 // listen: the counter along with a roller sensor on a port, a row per count
-// the board sends, as the window counts it.
+// the board sends, as the window counts it, with the tape's speed as the
+// meter measures it at that count.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/Command.h"
 #include "cli/CommandLineValues.h"
@@ -20,6 +23,9 @@
 #include "sensor/SensorCounter.h"
 #include "sensor/SensorReader.h"
 #include "sensor/SensorSession.h"
+#include "tape/SensorClock.h"
+#include "tape/SpeedMeter.h"
+#include "tape/TapeTexts.h"
 
 namespace reelwise {
 namespace {
@@ -49,6 +55,7 @@ public:
         AddValue(command, "--rows", rows_, "N", "Stop after N rows");
         AddValue(command, "--seconds", seconds_, "S", "Stop after S seconds");
         command.add_flag("--wait", wait_, "Wait for a port that is not there or went away");
+        AddValue(command, "--window", window_, "S", "Measure the speed over the last S seconds (10)");
     }
 
     int Run(const CommandContext& c) override
@@ -56,6 +63,12 @@ public:
         const int64_t maxRows = rows_.empty() ? -1 : ParseCount(rows_, "--rows");
         const int64_t maxSeconds = seconds_.empty() ? -1 : ParseCount(seconds_, "--seconds");
         const int baud = ParseBaud(baud_);
+        if (!window_.empty()) {
+            const std::optional<int64_t> milliseconds = ParseDecimal(window_, 3);
+            if (!milliseconds || *milliseconds < 500 || *milliseconds > 3600000)
+                throw UsageError("--window: '" + window_ + "' is no time from 0.5 to 3600 seconds");
+            meter_.SetWindow(static_cast<double>(*milliseconds) / 1000);
+        }
         counter_ = c.start;
         context_ = &c;
         started_ = Clock::now();
@@ -63,7 +76,9 @@ public:
             return (maxRows >= 0 && rowsWritten_ >= maxRows) ||
                    (maxSeconds >= 0 && Clock::now() - started_ >= std::chrono::seconds(maxSeconds));
         };
-        Sheet sheet(c.out, c.csv, {"arrival", "count", "events", "metrage", "raw_time", "time"});
+        Sheet sheet(c.out, c.csv,
+                    {"arrival", "count", "events", "metrage", "raw_time", "time", "speed", "deviation", "uncertainty",
+                     "motion"});
         sheet_ = &sheet;
         Deliver();  // the header, for a reader at the other end of a pipe
         const InterruptRequest interrupt;
@@ -117,7 +132,7 @@ private:
             const std::streamsize ready = std::min<std::streamsize>(input.in_avail(), sizeof bytes);
             const std::streamsize got = input.sgetn(bytes, std::max<std::streamsize>(ready, 1));
             SensorReader::Round round;
-            reader.Feed(std::string_view(bytes, static_cast<size_t>(got)), round);
+            reader.Feed(std::string_view(bytes, static_cast<size_t>(got)), round, Clock::now());
             Take(round, due);
         }
         return 0;
@@ -131,17 +146,45 @@ private:
     {
         skipped_ += round.skipped;
         const std::string arrival = Seconds(Clock::now() - started_);
+        if (round.reconnected)
+            clock_.Restart();
         for (const SensorCount& count : round.counts) {
             if (due())
                 break;
             ++counts_;
             sensor_.Take(count, counter_, context_->mode);
             const CounterTexts texts = DisplayOf(counter_, context_->mode);
-            sheet_->Row({arrival, std::to_string(count.count), texts.events, texts.metrage, texts.rawTime, texts.time});
+            std::vector<std::string> row = {arrival,       std::to_string(count.count), texts.events, texts.metrage,
+                                            texts.rawTime, texts.time};
+            const std::vector<std::string> speed = Measured(count);
+            row.insert(row.end(), speed.begin(), speed.end());
+            sheet_->Row(row);
             ++rowsWritten_;
         }
         if (!round.counts.empty())
             Deliver();
+    }
+
+    // The meter at a count: the tape's speed, its deviation from the
+    // selected speed and their uncertainty where measured, and what the
+    // tape does.
+    std::vector<std::string> Measured(const SensorCount& count)
+    {
+        if (count.reference) {
+            clock_.Restart();
+            meter_.Clear();
+        }
+        position_ = std::clamp<int64_t>(position_ + sensor_.Moved(), -SpeedMeter::MaxEvents, SpeedMeter::MaxEvents);
+        const double arrival = std::chrono::duration<double>(count.arrival - started_).count();
+        const double time = clock_.TimeOf(arrival, count.boardMicroseconds);
+        meter_.Add(time, position_);
+        const SpeedReading reading = meter_.Read(time, counter_.FDiameter, counter_.FSpeed);
+        if (!reading.measured || reading.motion == TapeMotion::Standing)
+            return {"", "", "", reading.motion == TapeMotion::Standing ? "standing" : "measuring"};
+        const bool playing = reading.motion == TapeMotion::Playing;
+        return {SpeedCentimetresText(reading.micrometresPerSecond),
+                playing ? PercentText(reading.deviationPercent, true) : "",
+                PercentText(reading.uncertaintyPercent, false), MotionText(reading.motion)};
     }
 
     void Deliver()
@@ -150,12 +193,15 @@ private:
         context_->out.flush();
     }
 
-    std::string port_, baud_, rows_, seconds_;
+    std::string port_, baud_, rows_, seconds_, window_;
     bool wait_ = false;
     const CommandContext* context_ = nullptr;
     Sheet* sheet_ = nullptr;
     Counter counter_;
     SensorCounter sensor_;
+    SensorClock clock_;
+    SpeedMeter meter_;
+    int64_t position_ = 0;  // the tape's, in events, unwrapped
     Clock::time_point started_;
     int64_t counts_ = 0, skipped_ = 0, rowsWritten_ = 0;
 };

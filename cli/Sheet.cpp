@@ -36,6 +36,12 @@ size_t WidthOf(std::string_view column)
         return 9;  // seconds: 86400.000
     if (column == "count")
         return 20;  // a board's 64-bit count: -9223372036854775808
+    if (column == "speed")
+        return 8;  // cm/s: -1000.00, a fast wind
+    if (column == "deviation")
+        return 9;  // percent: +10.00
+    if (column == "motion")
+        return 15;  // winding forward
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "cli/Printable.h"
 #include "sensor/SerialPort.h"
 #include "sensor/VirtualPort.h"
+#include "tape/SimulatedTape.h"
 
 namespace reelwise {
 namespace {
@@ -99,6 +100,8 @@ public:
         AddValue(command, "--pty", pty_, "NAME", "Write to a pseudo-terminal of its own, linked\nas NAME, for reelwise --sensor NAME (POSIX)");
         AddValue(command, "--baud", baud_, "N", "The port's baud rate (115200)");
         command.add_flag("--fast", fast_, "Write at once, not as the tape runs");
+        AddValue(command, "--drift", drift_, "PERCENT", "Run the tape PERCENT off the speed: -1.5, +0.5 (0)");
+        command.add_flag("--timestamps", timestamps_, "Send the board's time with each count:\ncount,microseconds");
     }
 
     int Run(const CommandContext& c) override
@@ -109,18 +112,22 @@ public:
             throw UsageError("give one of --to and --pty");
         const int64_t rate = rate_.empty() ? 1300 : ParseCount(rate_, "--rate");
         const int baud = ParseBaud(baud_);
-        const int64_t start = start_.empty() ? 0 : ParseWholeCount(start_);
-        // The tape's length in micrometres: the speed (10 um/s) times the time.
-        const int64_t umPerSecond = int64_t{c.start.FSpeed} * 10;
+        const int64_t start = start_.empty() ? 0 : ParseWholeCount(start_, "--start");
+        const double drift = ParseDrift(drift_);
+        // The tape's length in micrometres: the speed the tape runs at
+        // (10 um/s, off by the drift) times the time.
+        const SimulatedTape runner(c.start, 0, c.start.FSpeed, drift, back_, start);
         int64_t length = 0;
         if (!metres_.empty()) {
             length = ParseMetres(metres_);
         } else {
             const int64_t seconds = seconds_.empty() ? 60 : ParseCount(seconds_, "--seconds");
-            if (seconds > std::numeric_limits<int64_t>::max() / umPerSecond)
+            const double metrage = static_cast<double>(seconds) * runner.MicrometresPerSecond();
+            if (!(metrage < 0x1p62))
                 throw UsageError("--seconds: '" + seconds_ + "' is more tape than a counter counts");
-            length = seconds * umPerSecond;
+            length = static_cast<int64_t>(metrage);
         }
+        const SimulatedTape tape(c.start, length, c.start.FSpeed, drift, back_, start);
         std::string reason;
         const std::unique_ptr<LineSink> sink = OpenSink(c, baud, reason);
         if (!sink) {
@@ -135,17 +142,19 @@ public:
         std::string lines;
         std::optional<int64_t> last;
         // A line each tick of the rate cap, where the count moved: the
-        // tape's metrage at the tick, as events of the roller.
+        // tape's metrage at the tick, as events of the roller; with the
+        // board's time, that of the count's edge.
         for (int64_t tick = 0; !interrupt.Requested(); ++tick) {
             const double seconds = static_cast<double>(tick) / static_cast<double>(rate);
-            const auto metrage = std::min(length, static_cast<int64_t>(seconds * static_cast<double>(umPerSecond)));
-            const int64_t events = c.start.MetrageToEvents(metrage);
-            const int64_t count = back_ ? start - events : start + events;
+            const int64_t count = tape.CountAt(seconds);
             if (!last || *last != count) {
-                lines += std::to_string(count) + "\r\n";
+                lines += std::to_string(count);
+                if (timestamps_)
+                    lines += "," + std::to_string(tape.EdgeMicrosecondsAt(seconds));
+                lines += "\r\n";
                 last = count;
             }
-            const bool done = metrage >= length;
+            const bool done = tape.MetrageAt(seconds) >= length;
             if (!fast_ || lines.size() >= 64 * 1024 || done) {
                 if (!fast_)
                     std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(
@@ -166,13 +175,17 @@ public:
     }
 
 private:
-    static int64_t ParseWholeCount(const std::string& text)
+    // A percent with a sign, within +-50: "-1.5", "+0.5", "0.25".
+    static double ParseDrift(const std::string& text)
     {
-        const bool negative = !text.empty() && text.front() == '-';
-        const std::optional<int64_t> magnitude = ParseDecimal(negative ? text.substr(1) : text, 0);
-        if (!magnitude)
-            throw UsageError("--start: '" + text + "' is no whole count");
-        return negative ? -*magnitude : *magnitude;
+        if (text.empty())
+            return 0;
+        const bool negative = text.front() == '-';
+        const bool sign = negative || text.front() == '+';
+        const std::optional<int64_t> thousandths = ParseDecimal(sign ? text.substr(1) : text, 3);
+        if (!thousandths || *thousandths > 50000)
+            throw UsageError("--drift: '" + text + "' is no percent from -50 to +50 with at most three decimals");
+        return static_cast<double>(negative ? -*thousandths : *thousandths) / 1000;
     }
 
     // The lines' way out, or nothing with the reason.
@@ -199,8 +212,8 @@ private:
         return std::make_unique<OutputSink>(c.out);
     }
 
-    std::string seconds_, metres_, start_, rate_, to_, pty_, baud_;
-    bool back_ = false, fast_ = false;
+    std::string seconds_, metres_, start_, rate_, to_, pty_, baud_, drift_;
+    bool back_ = false, fast_ = false, timestamps_ = false;
 };
 
 }  // namespace

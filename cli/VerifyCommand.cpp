@@ -16,6 +16,7 @@
 #include "cli/Command.h"
 #include "cli/CommandLineValues.h"
 #include "cli/CsvReader.h"
+#include "cli/LogSource.h"
 #include "cli/Printable.h"
 #include "cli/Sheet.h"
 #include "counter/CounterQueries.h"
@@ -59,35 +60,6 @@ double LoggedCount(std::string_view cell)
     const auto value = static_cast<double>(magnitude);  // the nearest double, as the field reads it
     return negative ? -value : value;
 }
-
-// The log as a stream's buffer: standard input, or a file opened through
-// the file system (a folder is refused by name).
-class LogSource {
-public:
-    LogSource(const std::string& name, const CommandContext& c) : name_(name == "-" ? "standard input" : name)
-    {
-        if (name == "-") {
-            buffer_ = c.in.rdbuf();
-            return;
-        }
-        FileInfo info;
-        if (c.files.Stat(name, info) && info.kind == FileInfo::Kind::Folder)
-            throw InputError("cannot read '" + name + "': it is a folder");
-        const FileHandle file = c.files.Open(name, OpenMode::ReadInOrder);
-        if (file == NoFile)
-            throw InputError("cannot read '" + name + "': " + std::strerror(errno));
-        owned_ = std::make_unique<FileReadBuffer>(c.files, file, FileReadBuffer::Owned);
-        buffer_ = owned_.get();
-    }
-
-    std::streambuf& Buffer() { return *buffer_; }
-    const std::string& Name() const { return name_; }
-
-private:
-    std::string name_;
-    std::unique_ptr<FileReadBuffer> owned_;
-    std::streambuf* buffer_ = nullptr;
-};
 
 class VerifyCommand : public Command {
 public:

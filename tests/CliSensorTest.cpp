@@ -83,9 +83,11 @@ TEST(CliListen, ARowForEachCountAsTheWindowCountsIt)
     const Answer answer = listen.End();
     EXPECT_EQ(answer.status, 0) << answer.err;
     EXPECT_EQ(RowsWithoutArrival(answer.out),
-              (std::vector<std::string>{"count,events,metrage,raw_time,time", "100,0,0.000000,0.000,0.00.00.0",
-                                        "101,1,0.005953,0.031,0.00.00.0", "99,460786,2743.194575,14399.972,3.59.59.9",
-                                        "-3,460684,2742.587339,14396.784,3.59.56.7"}));
+              (std::vector<std::string>{"count,events,metrage,raw_time,time,speed,deviation,uncertainty,motion",
+                                        "100,0,0.000000,0.000,0.00.00.0,,,,measuring",
+                                        "101,1,0.005953,0.031,0.00.00.0,,,,measuring",
+                                        "99,460786,2743.194575,14399.972,3.59.59.9,,,,measuring",
+                                        "-3,460684,2742.587339,14396.784,3.59.56.7,,,,measuring"}));
     EXPECT_EQ(answer.err, "4 counts read, 1 line skipped\n");
 }
 
@@ -113,7 +115,8 @@ TEST(CliListen, APortThatGoesAwayOrIsNotThere)
         << missing.err;
     const Answer waited = Ask({"listen", folder.Path("ttyNONE"), "--wait", "--seconds", "1"});
     EXPECT_EQ(waited.status, 0);
-    EXPECT_EQ(waited.out, "  arrival                 count       events         metrage      raw_time          time\n"
+    EXPECT_EQ(waited.out, "  arrival                 count       events         metrage      raw_time          time     speed  "
+                          "deviation  uncertainty           motion\n"
                           "0 counts read, 0 lines skipped\n");
     const Answer badBaud = Ask({"listen", folder.Path("ttyNONE"), "--baud", "12345"});
     EXPECT_EQ(badBaud.status, 2);
@@ -239,8 +242,8 @@ TEST(CliListen, APipeIsReadLiveAndTheRowsLeaveAsTheyCome)
     {
         Piped listen("--csv listen -");
         ASSERT_TRUE(listen.Write("1\n2\n3\n"));
-        EXPECT_TRUE(listen.OutputHolds(",3,2,0.011906,0.062, 0.00.00\r\n")) << listen.out;
-        EXPECT_TRUE(listen.out.rfind("arrival,count,events,metrage,raw_time,time\r\n", 0) == 0) << listen.out;
+        EXPECT_TRUE(listen.OutputHolds(",3,2,0.011906,0.062, 0.00.00,,,,measuring\r\n")) << listen.out;
+        EXPECT_TRUE(listen.out.rfind("arrival,count,events,metrage,raw_time,time,speed,deviation,uncertainty,motion\r\n", 0) == 0) << listen.out;
         listen.CloseInput();
         EXPECT_EQ(listen.Ended(), 0);
         EXPECT_EQ(listen.err, "3 counts read, 0 lines skipped\n");
@@ -276,7 +279,7 @@ TEST(CliSimulate, ATapeAsABoardSendsIt)
     EXPECT_EQ(back.out, "100\r\n99\r\n98\r\n");
     const Answer listened = Ask({"listen", "-", "--csv"}, forward.out);
     EXPECT_EQ(listened.status, 0);
-    EXPECT_EQ(RowsWithoutArrival(listened.out).back(), "127,127,0.756068,3.969, 0.00.04");
+    EXPECT_EQ(RowsWithoutArrival(listened.out).back(), "127,127,0.756068,3.969, 0.00.04,,,,measuring");
     EXPECT_EQ(listened.err, "128 counts read, 0 lines skipped\n");
 
 }

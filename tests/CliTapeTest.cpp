@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+// reelwise-cli and the tape: listen's speed meter against a tape that
+// simulate runs off its speed, and calibrate from a log of listen. In the
+// process, on every platform: simulate's lines are listen's input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+
+namespace reelwise {
+namespace {
+
+struct Answer {
+    int status;
+    std::string out, err;
+};
+
+Answer Ask(const std::vector<std::string>& arguments, const std::string& input = "")
+{
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int status = RunCli(arguments, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// The cells of a CSV answer's last row.
+std::vector<std::string> LastRowCells(const std::string& csv)
+{
+    const size_t end = csv.rfind("\r\n");
+    const size_t begin = csv.rfind("\r\n", end - 1);
+    std::istringstream row(csv.substr(begin == std::string::npos ? 0 : begin + 2, end - begin - 2));
+    std::vector<std::string> cells;
+    for (std::string cell; std::getline(row, cell, ',');)
+        cells.push_back(cell);
+    if (!csv.empty() && csv[end - 1] == ',')
+        cells.emplace_back();
+    return cells;
+}
+
+// A deck 0.5 % fast and one 1 % slow, at each speed, measured over a minute
+// by the board's own times: the deviation read lies within the
+// uncertainty stated beside it, and the tape reads as playing.
+TEST(CliTape, ListenReadsASimulatedDriftWithinItsUncertainty)
+{
+    for (const char* speed : {"9.525", "19.05", "38.10"}) {
+        for (const char* drift : {"+0.5", "-1.0"}) {
+            SCOPED_TRACE(std::string(speed) + " cm/s " + drift + " %");
+            const Answer tape = Ask({"simulate", "--seconds", "65", "--fast", "--timestamps", "--speed", speed,
+                                     "--drift", drift});
+            ASSERT_EQ(tape.status, 0) << tape.err;
+            const Answer heard = Ask({"listen", "-", "--csv", "--speed", speed, "--window", "60"}, tape.out);
+            ASSERT_EQ(heard.status, 0) << heard.err;
+            const std::vector<std::string> cells = LastRowCells(heard.out);
+            ASSERT_EQ(cells.size(), 10u) << heard.out.substr(heard.out.size() - 200);
+            EXPECT_EQ(cells[9], "playing");
+            const double deviation = std::stod(cells[7]), uncertainty = std::stod(cells[8]);
+            EXPECT_LE(std::abs(deviation - std::stod(drift)), uncertainty);
+            EXPECT_LT(uncertainty, 0.15);
+        }
+    }
+}
+
+// 100 m run on a 37.9 mm roller, logged by listen while the counter
+// believed 40 mm: the log gives back 37.9 mm to what the count resolves,
+// one event in 16797 (2.3 um).
+TEST(CliTape, CalibrateFindsTheRollerFromALogOfListen)
+{
+    const Answer tape = Ask({"simulate", "--metres", "100", "--fast"});
+    const Answer log = Ask({"listen", "-", "--csv", "--diameter", "40"}, tape.out);
+    ASSERT_EQ(log.status, 0) << log.err;
+    const Answer whole = Ask({"calibrate", "--log", "-", "--metres", "100", "--csv"}, log.out);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::vector<std::string> cells = LastRowCells(whole.out);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0], "16797");
+    EXPECT_NEAR(std::stod(cells[1]), 37.9, 0.0023 + 0.001);
+    // A run between two counts of the log: 1000 events over 5.9 m.
+    const Answer part = Ask({"calibrate", "--log", "-", "--from-count", "100", "--to-count", "1100", "--metres",
+                             "5.9", "--csv"},
+                            log.out);
+    EXPECT_EQ(part.out, "events,diameter,metrage,difference_um\r\n1000,37.561,5.900044,44\r\n") << part.err;
+}
+
+TEST(CliTape, WhatCannotBeMeasuredOrCalibratedIsSaid)
+{
+    const std::string log = "arrival,count\r\n0.000,5\r\n0.100,9\r\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"calibrate", "--events", "5", "--log", "-", "--metres", "1"}, log, 2, "give one of --events and --log"},
+        {{"calibrate", "--events", "5", "--to-count", "9", "--metres", "1"}, log, 2, "--from-count, --to-count"},
+        {{"calibrate", "--log", "-", "--from-count", "5", "--from-time", "0", "--metres", "1"}, log, 2,
+         "give a run's start and end by a count or by a time, each once"},
+        {{"calibrate", "--log", "-", "--metres", "1"}, "events\r\n5\r\n", 2,
+         "standard input: no \"count\" column"},
+        {{"calibrate", "--log", "-", "--metres", "1"}, "arrival,count\r\n0,x\r\n", 2,
+         "standard input: 'x' is no count on line 2"},
+        {{"calibrate", "--log", "-", "--to-count", "7", "--metres", "1"}, log, 2,
+         "standard input: the run's end, count 7, is not in the log"},
+        {{"calibrate", "--log", "-", "--from-count", "9", "--metres", "1"}, log, 2,
+         "standard input: the run from count 9 to 9 moved 0 events"},
+        {{"calibrate", "--log", "-", "--from-time", "1", "--metres", "1"}, log, 2,
+         "standard input: the run's start is not in the log"},
+        {{"simulate", "--drift", "50.001"}, "", 2, "--drift: '50.001' is no percent from -50 to +50"},
+        {{"listen", "-", "--window", "0.4"}, "", 2, "--window: '0.4' is no time from 0.5 to 3600 seconds"},
+    };
+    for (const auto& c : cases) {
+        const Answer answer = Ask(c.arguments, c.input);
+        SCOPED_TRACE(answer.err);
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.err.rfind("reelwise-cli: " + c.message, 0), 0u);
+    }
+    // Between two times: the counts from 0 s to 0.1 s, 4 events over 23.8 mm.
+    EXPECT_EQ(Ask({"calibrate", "--log", "-", "--from-time", "0", "--to-time", "0.1", "--metres", "0.0238", "--csv"},
+                  log)
+                  .out,
+              "events,diameter,metrage,difference_um\r\n4,37.880,0.023800,0\r\n");
+}
+
+}  // namespace
+}  // namespace reelwise

@@ -155,7 +155,8 @@ arm64_package() {
 }
 
 # The example firmware, built as a user builds it, on a simulated board: a
-# roller turned slowly gives every count, then the tape stands (a note); a
+# roller turned slowly gives every count with its edge's time, then the
+# tape stands (a note); a
 # fast wind (10000 events a second) leaves lines out but never the last
 # count, and reelwise-cli listen counts every event of it.
 firmware() {
@@ -170,8 +171,15 @@ firmware() {
     local board=("$out/roller-simulation") elf="$out/uno/quadrature-counter.elf" printed expected
     printed=$("${board[@]}" "$elf" +40 -20 2>/dev/null | tr -d '\r') || return 1
     expected=$({ echo "# reelwise quadrature counter 1.0"; seq 0 40; seq 39 -1 20; echo "# alive"; }) || return 1
-    if [ "$printed" != "$expected" ]; then
-        echo "the board printed, for 2 turns forward and 1 back:" >&2
+    # Each count with its edge's time: the edges come a millisecond apart,
+    # which micros() gives to its 4 us (the first count is the start's,
+    # before any edge).
+    local counts late
+    counts=$(cut -d, -f1 <<<"$printed") || return 1
+    late=$(grep , <<<"$printed" | cut -d, -f2 |
+        awk 'NR > 2 { d = $1 - p; if (d < 990 || d > 1010) late++ } { p = $1 } END { print late + 0 }') || return 1
+    if [ "$counts" != "$expected" ] || [ "$late" != 0 ]; then
+        echo "the board printed, for 2 turns forward and 1 back, a millisecond an edge:" >&2
         echo "$printed" >&2
         return 1
     fi
@@ -184,7 +192,7 @@ firmware() {
         echo "listen after a fast wind of 20000 events on and 7000 back: $(tail -n 1 <<<"$rows"); $summary" >&2
         return 1
     fi
-    echo "the firmware on a simulated Uno: every count of a slow turn; a fast wind's last count, 13000; $summary"
+    echo "the firmware on a simulated Uno: every count of a slow turn, timed to its edge; a fast wind's last count, 13000; $summary"
 }
 
 for preset in "${presets[@]}"; do

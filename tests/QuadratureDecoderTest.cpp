@@ -59,6 +59,12 @@ TEST(QuadratureDecoder, LinesAsTheProtocolHasThem)
         const uint8_t length = quadrature::FormatLine(c.count, text);
         EXPECT_EQ(std::string(text, length), c.line);
     }
+    // With the edge's time: the register's whole range, the longest line.
+    char text[34];
+    EXPECT_EQ(std::string(text, quadrature::FormatTimedLine(12, 5000000, text)), "12,5000000\r\n");
+    const uint8_t longest = quadrature::FormatTimedLine(INT64_MIN, 4294967295u, text);
+    EXPECT_EQ(std::string(text, longest), "-9223372036854775808,4294967295\r\n");
+    EXPECT_EQ(longest, 33);
 }
 
 }  // namespace

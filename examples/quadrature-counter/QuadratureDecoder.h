@@ -57,23 +57,44 @@ private:
     uint32_t missed_ = 0;
 };
 
-// The count as the protocol's line, "-1234\r\n", into `text` (at least 23
-// bytes); its length. The board's serial library prints no 64-bit numbers.
-inline uint8_t FormatLine(int64_t count, char* text)
+// The decimal digits of a value, its sign first, into `text`; their
+// length. The board's serial library prints no 64-bit numbers.
+inline uint8_t FormatDecimal(int64_t value, char* text)
 {
     char digits[20];
     uint8_t length = 0;
     // The magnitude, unsigned, so that the lowest count has one too.
-    uint64_t magnitude = count < 0 ? 0 - static_cast<uint64_t>(count) : static_cast<uint64_t>(count);
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     do {
         digits[length++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     uint8_t at = 0;
-    if (count < 0)
+    if (value < 0)
         text[at++] = '-';
     while (length > 0)
         text[at++] = digits[--length];
+    return at;
+}
+
+// The count as the protocol's line, "-1234\r\n", into `text` (at least 23
+// bytes); its length.
+inline uint8_t FormatLine(int64_t count, char* text)
+{
+    uint8_t at = FormatDecimal(count, text);
+    text[at++] = '\r';
+    text[at++] = '\n';
+    return at;
+}
+
+// The count with the board's time of its edge, in microseconds of the
+// 32-bit register that micros() reads: "1234,5000000\r\n", at most 33
+// bytes.
+inline uint8_t FormatTimedLine(int64_t count, uint32_t microseconds, char* text)
+{
+    uint8_t at = FormatDecimal(count, text);
+    text[at++] = ',';
+    at = static_cast<uint8_t>(at + FormatDecimal(static_cast<int64_t>(microseconds), text + at));
     text[at++] = '\r';
     text[at++] = '\n';
     return at;

@@ -59,7 +59,8 @@ LoggedRun ReadLoggedRun(std::streambuf& log, const std::string& name, const RunB
         if (arrivalColumn && *arrivalColumn < cells.size())
             milliseconds = ParseDecimal(cells[*arrivalColumn], 3);
         sensor.Take(count, counter, -1);
-        position += sensor.Moved();
+        // Held where no log's run reaches, so that no log overflows it.
+        position = std::clamp<int64_t>(position + sensor.Moved(), -(int64_t{1} << 62), int64_t{1} << 62);
         if (!start) {
             const bool here = bounds.fromCount ? count == *bounds.fromCount
                               : bounds.fromMilliseconds ? milliseconds && *milliseconds >= *bounds.fromMilliseconds

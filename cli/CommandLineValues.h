@@ -10,15 +10,13 @@
 
 #include "counter/Counter.h"
 
+#include "numbers/DecimalText.h"
+
 namespace reelwise {
 
 // The values that reelwise-cli's options take, read strictly: a text that
 // is no such value is a UsageError naming the option.
 
-// A positive decimal with at most `decimals` decimals, as an integer count
-// of 10^-decimals; nothing for any other text or beyond 64 bits.
-//   ParseDecimal("19.05", 3) -> 19050      ParseDecimal("1.2345", 3) -> nothing
-std::optional<int64_t> ParseDecimal(std::string_view text, int decimals);
 
 // A whole number of 1 or more (--every, --max, --rows).
 //   ParseCount("16", "--every") -> 16      ParseCount("0", "--every") -> UsageError

@@ -234,7 +234,8 @@ TEST_F(SensorWindowTest, TheRightClickMenuChoosesThePort)
     ASSERT_GE(listed.size(), 3u);
     EXPECT_EQ(listed.front(), "Roller sensor");
     EXPECT_NE(std::find(listed.begin(), listed.end(), board.Port() + " *"), listed.end());
-    EXPECT_EQ(listed.back(), "None");
+    EXPECT_EQ(listed.back(), "Tape window");  // after the ports and "None"
+    EXPECT_EQ(listed[listed.size() - 2], "None");
     EXPECT_EQ(Caption(), "Reelwise");
     EXPECT_EQ(form->Sensor().port, "");
 }

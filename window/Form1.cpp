@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QStringList>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "counter/CounterText.h"
 #include "display/FieldDesign.h"
 #include "controls/ErrorDisplay.h"
+#include "window/TapeWindow.h"
 
 namespace reelwise {
 namespace {
@@ -144,6 +146,8 @@ TForm1::TForm1(SettingsPlace settings, QWidget* parent) : QWidget(parent), FSett
     SetTabOrder();
     NameForScreenReaders();
     BindHandlers();
+    auto* tapeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    connect(tapeKey, &QShortcut::activated, this, &TForm1::ShowTapeWindow);
     resize(DesignedClientSize);
     // Before it is shown, the window's frame is taken to be the design's.
     move(OnScreen(DesignedPosition, DesignedFrameSize, screen()));
@@ -155,6 +159,7 @@ TForm1::TForm1(SettingsPlace settings, QWidget* parent) : QWidget(parent), FSett
 TForm1::~TForm1()
 {
     UnbindHandlers();
+    delete FTapeWindow;  // it watches the deck, which goes before the window's children
 }
 
 void TForm1::CreateControls()
@@ -350,7 +355,7 @@ void TForm1::Save(const WriteFailureReport& reportWriteFailure)
 void TForm1::UseSensor(const std::string& port, int baud)
 {
     FSensor.reset();  // the old port closed first: the new one may be the same
-    FSensorCounter.Restart();
+    FDeck.RestartSensor();
     FSensorFailure.clear();
     FSensorChoice = {port, baud};
     FSensorChosen = true;
@@ -373,7 +378,7 @@ void TForm1::SensorBatch(SensorLink::Batch& batch)
         std::string failure;
         for (const SensorCount& count : batch.round.counts) {
             try {
-                FSensorCounter.Take(count, FCounter, Mode());
+                FDeck.TakeSensorCount(count, Mode());
             } catch (const Exception& error) {
                 failure = failure.empty() ? error.Message() : failure;
             }
@@ -453,6 +458,10 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     none->setCheckable(true);
     none->setChecked(FSensorChoice.port.empty());
     connect(none, &QAction::triggered, this, [this] { UseSensor({}, FSensorChoice.baud); });
+    menu.addSeparator();
+    QAction* tape = menu.addAction(QStringLiteral("Tape window"));
+    tape->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(tape, &QAction::triggered, this, &TForm1::ShowTapeWindow);
     menu.exec(event->globalPos());
 }
 
@@ -470,33 +479,48 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->setAccepted(handled && action != caNone);
 }
 
+void TForm1::ShowTapeWindow()
+{
+    if (FTapeWindow == nullptr)
+        FTapeWindow = new TapeWindow(FDeck, [this] { return Mode(); }, [this](double mm) { TypeDiameter(mm); }, this);
+    FTapeWindow->show();
+    FTapeWindow->raise();
+    FTapeWindow->activateWindow();
+}
+
+void TForm1::TypeDiameter(double millimetres)
+{
+    feDia->SetValue(millimetres);
+    ErrorDisplay::Guard([&] { feDiaChanged(feDia); });
+}
+
 void TForm1::BtResetClick(QObject*)
 {
-    FCounter.ResetCounter();
+    FDeck.ResetCounter();
     ShowCounter();
 }
 
 void TForm1::BtMinusClick(QObject*)
 {
-    FCounter.StepEvents(-1, Mode());
+    FDeck.StepEvents(-1, Mode());
     ShowCounter();
 }
 
 void TForm1::BtPlusClick(QObject*)
 {
-    FCounter.StepEvents(1, Mode());
+    FDeck.StepEvents(1, Mode());
     ShowCounter();
 }
 
 void TForm1::btStepMClick(QObject*)
 {
-    FCounter.StepLarge(-1, Mode());
+    FDeck.StepLarge(-1, Mode());
     ShowCounter();
 }
 
 void TForm1::btStepPClick(QObject*)
 {
-    FCounter.StepLarge(1, Mode());
+    FDeck.StepLarge(1, Mode());
     ShowCounter();
 }
 
@@ -548,6 +572,7 @@ void TForm1::ShowCounter(RefreshKind kind)
     feRawTime->SetValue(RawTimeInSeconds(FCounter.FMetrage, FCounter.FSpeed));
     const std::string time = CounterText(Mode(), FCounter.FReading);
     EdTime->setText(QString::fromLatin1(time.data(), static_cast<qsizetype>(time.size())));
+    FDeck.Changed();  // the Tape window follows
 }
 
 }  // namespace reelwise

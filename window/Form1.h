@@ -9,7 +9,7 @@
 #include <string>
 
 #include "counter/Counter.h"
-#include "sensor/SensorCounter.h"
+#include "deck/TapeDeck.h"
 #include "settings/Settings.h"
 #include "window/SensorLink.h"
 
@@ -24,6 +24,7 @@ namespace reelwise {
 
 class TFloatEdit;
 class TRadioGroup;
+class TapeWindow;
 
 // What happens to a window once its close handler has run: caNone keeps it
 // open, caHide closes it (the main window's close ends the application).
@@ -114,8 +115,18 @@ public:
     void UseSensor(const std::string& port, int baud = DefaultSensorBaud);
     const SensorChoice& Sensor() const { return FSensorChoice; }
 
-    // For tests: the counter's state and the busy flag.
+    // The Tape window beside this one (Ctrl+T, or the context menu): the
+    // tape's speed, its marks, what remains of it, a roller calibrated
+    // from a run. Made when first asked for.
+    void ShowTapeWindow();
+    TapeWindow* Tape() const { return FTapeWindow; }
+    // A diameter found by a calibration, taken as if typed into the
+    // diameter field: the field's range and rounding hold.
+    void TypeDiameter(double millimetres);
+
+    // For tests: the counter's state, the tape beside it and the busy flag.
     const Counter& CounterState() const { return FCounter; }
+    const TapeDeck& Deck() const { return FDeck; }
     bool Busy() const { return FBusy; }
 
 protected:
@@ -148,12 +159,14 @@ private:
     // Escape in Events while the sensor counts: the live count again.
     void EventsKeyDown(uint16_t& Key);
 
-    Counter FCounter;
+    // The deck owns the counter; the window's handlers act on it.
+    TapeDeck FDeck;
+    Counter& FCounter = FDeck.CounterState();
+    TapeWindow* FTapeWindow = nullptr;
     bool FBusy = false;
     bool FClosing = false;
     SensorChoice FSensorChoice;
     bool FSensorChosen = false;  // a sensor was chosen, now or in the file: its section is written
-    SensorCounter FSensorCounter;
     // The sensor's error box: open now, and the message it last showed,
     // which counts that fail alike do not show again until counts work.
     bool FSensorBoxOpen = false;

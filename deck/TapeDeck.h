@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "counter/Counter.h"
+#include "sensor/SensorCounter.h"
+#include "tape/RunCalibration.h"
+#include "tape/SensorClock.h"
+#include "tape/SpeedMeter.h"
+#include "tape/TapeLength.h"
+#include "tape/TapeMarks.h"
+
+namespace reelwise {
+
+// The deck's state: the counter, the roller sensor's reference, and the
+// tape beside them (its position, marks, length and speed). The windows
+// ask it to act and watch it: after each change, every watcher is told
+// once (Changed), and each reads what it shows.
+//
+// What moves the tape moves the counter and the tape's position alike: a
+// step (the step buttons) and a count of the roller sensor. What moves only
+// the display (a typed count, Ovf, a new diameter, speed or mode) is done
+// on the counter directly and moves no mark. Reset sets the zero mark
+// where the tape is.
+class TapeDeck {
+public:
+    using Watcher = std::function<void()>;
+    using Clock = std::chrono::steady_clock;
+
+    TapeDeck();
+    TapeDeck(const TapeDeck&) = delete;
+    TapeDeck& operator=(const TapeDeck&) = delete;
+
+    Counter& CounterState() { return counter_; }
+    const Counter& CounterState() const { return counter_; }
+
+    // A step of the tape: the counter's step and the tape moved alike.
+    // The tape moves also when the counter's step fails at its reading (a
+    // speed of 0), as the count did.
+    void StepEvents(int32_t delta, int mode);
+    void StepLarge(int direction, int mode);
+    // The counter reset, and the zero mark set where the tape is.
+    void ResetCounter();
+
+    // A roller sensor's count, as the counter takes it (it may throw as
+    // the counter's step does), timed for the meter.
+    void TakeSensorCount(const SensorCount& count, int mode);
+    // A new sensor or none: its next count is a reference.
+    void RestartSensor();
+
+    TapeMarks& Marks() { return marks_; }
+    const TapeMarks& Marks() const { return marks_; }
+    SpeedMeter& Meter() { return meter_; }
+    // The meter's figure now, for the counter's roller and speed.
+    SpeedReading Speed(Clock::time_point now = Clock::now()) const;
+
+    // The tape's length (micrometres, 0: not given), its start (a mark's
+    // index) and a recording to fit (tenths, none: not asked).
+    struct Plan {
+        int64_t length = 0;
+        size_t startMark = 0;
+        std::optional<int64_t> recordingTenths;
+    };
+    Plan& TapePlan() { return plan_; }
+    // What remains of the tape as planned; none without a length.
+    std::optional<RemainingTape> Remaining() const;
+
+    // The counter's reading where the tape is at `events`, in a mode: the
+    // counter stepped there from here by its own rules, wrap included; none
+    // beyond 2^31 events away or where the counter fails (a speed of 0).
+    std::optional<int32_t> ReadingAt(int64_t events, int mode) const;
+
+    // A run measured for calibration: its start here, then its events to
+    // the tape's place now.
+    void StartRun() { runStart_ = marks_.Here(); }
+    std::optional<int64_t> RunEvents() const;
+
+    // Watching: a watcher is told after every change until it stops.
+    int Watch(Watcher watcher);
+    void Unwatch(int id);
+    void Changed();
+
+private:
+    double Seconds(Clock::time_point time) const;
+
+    Counter counter_;
+    SensorCounter sensor_;
+    SensorClock clock_;
+    SpeedMeter meter_;
+    TapeMarks marks_;
+    Plan plan_;
+    std::optional<int64_t> runStart_;
+    Clock::time_point epoch_;
+    std::map<int, Watcher> watchers_;
+    int nextWatcher_ = 0;
+};
+
+}  // namespace reelwise

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+// The Tape window beside the main one, driven by keys and clicks as a user
+// drives them: marks that stay where the tape was however the display
+// moves, the tape that remains, and a roller calibrated from a run and
+// typed into the diameter field.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "testsupport/Form1Fixture.h"
+#include "window/TapeWindow.h"
+
+namespace reelwise {
+namespace {
+
+class TapeWindowTest : public Form1Fixture {
+protected:
+    void OpenTape()
+    {
+        Open();
+        QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
+        tape = form->Tape();
+        ASSERT_NE(tape, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tape));
+        EXPECT_EQ(tape->windowTitle(), QStringLiteral("Tape"));
+        EXPECT_TRUE(tape->windowFlags().testFlag(Qt::Tool));
+    }
+
+    // Waits for the window's next refresh to show `text` in a cell.
+    bool CellShows(int row, int column, const QString& text) const
+    {
+        return QTest::qWaitFor([&] {
+            const QTableWidgetItem* item = tape->marks->item(row, column);
+            return item != nullptr && item->text() == text;
+        });
+    }
+
+    bool Shows(const QLabel* label, const QString& start) const
+    {
+        return QTest::qWaitFor([&] { return label->text().startsWith(start); });
+    }
+
+    TapeWindow* tape = nullptr;
+};
+
+// The main window's context menu opens it too.
+TEST_F(TapeWindowTest, TheContextMenuOpensIt)
+{
+    Open();
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Tape window"))
+                action->trigger();
+        }
+        menu->close();
+    });
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Tape() != nullptr && form->Tape()->isVisible(); }));
+}
+
+TEST_F(TapeWindowTest, AMarkStaysWhereTheTapeWasWhateverTheDisplayDoes)
+{
+    OpenTape();
+    for (int i = 0; i < 3; ++i)
+        Click(form->BtPlus);
+    const QString shownThere = form->EdTime->text();
+    tape->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tape));
+    QTest::keyClick(tape, Qt::Key_M, Qt::ControlModifier);  // a mark here, with one key
+    ASSERT_TRUE(CellShows(1, 0, QStringLiteral("Mark 1")));
+    EXPECT_EQ(tape->marks->item(1, 1)->text(), shownThere);  // the counter's display at the mark
+    for (int i = 0; i < 5; ++i)
+        Click(form->BtMinus);
+    // 5 events of 37.9 mm ahead: 29766 um, a tenth at 19.05 cm/s.
+    ASSERT_TRUE(CellShows(1, 2, QStringLiteral("+0.029 m")));
+    EXPECT_EQ(tape->marks->item(1, 3)->text(), QStringLiteral("+0:00:00.1"));
+    // A typed count moves the display, not the tape: the distance stays.
+    TypeAndEnter(form->feEvents, QStringLiteral("1000"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->feEvents->text() == QStringLiteral("1000"); }));
+    EXPECT_TRUE(CellShows(1, 2, QStringLiteral("+0.029 m")));
+    // Reset sets the zero mark where the tape is.
+    Click(form->BtReset);
+    EXPECT_TRUE(CellShows(0, 2, QStringLiteral("+0.000 m")));
+    EXPECT_TRUE(CellShows(1, 2, QStringLiteral("+0.029 m")));
+    EXPECT_EQ(form->Deck().Marks().Marks()[0].events, -2);
+}
+
+TEST_F(TapeWindowTest, MarksAreRenamedAndDeletedByKeysTheZeroMarkStays)
+{
+    OpenTape();
+    tape->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tape));
+    QTest::keyClick(tape, Qt::Key_M, Qt::ControlModifier);
+    ASSERT_TRUE(CellShows(1, 0, QStringLiteral("Mark 1")));
+    // F2 edits the chosen mark's name; Enter takes it.
+    tape->marks->setFocus();
+    tape->marks->setCurrentCell(1, 0);
+    QTest::keyClick(tape->marks, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Chorus"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(CellShows(1, 0, QStringLiteral("Chorus")));
+    EXPECT_EQ(form->Deck().Marks().Marks()[1].name, "Chorus");
+    // The zero mark is neither renamed nor deleted.
+    EXPECT_FALSE(tape->marks->item(0, 0)->flags().testFlag(Qt::ItemIsEditable));
+    tape->marks->selectRow(0);
+    QTest::keyClick(tape->marks, Qt::Key_Delete);
+    tape->marks->selectRow(1);
+    QTest::keyClick(tape->marks, Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tape->marks->rowCount() == 1; }));
+    EXPECT_EQ(tape->marks->item(0, 0)->text(), QStringLiteral("Zero"));
+}
+
+TEST_F(TapeWindowTest, TheTapeThatRemainsAndARecordingThatDoesNotFit)
+{
+    OpenTape();
+    // 7" long play: 1800 ft, 548.64 m, 48 minutes at 19.05 cm/s.
+    const int sevenLongPlay = tape->length->findText(QStringLiteral("7\" long play"), Qt::MatchStartsWith);
+    ASSERT_GT(sevenLongPlay, 0);
+    tape->length->setCurrentIndex(sevenLongPlay);
+    EXPECT_TRUE(Shows(tape->remaining, QStringLiteral("+548.640 m, +0:48:00.0")));
+    for (int i = 0; i < 20; ++i)
+        Click(form->BtPlus);  // a turn of the roller: 119065 um
+    EXPECT_TRUE(Shows(tape->remaining, QStringLiteral("+548.520 m, +0:47:59.3")));
+    tape->recording->setText(QStringLiteral("48"));
+    EXPECT_TRUE(Shows(tape->remaining, QStringLiteral("+548.520 m, +0:47:59.3 at the selected speed; the recording "
+                                                      "does not fit")));
+    tape->recording->setText(QStringLiteral("47.5"));
+    EXPECT_TRUE(Shows(tape->remaining, QStringLiteral("+548.520 m, +0:47:59.3 at the selected speed")));
+    EXPECT_FALSE(tape->remaining->text().contains(QStringLiteral("fit")));
+    // A typed length.
+    tape->length->setCurrentIndex(tape->length->count() - 1);
+    tape->typedLength->setText(QStringLiteral("100"));
+    EXPECT_TRUE(Shows(tape->remaining, QStringLiteral("+99.880 m")));
+}
+
+TEST_F(TapeWindowTest, ARunOfKnownLengthCalibratesTheRollerAsTyped)
+{
+    OpenTape();
+    Click(tape->startRun);
+    TypeAndEnter(form->feStep, QStringLiteral("1000"));
+    Click(form->btStepP);
+    ASSERT_TRUE(Shows(tape->run, QStringLiteral("1000 events")));
+    tape->knownValue->setText(QStringLiteral("5.9"));
+    Click(tape->calibrate);
+    EXPECT_EQ(tape->calibration->text(), QStringLiteral("37.900 mm -> 37.561 mm: the count said 0.90 % too much."));
+    ASSERT_TRUE(tape->apply->isEnabled());
+    Click(tape->apply);
+    EXPECT_EQ(State().FDiameter, 37561u);
+    EXPECT_EQ(form->feDia->text(), QStringLiteral("37.561"));
+    EXPECT_TRUE(Boxes().empty());
+    // A timed run says that it trusts the deck's speed.
+    tape->known->setCurrentIndex(1);
+    tape->knownValue->setText(QStringLiteral("30.971"));
+    Click(tape->calibrate);
+    EXPECT_TRUE(tape->calibration->text().endsWith(QStringLiteral("(by the deck's speed)")));
+}
+
+}  // namespace
+}  // namespace reelwise

@@ -1,0 +1,387 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#include "window/TapeWindow.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "counter/CounterFigures.h"
+#include "counter/CounterText.h"
+#include "deck/TapeDeck.h"
+#include "numbers/DecimalText.h"
+#include "tape/TapeTexts.h"
+
+namespace reelwise {
+namespace {
+
+constexpr int FrameMilliseconds = 16;   // at most one refresh a frame
+constexpr int TickMilliseconds = 500;   // the meter's standing, and its window's end
+// The meter's windows to choose from, seconds: short for a wind, long for
+// a drift check.
+constexpr int Windows[] = {2, 10, 60, 300};
+constexpr int DefaultWindowItem = 1;
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// A length in metres as typed: "548.64"; none where it is no length.
+std::optional<int64_t> TypedMicrometres(const QString& text)
+{
+    const std::optional<int64_t> micrometres = ParseDecimal(text.trimmed().toStdString(), 6);
+    if (!micrometres || *micrometres <= 0 || *micrometres > int64_t{1} << 50)
+        return std::nullopt;
+    return micrometres;
+}
+
+}  // namespace
+
+TapeWindow::TapeWindow(TapeDeck& deck, ModeSource mode, DiameterSink applyDiameter, QWidget* parent)
+    : QWidget(parent, Qt::Tool), deck_(deck), mode_(std::move(mode)), applyDiameter_(std::move(applyDiameter))
+{
+    setObjectName(QStringLiteral("Tape"));
+    setWindowTitle(QStringLiteral("Tape"));
+    Build();
+    Arrange();
+    Bind();
+    frame_ = new QTimer(this);
+    frame_->setSingleShot(true);
+    frame_->setInterval(FrameMilliseconds);
+    connect(frame_, &QTimer::timeout, this, &TapeWindow::Refresh);
+    ticker_ = new QTimer(this);
+    ticker_->setInterval(TickMilliseconds);
+    connect(ticker_, &QTimer::timeout, this, &TapeWindow::RefreshSpeed);
+    ticker_->start();
+    watcher_ = deck_.Watch([this] { Schedule(); });
+    Refresh();
+}
+
+TapeWindow::~TapeWindow()
+{
+    deck_.Unwatch(watcher_);
+}
+
+void TapeWindow::Build()
+{
+    window = new QComboBox(this);
+    for (const int seconds : Windows)
+        window->addItem(QStringLiteral("%1 s").arg(seconds));
+    window->setCurrentIndex(DefaultWindowItem);
+    speed = new QLabel(this);
+    marks = new QTableWidget(0, 4, this);
+    marks->setHorizontalHeaderLabels({QStringLiteral("Mark"), QStringLiteral("Counter"), QStringLiteral("Distance"),
+                                      QStringLiteral("Time")});
+    marks->horizontalHeader()->setStretchLastSection(true);
+    marks->verticalHeader()->hide();
+    marks->setSelectionBehavior(QAbstractItemView::SelectRows);
+    marks->setSelectionMode(QAbstractItemView::SingleSelection);
+    marks->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+    addMark = new QPushButton(QStringLiteral("Add mark"), this);
+    renameMark = new QPushButton(QStringLiteral("Rename"), this);
+    deleteMark = new QPushButton(QStringLiteral("Delete"), this);
+    newTape = new QPushButton(QStringLiteral("New tape..."), this);
+    length = new QComboBox(this);
+    length->addItem(QStringLiteral("Not given"));
+    for (const CommonTapeLength& common : CommonTapeLengths()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s %s, %d ft (%.2f m)", common.reel, common.kind, common.feet,
+                      static_cast<double>(common.Micrometres()) / 1e6);
+        length->addItem(QString::fromLatin1(text));
+    }
+    length->addItem(QStringLiteral("Typed, in metres"));
+    typedLength = new QLineEdit(this);
+    start = new QComboBox(this);
+    recording = new QLineEdit(this);
+    recording->setPlaceholderText(QStringLiteral("minutes"));
+    remaining = new QLabel(this);
+    startRun = new QPushButton(QStringLiteral("Start run here"), this);
+    run = new QLabel(this);
+    known = new QComboBox(this);
+    known->addItems({QStringLiteral("Its length, metres"),
+                     QStringLiteral("Its time at the selected speed, seconds (trusts the deck's speed)")});
+    knownValue = new QLineEdit(this);
+    calibrate = new QPushButton(QStringLiteral("Calibrate"), this);
+    calibration = new QLabel(this);
+    calibration->setWordWrap(true);
+    apply = new QPushButton(QStringLiteral("Apply"), this);
+    apply->setEnabled(false);
+    for (QLabel* label : {speed, remaining, run, calibration})
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void TapeWindow::Arrange()
+{
+    auto* speedBox = new QGroupBox(QStringLiteral("Speed"), this);
+    auto* speedForm = new QFormLayout(speedBox);
+    speedForm->addRow(QStringLiteral("Now:"), speed);
+    speedForm->addRow(QStringLiteral("Measured over:"), window);
+
+    auto* marksBox = new QGroupBox(QStringLiteral("Marks"), this);
+    auto* marksLayout = new QVBoxLayout(marksBox);
+    marksLayout->addWidget(marks);
+    auto* markButtons = new QHBoxLayout;
+    for (QPushButton* button : {addMark, renameMark, deleteMark, newTape})
+        markButtons->addWidget(button);
+    marksLayout->addLayout(markButtons);
+
+    auto* tapeBox = new QGroupBox(QStringLiteral("The tape that remains"), this);
+    auto* tapeForm = new QFormLayout(tapeBox);
+    tapeForm->addRow(QStringLiteral("Tape:"), length);
+    tapeForm->addRow(QStringLiteral("Typed length:"), typedLength);
+    tapeForm->addRow(QStringLiteral("Starts at:"), start);
+    tapeForm->addRow(QStringLiteral("Recording:"), recording);
+    tapeForm->addRow(QStringLiteral("Remains:"), remaining);
+
+    auto* runBox = new QGroupBox(QStringLiteral("Calibrate the roller from a run"), this);
+    auto* runForm = new QFormLayout(runBox);
+    runForm->addRow(startRun, run);
+    runForm->addRow(QStringLiteral("Known:"), known);
+    runForm->addRow(QStringLiteral("Value:"), knownValue);
+    auto* runButtons = new QHBoxLayout;
+    runButtons->addWidget(calibrate);
+    runButtons->addWidget(apply);
+    runForm->addRow(runButtons);
+    runForm->addRow(calibration);
+
+    auto* layout = new QVBoxLayout(this);
+    for (QGroupBox* box : {speedBox, marksBox, tapeBox, runBox})
+        layout->addWidget(box);
+
+    // Each field named for a screen reader, as its label reads.
+    const std::pair<QWidget*, const char*> names[] = {
+        {speed, "Speed"},         {window, "Measured over"}, {marks, "Marks"},        {length, "Tape length"},
+        {typedLength, "Typed length in metres"}, {start, "The tape starts at"}, {recording, "Recording in minutes"},
+        {remaining, "Remains"},   {run, "Run"},              {known, "Known"},        {knownValue, "Known value"},
+        {calibration, "Calibration"},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setAccessibleName(QString::fromLatin1(name));
+    const std::vector<QWidget*> order = {window,   marks,  addMark,   renameMark, deleteMark, newTape,    length,
+                                         typedLength, start, recording, startRun, known, knownValue, calibrate, apply};
+    for (size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TapeWindow::Bind()
+{
+    connect(window, &QComboBox::currentIndexChanged, this, [this](int item) {
+        if (item >= 0 && item < static_cast<int>(std::size(Windows)))
+            deck_.Meter().SetWindow(Windows[item]);
+        RefreshSpeed();
+    });
+    connect(addMark, &QPushButton::clicked, this, &TapeWindow::AddMark);
+    auto* addKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this);
+    connect(addKey, &QShortcut::activated, this, &TapeWindow::AddMark);
+    connect(renameMark, &QPushButton::clicked, this, [this] {
+        const int row = SelectedMark();
+        if (row > 0)
+            marks->editItem(marks->item(row, 0));
+    });
+    connect(deleteMark, &QPushButton::clicked, this, &TapeWindow::DeleteMark);
+    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), marks);
+    deleteKey->setContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &TapeWindow::DeleteMark);
+    connect(newTape, &QPushButton::clicked, this, &TapeWindow::NewTape);
+    connect(marks, &QTableWidget::itemChanged, this, &TapeWindow::NameEdited);
+    connect(length, &QComboBox::currentIndexChanged, this, &TapeWindow::TakePlan);
+    connect(start, &QComboBox::currentIndexChanged, this, &TapeWindow::TakePlan);
+    connect(typedLength, &QLineEdit::textChanged, this, &TapeWindow::TakePlan);
+    connect(recording, &QLineEdit::textChanged, this, &TapeWindow::TakePlan);
+    connect(startRun, &QPushButton::clicked, this, [this] {
+        deck_.StartRun();
+        Refresh();
+    });
+    connect(calibrate, &QPushButton::clicked, this, &TapeWindow::Calibrate);
+    connect(knownValue, &QLineEdit::returnPressed, this, &TapeWindow::Calibrate);
+    connect(apply, &QPushButton::clicked, this, [this] {
+        if (found_)
+            applyDiameter_(*found_);
+    });
+}
+
+void TapeWindow::Schedule()
+{
+    if (!frame_->isActive())
+        frame_->start();
+}
+
+void TapeWindow::Refresh()
+{
+    filling_ = true;
+    RefreshSpeed();
+    RefreshMarks();
+    RefreshRemaining();
+    const std::optional<int64_t> events = deck_.RunEvents();
+    run->setText(events ? QStringLiteral("%1 events since its start").arg(*events) : QStringLiteral("not started"));
+    filling_ = false;
+}
+
+void TapeWindow::RefreshSpeed()
+{
+    speed->setText(Text(SpeedLine(deck_.Speed())));
+}
+
+void TapeWindow::RefreshMarks()
+{
+    const TapeMarks& tape = deck_.Marks();
+    const Counter& counter = deck_.CounterState();
+    const int mode = mode_();
+    const int chosen = SelectedMark();
+    const std::vector<Mark>& list = tape.Marks();
+    marks->setRowCount(static_cast<int>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Mark& mark = list[i];
+        const std::optional<int32_t> reading = deck_.ReadingAt(mark.events, mode);
+        const Distance distance = DistanceBetween(tape.Here(), mark.events, counter.FDiameter, counter.FSpeed);
+        const std::string cells[] = {mark.name, reading ? CounterText(mode, *reading) : "-",
+                                     SignedMetresText(distance.metrage), SignedTimeText(distance.tenths)};
+        for (int column = 0; column < 4; ++column) {
+            QTableWidgetItem* item = marks->item(static_cast<int>(i), column);
+            if (item == nullptr) {
+                item = new QTableWidgetItem;
+                marks->setItem(static_cast<int>(i), column, item);
+            }
+            // Only a mark's name is edited, and never the zero mark's.
+            const bool editable = column == 0 && i > 0;
+            item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
+            if (item->text() != Text(cells[column]))
+                item->setText(Text(cells[column]));
+        }
+    }
+    if (chosen >= 0 && chosen < marks->rowCount())
+        marks->selectRow(chosen);
+    // The start's choice follows the marks' names.
+    const int startAt = start->currentIndex();
+    start->clear();
+    for (const Mark& mark : list)
+        start->addItem(Text(mark.name));
+    start->setCurrentIndex(startAt >= 0 && startAt < start->count() ? startAt : 0);
+}
+
+void TapeWindow::RefreshRemaining()
+{
+    typedLength->setEnabled(length->currentIndex() == length->count() - 1);
+    const std::optional<RemainingTape> left = deck_.Remaining();
+    if (!left) {
+        remaining->setText(QStringLiteral("no tape length given"));
+        return;
+    }
+    std::string text = SignedMetresText(left->metrage) + ", " + SignedTimeText(left->tenths) + " at the selected speed";
+    if (left->fits == false)
+        text += "; the recording does not fit";
+    remaining->setText(Text(text));
+}
+
+void TapeWindow::TakePlan()
+{
+    if (filling_)
+        return;
+    TapeDeck::Plan& plan = deck_.TapePlan();
+    const int item = length->currentIndex();
+    const auto common = CommonTapeLengths();
+    plan.length = 0;
+    if (item >= 1 && item <= static_cast<int>(common.size()))
+        plan.length = common[static_cast<size_t>(item - 1)].Micrometres();
+    else if (item == length->count() - 1)
+        plan.length = TypedMicrometres(typedLength->text()).value_or(0);
+    plan.startMark = start->currentIndex() > 0 ? static_cast<size_t>(start->currentIndex()) : 0;
+    const std::optional<int64_t> minutes = ParseDecimal(recording->text().trimmed().toStdString(), 1);
+    plan.recordingTenths = minutes ? std::optional<int64_t>(*minutes * 60) : std::nullopt;
+    filling_ = true;
+    RefreshRemaining();
+    filling_ = false;
+}
+
+int TapeWindow::SelectedMark() const
+{
+    const QList<QTableWidgetItem*> chosen = marks->selectedItems();
+    return chosen.isEmpty() ? -1 : chosen.front()->row();
+}
+
+void TapeWindow::AddMark()
+{
+    const size_t added = deck_.Marks().Add();
+    Refresh();
+    marks->selectRow(static_cast<int>(added));
+    marks->setFocus();
+}
+
+void TapeWindow::DeleteMark()
+{
+    const int row = SelectedMark();
+    if (row > 0 && deck_.Marks().Remove(static_cast<size_t>(row)))
+        Refresh();
+}
+
+void TapeWindow::NewTape()
+{
+    const auto answer = QMessageBox::question(this, QStringLiteral("New tape"),
+                                              QStringLiteral("Start a new tape? Its marks are cleared."));
+    if (answer != QMessageBox::Yes)
+        return;
+    deck_.Marks().NewTape();
+    Refresh();
+}
+
+void TapeWindow::NameEdited(QTableWidgetItem* item)
+{
+    if (filling_ || item->column() != 0)
+        return;
+    const size_t row = static_cast<size_t>(item->row());
+    // An empty name, or the zero mark's, is not taken: the old one again.
+    deck_.Marks().Rename(row, item->text().trimmed().toStdString());
+    Refresh();
+}
+
+void TapeWindow::Calibrate()
+{
+    found_.reset();
+    apply->setEnabled(false);
+    const std::optional<int64_t> events = deck_.RunEvents();
+    const bool timed = known->currentIndex() == 1;
+    const std::optional<int64_t> value = ParseDecimal(knownValue->text().trimmed().toStdString(), timed ? 3 : 6);
+    if (!events || *events == 0) {
+        calibration->setText(QStringLiteral("Start a run, run the tape, then calibrate."));
+        return;
+    }
+    if (!value || *value <= 0) {
+        calibration->setText(timed ? QStringLiteral("Type the run's time in seconds.")
+                                   : QStringLiteral("Type the run's length in metres."));
+        return;
+    }
+    const Counter& counter = deck_.CounterState();
+    const RunCalibration found = timed ? CalibrateFromTimedRun(*events, *value, counter.FSpeed, counter.FDiameter)
+                                       : CalibrateFromRun(*events, *value, counter.FDiameter);
+    if (!found.withinReach) {
+        calibration->setText(QStringLiteral("No roller from 0.001 to 65535 mm makes this run that long."));
+        return;
+    }
+    found_ = DiameterInMillimetres(found.newDiameter);
+    char text[200];
+    std::snprintf(text, sizeof text, "%.3f mm -> %.3f mm: the count said %s %% %s.%s",
+                  DiameterInMillimetres(found.oldDiameter), *found_,
+                  PercentText(std::abs(found.errorPercent), false).c_str(),
+                  found.errorPercent >= 0 ? "too much" : "too little",
+                  timed ? " (by the deck's speed)" : "");
+    calibration->setText(QString::fromLatin1(text));
+    apply->setEnabled(true);
+}
+
+}  // namespace reelwise

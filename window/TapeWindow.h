@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
+
+namespace reelwise {
+
+class TapeDeck;
+struct RunCalibration;
+
+// The Tape window, a tool window beside the main one: the tape's speed and
+// drift, the marks on it with their distances from here, the tape that
+// remains, and a roller calibrated from a run. It watches the deck and
+// refreshes at most once a frame, and twice a second while the tape may
+// stand (the meter's "standing" comes with time, not with a count).
+//
+// Keys: Ctrl+M adds a mark here, F2 renames the chosen one, Delete removes
+// it; Tab visits speed window, marks, their buttons, the tape's length,
+// start and recording, then the calibration.
+class TapeWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    using ModeSource = std::function<int()>;              // the main window's mode
+    using DiameterSink = std::function<void(double mm)>;  // a diameter to type in
+
+    TapeWindow(TapeDeck& deck, ModeSource mode, DiameterSink applyDiameter, QWidget* parent = nullptr);
+    ~TapeWindow() override;
+    Q_DISABLE_COPY_MOVE(TapeWindow)
+
+    // The controls, for tests and screen readers alike.
+    QComboBox* window;
+    QLabel* speed;
+    QTableWidget* marks;
+    QPushButton* addMark;
+    QPushButton* renameMark;
+    QPushButton* deleteMark;
+    QPushButton* newTape;
+    QComboBox* length;
+    QLineEdit* typedLength;
+    QComboBox* start;
+    QLineEdit* recording;
+    QLabel* remaining;
+    QPushButton* startRun;
+    QLabel* run;
+    QComboBox* known;
+    QLineEdit* knownValue;
+    QPushButton* calibrate;
+    QLabel* calibration;
+    QPushButton* apply;
+
+    // Everything shown again now.
+    void Refresh();
+
+private:
+    void Build();
+    void Arrange();
+    void Bind();
+    void Schedule();
+    void RefreshSpeed();
+    void RefreshMarks();
+    void RefreshRemaining();
+    void TakePlan();
+    void AddMark();
+    void DeleteMark();
+    void NewTape();
+    void NameEdited(QTableWidgetItem* item);
+    void Calibrate();
+    int SelectedMark() const;
+
+    TapeDeck& deck_;
+    ModeSource mode_;
+    DiameterSink applyDiameter_;
+    int watcher_;
+    QTimer* frame_;   // one refresh a frame, whatever the notices
+    QTimer* ticker_;  // the meter's standing comes with time
+    bool filling_ = false;  // the window writes its own controls
+    std::optional<double> found_;  // the last calibration's diameter, mm
+};
+
+}  // namespace reelwise

@@ -69,6 +69,7 @@ public:
         std::optional<int64_t> recordingTenths;
     };
     Plan& TapePlan() { return plan_; }
+    const Plan& TapePlan() const { return plan_; }
     // What remains of the tape as planned; none without a length.
     std::optional<RemainingTape> Remaining() const;
 

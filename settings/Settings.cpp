@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "settings/Settings.h"
 
+#include <charconv>
 #include <optional>
+#include <string>
 
 #include "counter/Counter.h"
 #include "files/WholeFile.h"
@@ -28,17 +30,81 @@ TMemIniFile OpenStore(const SettingsPlace& place, FileSystem& files)
     return ini;
 }
 
+constexpr std::string_view PositionKey = "Position";
+constexpr std::string_view ZeroKey = "Zero";
+constexpr std::string_view LengthKey = "Length";
+constexpr std::string_view StartKey = "Start";
+constexpr std::string_view RecordingKey = "Recording";
+constexpr std::string_view MarkKeyPrefix = "Mark";
+// No tape carries more marks: a file is not read on for ever.
+constexpr int MaxMarks = 10000;
+
+std::optional<int64_t> Whole64(std::string_view text)
+{
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+int64_t Read64(const TMemIniFile& ini, std::string_view key)
+{
+    const std::optional<std::string> text = ini.ReadString(TapeSection, key);
+    return text ? Whole64(*text).value_or(0) : 0;
+}
+
+std::optional<StoredTape> ReadTape(const TMemIniFile& ini)
+{
+    if (!ini.ReadString(TapeSection, PositionKey))
+        return std::nullopt;
+    StoredTape tape;
+    tape.here = Read64(ini, PositionKey);
+    tape.marks.push_back({TapeMarks::ZeroName, Read64(ini, ZeroKey)});
+    for (int i = 1; i <= MaxMarks; ++i) {
+        const std::optional<std::string> text = ini.ReadString(TapeSection, std::string(MarkKeyPrefix) + std::to_string(i));
+        if (!text)
+            break;
+        const size_t comma = text->find(',');
+        const std::optional<int64_t> events = Whole64(std::string_view(*text).substr(0, comma));
+        if (comma == std::string::npos || !events || comma + 1 == text->size())
+            continue;
+        tape.marks.push_back({text->substr(comma + 1), *events});
+    }
+    tape.length = Read64(ini, LengthKey);
+    tape.startMark = ini.ReadInteger(TapeSection, StartKey, 0);
+    if (const std::optional<std::string> text = ini.ReadString(TapeSection, RecordingKey))
+        tape.recordingTenths = Whole64(*text);
+    return tape;
+}
+
+void WriteTape(TMemIniFile& ini, const StoredTape& tape)
+{
+    ini.WriteString(TapeSection, PositionKey, std::to_string(tape.here));
+    ini.WriteString(TapeSection, ZeroKey, std::to_string(tape.marks.empty() ? 0 : tape.marks.front().events));
+    // Every mark key of the file is written: those of marks deleted since
+    // are left empty, which reads as the end of the list.
+    int i = 1;
+    for (size_t m = 1; m < tape.marks.size() && i <= MaxMarks; ++m, ++i)
+        ini.WriteString(TapeSection, std::string(MarkKeyPrefix) + std::to_string(i),
+                        std::to_string(tape.marks[m].events) + "," + tape.marks[m].name);
+    for (; i <= MaxMarks && ini.ReadString(TapeSection, std::string(MarkKeyPrefix) + std::to_string(i)); ++i)
+        ini.WriteString(TapeSection, std::string(MarkKeyPrefix) + std::to_string(i), "");
+    ini.WriteString(TapeSection, LengthKey, std::to_string(tape.length));
+    ini.WriteInteger(TapeSection, StartKey, tape.startMark);
+    ini.WriteString(TapeSection, RecordingKey, tape.recordingTenths ? std::to_string(*tape.recordingTenths) : "");
+}
+
 }  // namespace
 
-int32_t LoadSettings(const SettingsPlace& place, Counter& counter, FileSystem& files,
-                     std::optional<SensorChoice>* sensor)
+ProgramSettings ReadSettings(const SettingsPlace& place, FileSystem& files)
 {
     const TMemIniFile ini = OpenStore(place, files);
-    if (sensor != nullptr) {
-        sensor->reset();
-        if (const std::optional<std::string> port = ini.ReadString(SensorSection, SensorPortKey))
-            *sensor = SensorChoice{*port, ini.ReadInteger(SensorSection, SensorBaudKey, DefaultSensorBaud)};
-    }
+    ProgramSettings settings;
+    if (const std::optional<std::string> port = ini.ReadString(SensorSection, SensorPortKey))
+        settings.sensor = SensorChoice{*port, ini.ReadInteger(SensorSection, SensorBaudKey, DefaultSensorBaud)};
+    settings.tape = ReadTape(ini);
+    Counter& counter = settings.counter;
     const Counter defaults;
     counter.FEvents = ini.ReadInteger(SettingsSection, EventsKey, defaults.FEvents);
     // Stored as the 32-bit pattern of the unsigned diameter.
@@ -46,7 +112,21 @@ int32_t LoadSettings(const SettingsPlace& place, Counter& counter, FileSystem& f
         static_cast<uint32_t>(ini.ReadInteger(SettingsSection, DiameterKey, static_cast<int32_t>(defaults.FDiameter)));
     counter.FSpeed = ini.ReadInteger(SettingsSection, SpeedKey, defaults.FSpeed);
     counter.FStep = ini.ReadInteger(SettingsSection, StepKey, defaults.FStep);
-    return ini.ReadInteger(SettingsSection, ModeKey, DefaultMode);
+    settings.mode = ini.ReadInteger(SettingsSection, ModeKey, DefaultMode);
+    return settings;
+}
+
+int32_t LoadSettings(const SettingsPlace& place, Counter& counter, FileSystem& files,
+                     std::optional<SensorChoice>* sensor)
+{
+    const ProgramSettings settings = ReadSettings(place, files);
+    if (sensor != nullptr)
+        *sensor = settings.sensor;
+    counter.FEvents = settings.counter.FEvents;
+    counter.FDiameter = settings.counter.FDiameter;
+    counter.FSpeed = settings.counter.FSpeed;
+    counter.FStep = settings.counter.FStep;
+    return settings.mode;
 }
 
 int32_t LoadSettings(const std::string& path, Counter& counter, FileSystem& files)
@@ -54,8 +134,8 @@ int32_t LoadSettings(const std::string& path, Counter& counter, FileSystem& file
     return LoadSettings(SettingsPlace{path}, counter, files);
 }
 
-void SaveSettings(const SettingsPlace& place, const Counter& counter, int32_t mode,
-                  const WriteFailureReport& reportWriteFailure, FileSystem& files, const SensorChoice* sensor)
+void WriteSettings(const SettingsPlace& place, const ProgramSettings& settings,
+                   const std::function<void(const Exception&)>& reportWriteFailure, FileSystem& files)
 {
     if (place.path.empty()) {
         reportWriteFailure(EFCreateError(std::string(UserSettingsFileName)));
@@ -66,20 +146,34 @@ void SaveSettings(const SettingsPlace& place, const Counter& counter, int32_t mo
     if (place.inUserConfig)
         files.MakeFolders(place.path.substr(0, FileNameStart(place.path)));
     TMemIniFile ini = OpenStore(place, files);
+    const Counter& counter = settings.counter;
     ini.WriteInteger(SettingsSection, EventsKey, counter.FEvents);
     ini.WriteInteger(SettingsSection, DiameterKey, static_cast<int32_t>(counter.FDiameter));
     ini.WriteInteger(SettingsSection, SpeedKey, counter.FSpeed);
     ini.WriteInteger(SettingsSection, StepKey, counter.FStep);
-    ini.WriteInteger(SettingsSection, ModeKey, mode);
-    if (sensor != nullptr) {
-        ini.WriteString(SensorSection, SensorPortKey, sensor->port);
-        ini.WriteInteger(SensorSection, SensorBaudKey, sensor->baud);
+    ini.WriteInteger(SettingsSection, ModeKey, settings.mode);
+    if (settings.sensor) {
+        ini.WriteString(SensorSection, SensorPortKey, settings.sensor->port);
+        ini.WriteInteger(SensorSection, SensorBaudKey, settings.sensor->baud);
     }
+    if (settings.tape)
+        WriteTape(ini, *settings.tape);
     try {
         ini.UpdateFile();
     } catch (const Exception& failure) {
         reportWriteFailure(failure);
     }
+}
+
+void SaveSettings(const SettingsPlace& place, const Counter& counter, int32_t mode,
+                  const WriteFailureReport& reportWriteFailure, FileSystem& files, const SensorChoice* sensor)
+{
+    ProgramSettings settings;
+    settings.counter = counter;
+    settings.mode = mode;
+    if (sensor != nullptr)
+        settings.sensor = *sensor;
+    WriteSettings(place, settings, reportWriteFailure, files);
 }
 
 void SaveSettings(const std::string& path, const Counter& counter, int32_t mode,

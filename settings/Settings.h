@@ -7,15 +7,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/FileSystem.h"
 #include "runtime/Exception.h"
 #include "sensor/PortRates.h"
 #include "settings/SettingsPlace.h"
+#include "counter/Counter.h"
+#include "tape/TapeMarks.h"
 
 namespace reelwise {
-
-struct Counter;
 
 // The settings file: section "General" with the integer keys below. The
 // counter's parameters and its count are kept in their own units (events,
@@ -39,6 +40,40 @@ struct SensorChoice {
     std::string port;  // empty: none
     int32_t baud = DefaultSensorBaud;
 };
+
+// The tape beside the counter, in a section of its own that a file has
+// once the tape moved or was planned: its position and marks (events, a
+// mark as "events,name"), its length (micrometres, 0 for none), the mark
+// it starts at, and a recording to fit (tenths, empty for none). Numbers
+// that are no 64-bit integers read as 0; a mark that is no "events,name"
+// is passed over.
+//   [Tape]  Position=1200  Zero=0  Mark1=800,Chorus  Length=548640000  Start=0  Recording=
+inline constexpr std::string_view TapeSection = "Tape";
+struct StoredTape {
+    int64_t here = 0;
+    std::vector<Mark> marks;  // the zero mark first
+    int64_t length = 0;
+    int32_t startMark = 0;
+    std::optional<int64_t> recordingTenths;
+};
+
+// The whole settings file, a member per section: [General]'s counter
+// parameters and count (each the counter's default where missing or no
+// 32-bit integer) and mode; [Sensor] and [Tape] where the file has them.
+struct ProgramSettings {
+    Counter counter;
+    int32_t mode = DefaultMode;
+    std::optional<SensorChoice> sensor;
+    std::optional<StoredTape> tape;
+};
+
+// Reads the settings of a place, as LoadSettings below describes.
+ProgramSettings ReadSettings(const SettingsPlace& place, FileSystem& files = FileSystem::Native());
+// Merges them into the file as SaveSettings below describes; the sensor's
+// and the tape's sections where they are given.
+void WriteSettings(const SettingsPlace& place, const ProgramSettings& settings,
+                   const std::function<void(const Exception&)>& reportWriteFailure,
+                   FileSystem& files = FileSystem::Native());
 
 // Reads the count, diameter, speed and step into the counter, each with
 // the counter's default when missing or not a 32-bit integer, and returns

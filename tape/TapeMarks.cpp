@@ -65,7 +65,14 @@ bool TapeMarks::Rename(size_t index, const std::string& name)
 {
     if (index == 0 || index >= marks_.size() || name.empty())
         return false;
-    marks_[index].name = name;
+    // A name is one line of text: a control character (a line end that
+    // would cut the settings file's line) becomes a blank.
+    std::string text = name;
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    }
+    marks_[index].name = text;
     return true;
 }
 

@@ -49,7 +49,8 @@ public:
     // A mark at the tape's place, named "Mark N" with the lowest N above
     // every "Mark N" there is; its index.
     size_t Add();
-    // False for the zero mark, an index beyond the list, or an empty name.
+    // False for the zero mark, an index beyond the list, or an empty name;
+    // control characters become blanks.
     bool Rename(size_t index, const std::string& name);
     bool Remove(size_t index);
     // The zero mark where the tape is now (Reset).

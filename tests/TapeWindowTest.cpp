@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "files/WholeFile.h"
 #include "testsupport/Form1Fixture.h"
 #include "window/TapeWindow.h"
 
@@ -143,6 +144,33 @@ TEST_F(TapeWindowTest, TheTapeThatRemainsAndARecordingThatDoesNotFit)
     tape->length->setCurrentIndex(tape->length->count() - 1);
     tape->typedLength->setText(QStringLiteral("100"));
     EXPECT_TRUE(Shows(tape->remaining, QStringLiteral("+99.880 m")));
+}
+
+// Marks belong to the tape: kept in the settings file at close and found
+// at the next start, with the tape's length; a counter whose tape never
+// moved writes no tape section.
+TEST_F(TapeWindowTest, MarksAndTheTapesLengthAreKeptInTheSettingsFile)
+{
+    Open();
+    form->close();
+    EXPECT_EQ(ReadWholeFile(folder.Path("reelwise.ini")).value_or("").find("[Tape]"), std::string::npos);
+    OpenTape();
+    for (int i = 0; i < 4; ++i)
+        Click(form->BtPlus);
+    Click(tape->addMark);
+    tape->length->setCurrentIndex(tape->length->count() - 1);
+    tape->typedLength->setText(QStringLiteral("12.5"));
+    tape->recording->setText(QStringLiteral("1.5"));
+    Click(form->BtPlus);
+    form->close();
+    form.reset();
+    OpenTape();
+    EXPECT_EQ(form->Deck().Marks().Here(), 5);
+    ASSERT_TRUE(CellShows(1, 0, QStringLiteral("Mark 1")));
+    EXPECT_EQ(form->Deck().Marks().Marks()[1].events, 4);
+    EXPECT_EQ(tape->typedLength->text(), QStringLiteral("12.500000"));
+    EXPECT_EQ(tape->recording->text(), QStringLiteral("1.5"));
+    EXPECT_TRUE(Shows(tape->remaining, QStringLiteral("+12.470 m")));
 }
 
 TEST_F(TapeWindowTest, ARunOfKnownLengthCalibratesTheRollerAsTyped)

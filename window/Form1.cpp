@@ -315,10 +315,23 @@ void TForm1::FormCreate(QObject*)
     const BusyScope busy(FBusy);
     // The selector holds the stored mode to its items: 4 and more select the
     // last, a negative one selects none.
-    std::optional<SensorChoice> sensor;
-    rgMode->SetItemIndex(LoadSettings(FSettings, FCounter, FileSystem::Native(), &sensor));
-    if (sensor)
-        UseSensor(sensor->port, sensor->baud);
+    const ProgramSettings settings = ReadSettings(FSettings);
+    FCounter.FEvents = settings.counter.FEvents;
+    FCounter.FDiameter = settings.counter.FDiameter;
+    FCounter.FSpeed = settings.counter.FSpeed;
+    FCounter.FStep = settings.counter.FStep;
+    rgMode->SetItemIndex(settings.mode);
+    if (settings.sensor)
+        UseSensor(settings.sensor->port, settings.sensor->baud);
+    if (settings.tape) {
+        const StoredTape& tape = *settings.tape;
+        FDeck.Marks().Restore(tape.here, tape.marks);
+        TapeDeck::Plan& plan = FDeck.TapePlan();
+        plan.length = tape.length;
+        plan.startMark = tape.startMark > 0 ? static_cast<size_t>(tape.startMark) : 0;
+        plan.recordingTenths = tape.recordingTenths;
+        FTapeStored = true;
+    }
     feDia->SetValue(DiameterInMillimetres(FCounter.FDiameter));
     feStep->SetValue(FCounter.FStep);
     // Another stored speed selects no item and keeps the designed one.
@@ -348,8 +361,21 @@ void TForm1::SaveForSessionEnd()
 
 void TForm1::Save(const WriteFailureReport& reportWriteFailure)
 {
-    SaveSettings(FSettings, FCounter, Mode(), reportWriteFailure, FileSystem::Native(),
-                 FSensorChosen ? &FSensorChoice : nullptr);
+    ProgramSettings settings;
+    settings.counter = FCounter;
+    settings.mode = Mode();
+    if (FSensorChosen)
+        settings.sensor = FSensorChoice;
+    // The tape's section once the tape moved or was planned: a file of a
+    // counter that never did stays as it was.
+    const TapeMarks& marks = FDeck.Marks();
+    const TapeDeck::Plan& plan = std::as_const(FDeck).TapePlan();
+    if (FTapeStored || marks.Here() != 0 || marks.Marks().size() > 1 || marks.Marks().front().events != 0 ||
+        plan.length != 0 || plan.recordingTenths) {
+        settings.tape = StoredTape{marks.Here(), marks.Marks(), plan.length, static_cast<int32_t>(plan.startMark),
+                                   plan.recordingTenths};
+    }
+    WriteSettings(FSettings, settings, reportWriteFailure);
 }
 
 void TForm1::UseSensor(const std::string& port, int baud)

@@ -70,7 +70,37 @@ TapeWindow::TapeWindow(TapeDeck& deck, ModeSource mode, DiameterSink applyDiamet
     connect(ticker_, &QTimer::timeout, this, &TapeWindow::RefreshSpeed);
     ticker_->start();
     watcher_ = deck_.Watch([this] { Schedule(); });
+    ShowPlan();
     Refresh();
+}
+
+// The plan the deck holds (from the settings file) in the controls.
+void TapeWindow::ShowPlan()
+{
+    filling_ = true;
+    const TapeDeck::Plan& plan = deck_.TapePlan();
+    const auto common = CommonTapeLengths();
+    int item = 0;
+    if (plan.length > 0) {
+        item = length->count() - 1;
+        for (size_t i = 0; i < common.size(); ++i) {
+            if (common[i].Micrometres() == plan.length)
+                item = static_cast<int>(i) + 1;
+        }
+        if (item == length->count() - 1) {
+            const int64_t um = plan.length;
+            typedLength->setText(QStringLiteral("%1.%2").arg(um / 1000000).arg(um % 1000000, 6, 10, QLatin1Char('0')));
+        }
+    }
+    length->setCurrentIndex(item);
+    if (plan.recordingTenths && *plan.recordingTenths >= 0) {
+        // Stored in tenths of a second, typed in minutes to the tenth.
+        const int64_t tenthsOfMinutes = *plan.recordingTenths / 60;
+        recording->setText(QStringLiteral("%1.%2").arg(tenthsOfMinutes / 10).arg(tenthsOfMinutes % 10));
+    }
+    RefreshMarks();
+    start->setCurrentIndex(plan.startMark < static_cast<size_t>(start->count()) ? static_cast<int>(plan.startMark) : 0);
+    filling_ = false;
 }
 
 TapeWindow::~TapeWindow()

@@ -69,6 +69,7 @@ private:
     void Arrange();
     void Bind();
     void Schedule();
+    void ShowPlan();
     void RefreshSpeed();
     void RefreshMarks();
     void RefreshRemaining();

@@ -20,11 +20,9 @@
 #include "cli/Sheet.h"
 #include "display/CounterDisplay.h"
 #include "files/FileReadBuffer.h"
-#include "sensor/SensorCounter.h"
 #include "sensor/SensorReader.h"
+#include "deck/TapeDeck.h"
 #include "sensor/SensorSession.h"
-#include "tape/SensorClock.h"
-#include "tape/SpeedMeter.h"
 #include "tape/TapeTexts.h"
 
 namespace reelwise {
@@ -67,7 +65,7 @@ public:
             const std::optional<int64_t> milliseconds = ParseDecimal(window_, 3);
             if (!milliseconds || *milliseconds < 500 || *milliseconds > 3600000)
                 throw UsageError("--window: '" + window_ + "' is no time from 0.5 to 3600 seconds");
-            meter_.SetWindow(static_cast<double>(*milliseconds) / 1000);
+            deck_.Meter().SetWindow(static_cast<double>(*milliseconds) / 1000);
         }
         counter_ = c.start;
         context_ = &c;
@@ -147,12 +145,12 @@ private:
         skipped_ += round.skipped;
         const std::string arrival = Seconds(Clock::now() - started_);
         if (round.reconnected)
-            clock_.Restart();
+            deck_.RestartSensor();
         for (const SensorCount& count : round.counts) {
             if (due())
                 break;
             ++counts_;
-            sensor_.Take(count, counter_, context_->mode);
+            deck_.TakeSensorCount(count, context_->mode);
             const CounterTexts texts = DisplayOf(counter_, context_->mode);
             std::vector<std::string> row = {arrival,       std::to_string(count.count), texts.events, texts.metrage,
                                             texts.rawTime, texts.time};
@@ -168,17 +166,9 @@ private:
     // The meter at a count: the tape's speed, its deviation from the
     // selected speed and their uncertainty where measured, and what the
     // tape does.
-    std::vector<std::string> Measured(const SensorCount& count)
+    std::vector<std::string> Measured(const SensorCount& count) const
     {
-        if (count.reference) {
-            clock_.Restart();
-            meter_.Clear();
-        }
-        position_ = std::clamp<int64_t>(position_ + sensor_.Moved(), -SpeedMeter::MaxEvents, SpeedMeter::MaxEvents);
-        const double arrival = std::chrono::duration<double>(count.arrival - started_).count();
-        const double time = clock_.TimeOf(arrival, count.boardMicroseconds);
-        meter_.Add(time, position_);
-        const SpeedReading reading = meter_.Read(time, counter_.FDiameter, counter_.FSpeed);
+        const SpeedReading reading = deck_.Speed(count.arrival);
         if (!reading.measured || reading.motion == TapeMotion::Standing)
             return {"", "", "", reading.motion == TapeMotion::Standing ? "standing" : "measuring"};
         const bool playing = reading.motion == TapeMotion::Playing;
@@ -197,11 +187,10 @@ private:
     bool wait_ = false;
     const CommandContext* context_ = nullptr;
     Sheet* sheet_ = nullptr;
-    Counter counter_;
-    SensorCounter sensor_;
-    SensorClock clock_;
-    SpeedMeter meter_;
-    int64_t position_ = 0;  // the tape's, in events, unwrapped
+    // The counter and the tape beside it, moved by the board's counts as
+    // the window's are.
+    TapeDeck deck_;
+    Counter& counter_ = deck_.CounterState();
     Clock::time_point started_;
     int64_t counts_ = 0, skipped_ = 0, rowsWritten_ = 0;
 };

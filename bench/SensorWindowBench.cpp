@@ -101,7 +101,9 @@ void WindowCountsAlongWithABoard(benchmark::State& state)
 BENCHMARK(WindowCountsAlongWithABoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A second of a rewind: a board writes a line every 1/1300 s from a thread
-// of its own while the window counts along; each line's delay runs from
+// of its own while the window counts along, without the Tape window (0) and
+// with it open beside (1), which refreshes its speed and marks at most once
+// a frame; each line's delay runs from
 // its write to the end of the event loop's turn that counted it and
 // repainted. The counters give the delays' mean, median, 99th percentile
 // and largest, in milliseconds, and the window's batches in that second;
@@ -110,6 +112,8 @@ void ALineToTheRepaintedWindowAt1300LinesASecond(benchmark::State& state)
 {
     constexpr int Lines = 1300;
     WindowWithBoard window;
+    if (state.range(0) != 0)
+        window.form.ShowTapeWindow();
     if (!window.Start()) {
         state.SkipWithError("the window does not count along");
         return;
@@ -165,7 +169,12 @@ void ALineToTheRepaintedWindowAt1300LinesASecond(benchmark::State& state)
     state.counters["delay_max_ms"] = delays.empty() ? 0 : delays.back();
     state.counters["batches_per_s"] = benchmark::Counter(batches, benchmark::Counter::kIsRate);
 }
-BENCHMARK(ALineToTheRepaintedWindowAt1300LinesASecond)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ALineToTheRepaintedWindowAt1300LinesASecond)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // Runs `simulate ... | listen - --csv > /dev/null` to its end; listen's
 // peak resident memory in KiB, and its summary line.

@@ -3,8 +3,10 @@
 # SPDX-FileCopyrightText: 2026 The Reelwise developers
 # Starts the README's commands of "Live from a roller sensor" as a user
 # types them, in an X server of their own: scripts/run.sh opens the window
-# on a port that is not there yet, scripts/simulate.sh then plays its tape
-# into that port, and the window counts every event of it. The tape is 5
+# on a port that is not there yet, the user opens the Tape window (Ctrl+T)
+# and sets a mark (Ctrl+M), scripts/simulate.sh then plays its tape into
+# that port, and the window counts every event of it; the tape's position
+# and the mark are kept with the settings. The tape is 5
 # seconds long rather than the README's ten minutes; everything else is the
 # README's text. The settings file of build/release is put back as it was.
 set -euo pipefail
@@ -60,6 +62,16 @@ echo "== $run_line"
 eval "$run_line &"
 window=$!
 wait_for_caption 1800 "Reelwise - $port: no such port.*"  # after the first build
+# The user's hands: a click into a window gives it the keys.
+press_in() {
+    local id
+    id=$(xdotool search --name "^$1\$" | head -n 1) || return 1
+    xdotool mousemove --window "$id" 3 3 click 1 key "$2"
+}
+echo "== Ctrl+T in the window, Ctrl+M in the Tape window"
+press_in "Reelwise - $port: no such port.*" ctrl+t
+wait_for_caption 60 "Tape"
+press_in "Tape" ctrl+m
 echo "== $simulate_line"
 eval "$simulate_line"
 # The window has read the tape's last line once the port has gone.
@@ -70,11 +82,11 @@ window=""
 
 expected=$(build/release/cli/reelwise-cli simulate --speed 19.05 --seconds 5 --fast | tail -n 1 | tr -d '\r')
 found=$(tr -d '\r' <"$settings")
-for line in "Events=$expected" "Speed=19050" "[Sensor]" "Port=$port"; do
+for line in "Events=$expected" "Speed=19050" "[Sensor]" "Port=$port" "[Tape]" "Position=$expected" "Mark1=0,Mark 1"; do
     if ! grep -Fx -- "$line" <<<"$found" >/dev/null; then
         echo "$settings lacks $line:" >&2
         echo "$found" >&2
         exit 1
     fi
 done
-echo "The README's commands counted the simulated tape's $expected events"
+echo "The README's commands counted the simulated tape's $expected events, the Tape window's mark kept at 0"

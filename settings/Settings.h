@@ -42,7 +42,7 @@ struct SensorChoice {
 };
 
 // The tape beside the counter, in a section of its own that a file has
-// once the tape moved or was planned: its position and marks (events, a
+// once the Tape window was used: its position and marks (events, a
 // mark as "events,name"), its length (micrometres, 0 for none), the mark
 // it starts at, and a recording to fit (tenths, empty for none). Numbers
 // that are no 64-bit integers read as 0; a mark that is no "events,name"

@@ -147,11 +147,13 @@ TEST_F(TapeWindowTest, TheTapeThatRemainsAndARecordingThatDoesNotFit)
 }
 
 // Marks belong to the tape: kept in the settings file at close and found
-// at the next start, with the tape's length; a counter whose tape never
-// moved writes no tape section.
+// at the next start, with the tape's length; a user who never opened the
+// Tape window gets no tape section, however the tape moved.
 TEST_F(TapeWindowTest, MarksAndTheTapesLengthAreKeptInTheSettingsFile)
 {
     Open();
+    Click(form->BtPlus);
+    Click(form->BtMinus);
     form->close();
     EXPECT_EQ(ReadWholeFile(folder.Path("reelwise.ini")).value_or("").find("[Tape]"), std::string::npos);
     OpenTape();

@@ -366,12 +366,11 @@ void TForm1::Save(const WriteFailureReport& reportWriteFailure)
     settings.mode = Mode();
     if (FSensorChosen)
         settings.sensor = FSensorChoice;
-    // The tape's section once the tape moved or was planned: a file of a
-    // counter that never did stays as it was.
+    // The tape's section once the Tape window was used, now or before: the
+    // file of a user who never opened it stays as it was.
     const TapeMarks& marks = FDeck.Marks();
     const TapeDeck::Plan& plan = std::as_const(FDeck).TapePlan();
-    if (FTapeStored || marks.Here() != 0 || marks.Marks().size() > 1 || marks.Marks().front().events != 0 ||
-        plan.length != 0 || plan.recordingTenths) {
+    if (FTapeStored || FTapeWindow != nullptr) {
         settings.tape = StoredTape{marks.Here(), marks.Marks(), plan.length, static_cast<int32_t>(plan.startMark),
                                    plan.recordingTenths};
     }

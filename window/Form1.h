@@ -163,7 +163,7 @@ private:
     TapeDeck FDeck;
     Counter& FCounter = FDeck.CounterState();
     TapeWindow* FTapeWindow = nullptr;
-    bool FTapeStored = false;  // the file has the tape's section: it is written back
+    bool FTapeStored = false;  // the file has the tape's section: it is written back, as it is once the Tape window opened
     bool FBusy = false;
     bool FClosing = false;
     SensorChoice FSensorChoice;

@@ -54,14 +54,16 @@ void SpeedMeter::Add(double seconds, int64_t events)
         Clear();
     if (samples_.empty() || samples_.back().events != events)
         lastChange_ = seconds;
+    if (samples_.empty())
+        origin_ = events;
     // The newest sample replaces the one before it while that one is
     // closer than the spacing to the one before it in turn.
     const double spacing = window_ / SamplesPerWindow;
     const size_t n = samples_.size();
     if (n >= 2 && samples_.back().seconds - samples_[n - 2].seconds < spacing)
-        samples_.back() = {seconds, events};
+        samples_.back() = {seconds, events, 0, false};
     else
-        samples_.push_back({seconds, events});
+        samples_.push_back({seconds, events, 0, false});
     Forget(seconds);
 }
 
@@ -69,6 +71,18 @@ void SpeedMeter::Forget(double now)
 {
     while (!samples_.empty() && samples_.front().seconds < now - window_)
         samples_.pop_front();
+}
+
+void SpeedMeter::KnowMetrages(uint32_t diameter) const
+{
+    const bool all = diameter != metrageDiameter_;
+    metrageDiameter_ = diameter;
+    // New samples are at the back: the known ones end the search.
+    for (auto s = samples_.rbegin(); s != samples_.rend() && (all || !s->known); ++s) {
+        // Both within 2^36 of zero: the difference keeps the metrage exact.
+        s->metrage = static_cast<double>(MetrageOfEvents(s->events - origin_, diameter));
+        s->known = true;
+    }
 }
 
 SpeedReading SpeedMeter::Read(double now, uint32_t diameter, int32_t selectedSpeed) const
@@ -92,12 +106,13 @@ SpeedReading SpeedMeter::Read(double now, uint32_t diameter, int32_t selectedSpe
     reading.events = samples_.back().events - first->events;
     if (count < MinSamples || std::abs(reading.events) < MinEvents || diameter == 0)
         return reading;
+    KnowMetrages(diameter);
     const double t0 = first->seconds;
-    const int64_t e0 = first->events;
+    const double x0 = first->metrage;
     double sumT = 0, sumX = 0;
     for (auto s = first; s != samples_.end(); ++s) {
         sumT += s->seconds - t0;
-        sumX += static_cast<double>(MetrageOfEvents(s->events - e0, diameter));
+        sumX += s->metrage - x0;
     }
     const double n = static_cast<double>(count);
     const double meanT = sumT / n, meanX = sumX / n;
@@ -105,7 +120,7 @@ SpeedReading SpeedMeter::Read(double now, uint32_t diameter, int32_t selectedSpe
     for (auto s = first; s != samples_.end(); ++s) {
         const double dt = s->seconds - t0 - meanT;
         stt += dt * dt;
-        stx += dt * (static_cast<double>(MetrageOfEvents(s->events - e0, diameter)) - meanX);
+        stx += dt * (s->metrage - x0 - meanX);
     }
     if (stt <= 0)
         return reading;
@@ -113,7 +128,7 @@ SpeedReading SpeedMeter::Read(double now, uint32_t diameter, int32_t selectedSpe
     double residuals = 0;
     for (auto s = first; s != samples_.end(); ++s) {
         const double fitted = meanX + slope * (s->seconds - t0 - meanT);
-        const double r = static_cast<double>(MetrageOfEvents(s->events - e0, diameter)) - fitted;
+        const double r = s->metrage - x0 - fitted;
         residuals += r * r;
     }
     const double standardError = std::sqrt(residuals / (n - 2) / stt);

@@ -76,14 +76,21 @@ public:
     SpeedReading Read(double now, uint32_t diameter, int32_t selectedSpeed) const;
 
 private:
+    // A count, with the metrage of its events from the origin, found once
+    // for a diameter (a division each: the fit reads them at every count).
     struct Sample {
         double seconds;
         int64_t events;
+        mutable double metrage = 0;  // micrometres, for metrageDiameter_
+        mutable bool known = false;
     };
     void Forget(double now);
+    void KnowMetrages(uint32_t diameter) const;
 
     double window_;
     std::deque<Sample> samples_;
+    int64_t origin_ = 0;                  // events: the first count since the meter began
+    mutable uint32_t metrageDiameter_ = 0;  // the diameter the samples' metrages are for
     double lastChange_ = 0;  // when the position last changed
 };
 

@@ -128,11 +128,21 @@ protected:
     }
 
     // The first visible window of that title, waiting up to `seconds` for one.
+    // xdotool ends at once when a window it looks at goes away meanwhile (an
+    // X error; Wine's passing windows make them): it is asked again until
+    // the time is up.
     std::string SearchWindow(const char* title, int seconds, const std::string& display = {}) const
     {
-        return Output("DISPLAY=" + (display.empty() ? server->Display() : display) + " timeout " +
-                      std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '^" + title +
-                      "$' | head -n 1");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::string found;
+        do {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()).count();
+            found = Output("DISPLAY=" + (display.empty() ? server->Display() : display) + " timeout " +
+                           std::to_string(std::max<long long>(left, 1)) + " xdotool search --sync --onlyvisible --name '^" +
+                           title + "$' 2>/dev/null | head -n 1");
+        } while (found.empty() && std::chrono::steady_clock::now() < deadline);
+        return found;
     }
 
     void ClickAt(Point point) const

@@ -128,13 +128,15 @@ public:
             length = static_cast<int64_t>(metrage);
         }
         const SimulatedTape tape(c.start, length, c.start.FSpeed, drift, back_, start);
+        // Taken up before the port exists: whoever sees its link may stop
+        // the tape at once, and the link must go with it.
+        const InterruptRequest interrupt;
         std::string reason;
         const std::unique_ptr<LineSink> sink = OpenSink(c, baud, reason);
         if (!sink) {
             c.err << "reelwise-cli: " << Printable(reason) << "\n";
             return FailureStatus;
         }
-        const InterruptRequest interrupt;
         const StopRequest stop = [&interrupt] { return interrupt.Requested(); };
         if (!sink->Start(stop))
             return 0;  // Ctrl+C before a reader came

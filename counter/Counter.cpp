@@ -36,6 +36,12 @@ int64_t MetrageOfEvents(int64_t events, uint32_t diameter)
     return ScaleTrunc<PiScaled, Divisor>(turnsTimesDiameter, Divisor);
 }
 
+double EventLength(uint32_t diameter)
+{
+    return diameter * (static_cast<double>(Constants.PiScaled) / static_cast<double>(Constants.PiScale)) /
+           static_cast<double>(Constants.EventsPerTurn);
+}
+
 int64_t Counter::EventsToMetrage(int32_t events) const
 {
     // events * diameter always fits 63 bits, and the result too (times less

@@ -79,6 +79,13 @@ private:
 //   MetrageOfEvents(1, 37900) -> 5953     MetrageOfEvents(-20, 37900) -> -119065
 int64_t MetrageOfEvents(int64_t events, uint32_t diameter);
 
+// The length of one event of a roller of `diameter` micrometres, in
+// micrometres, with the counter's pi but not truncated: what a run of many
+// events averages to, for figures that are estimates (a speed, an edge's
+// time), never for a metrage.
+//   EventLength(37900) -> 5953.294...
+double EventLength(uint32_t diameter);
+
 // The speed selector's item for a tape speed: 9525 -> 0, 19050 -> 1,
 // 38100 -> 2, any other speed -> -1 (no item).
 int SpeedIndexOf(int32_t speed);

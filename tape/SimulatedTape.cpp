@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace reelwise {
 
@@ -45,7 +44,7 @@ uint32_t SimulatedTape::EdgeMicrosecondsAt(double seconds) const
     // counter's truncations shift it by less than a micrometre, a fraction
     // of a microsecond at any speed).
     const int64_t events = roller_.MetrageToEvents(MetrageAt(seconds));
-    const double eventLength = roller_.FDiameter * 3.14158 / 20;  // micrometres
+    const double eventLength = EventLength(roller_.FDiameter);
     const double micros = umPerSecond_ > 0 ? static_cast<double>(events) * eventLength / umPerSecond_ * 1e6 : 0;
     if (!std::isfinite(micros) || micros < 0)
         return 0;

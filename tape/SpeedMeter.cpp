@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "counter/Counter.h"
-#include "counter/CounterConstants.h"
 
 namespace reelwise {
 namespace {
@@ -133,8 +132,7 @@ SpeedReading SpeedMeter::Read(double now, uint32_t diameter, int32_t selectedSpe
     }
     const double standardError = std::sqrt(residuals / (n - 2) / stt);
     const double span = samples_.back().seconds - t0;
-    const double eventLength = diameter * (static_cast<double>(Constants.PiScaled) / Constants.PiScale) /
-                               Constants.EventsPerTurn;
+    const double eventLength = EventLength(diameter);
     const double speed = std::abs(slope);
     if (speed == 0 || span <= 0)
         return reading;

@@ -83,13 +83,11 @@ std::optional<int32_t> TapeDeck::ReadingAt(int64_t events, int mode) const
     const int64_t delta = events - marks_.Here();
     if (delta > SensorCounter::LargestMovement || delta < -SensorCounter::LargestMovement)
         return std::nullopt;
+    // The display the steps from here to there would leave, as the sensor
+    // would make them.
     Counter there = counter_;
-    const int64_t largest = SensorCounter::StepFor(there, mode);
     try {
-        for (int64_t rest = delta < 0 ? -delta : delta; rest > 0; rest -= largest) {
-            const int64_t step = rest < largest ? rest : largest;
-            there.StepEvents(static_cast<int32_t>(delta < 0 ? -step : step), mode);
-        }
+        SensorCounter::StepBy(there, delta, SensorCounter::StepFor(there, mode), mode);
     } catch (const Exception&) {
         return std::nullopt;
     }

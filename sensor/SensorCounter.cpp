@@ -49,10 +49,15 @@ SensorCounter::Taken SensorCounter::Take(int64_t count, Counter& counter, int mo
     if (difference > LargestMovement || difference < -LargestMovement)
         return Taken::NewReference;
     moved_ = difference;
-    const int64_t direction = difference < 0 ? -1 : 1;
-    const int64_t largest = LargestStepNow(counter, mode);
+    StepBy(counter, difference, LargestStepNow(counter, mode), mode);
+    return Taken::Moved;
+}
+
+void SensorCounter::StepBy(Counter& counter, int64_t events, int64_t largest, int mode)
+{
+    const int64_t direction = events < 0 ? -1 : 1;
     std::exception_ptr failure;
-    for (int64_t rest = difference < 0 ? -difference : difference; rest > 0; rest -= largest) {
+    for (int64_t rest = events < 0 ? -events : events; rest > 0; rest -= largest) {
         const int64_t step = std::min(rest, largest);
         try {
             counter.StepEvents(static_cast<int32_t>(direction * step), mode);
@@ -63,7 +68,6 @@ SensorCounter::Taken SensorCounter::Take(int64_t count, Counter& counter, int mo
     }
     if (failure)
         std::rethrow_exception(failure);
-    return Taken::Moved;
 }
 
 }  // namespace reelwise

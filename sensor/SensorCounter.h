@@ -75,6 +75,11 @@ public:
     // The largest step that passes at most one of the mode's limits.
     static int64_t StepFor(const Counter& counter, int mode);
 
+    // Moves `counter` by `events` (|events| <= LargestMovement) in steps
+    // of at most `largest`, the full ones first; every step is made, and
+    // the first error is thrown after the last.
+    static void StepBy(Counter& counter, int64_t events, int64_t largest, int mode);
+
 private:
     // StepFor, kept for the roller and mode it was found for: it divides.
     int64_t LargestStepNow(const Counter& counter, int mode);

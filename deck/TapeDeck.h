@@ -26,9 +26,9 @@ namespace reelwise {
 //
 // What moves the tape moves the counter and the tape's position alike: a
 // step (the step buttons) and a count of the roller sensor. What moves only
-// the display (a typed count, Ovf, a new diameter, speed or mode) is done
-// on the counter directly and moves no mark. Reset sets the zero mark
-// where the tape is.
+// the display (a typed count, Ovf, a new diameter, speed or mode) acts on
+// the counter alone and moves no mark. Reset sets the zero mark where the
+// tape is.
 class TapeDeck {
 public:
     using Watcher = std::function<void()>;
@@ -48,6 +48,15 @@ public:
     void StepLarge(int direction, int mode);
     // The counter reset, and the zero mark set where the tape is.
     void ResetCounter();
+
+    // What moves the display and not the tape: the counter's own
+    // operations, as the main window's fields and buttons ask for them.
+    void ForceOverflow(int mode) { counter_.ForceOverflow(mode); }
+    void ApplyDiameter(double millimetres, int mode) { counter_.ApplyDiameter(millimetres, mode); }
+    void ApplySpeed(int index, int mode) { counter_.ApplySpeed(index, mode); }
+    void ApplyStep(double value) { counter_.ApplyStep(value); }
+    void ApplyEvents(double value, int mode) { counter_.ApplyEvents(value, mode); }
+    void ApplyMode(int mode) { counter_.ApplyMode(mode); }
 
     // A roller sensor's count, as the counter takes it (it may throw as
     // the counter's step does), timed for the meter.

@@ -59,8 +59,13 @@ TEST(TapeDeckTest, StepsMoveMarksResetsAndTypedCountsDoNot)
     deck.StepLarge(1, cmSigned6);
     deck.StepEvents(-1, cmSigned6);
     EXPECT_EQ(deck.Marks().Here(), 999);
-    deck.CounterState().ApplyEvents(5, cmSigned6);  // a typed count: the display alone
+    // What moves the display alone: a typed count, Ovf, a new roller.
+    deck.ApplyEvents(5, cmSigned6);
+    deck.ForceOverflow(cmSigned6);
+    deck.ApplyDiameter(40, cmSigned6);
+    EXPECT_EQ(deck.CounterState().FDiameter, 40000u);
     EXPECT_EQ(deck.Marks().Here(), 999);
+    deck.ApplyDiameter(37.9, cmSigned6);
     deck.ResetCounter();
     EXPECT_EQ(deck.Marks().Marks()[0].events, 999);
     // The display at a mark: the counter stepped there by its own rules.

@@ -551,13 +551,13 @@ void TForm1::btStepPClick(QObject*)
 
 void TForm1::btOvfClick(QObject*)
 {
-    FCounter.ForceOverflow(Mode());
+    FDeck.ForceOverflow(Mode());
     ShowCounter();
 }
 
 void TForm1::rgSpeedClick(QObject*)
 {
-    FCounter.ApplySpeed(rgSpeed->ItemIndex(), Mode());
+    FDeck.ApplySpeed(rgSpeed->ItemIndex(), Mode());
     ShowCounter();
 }
 
@@ -565,26 +565,26 @@ void TForm1::rgModeClick(QObject*)
 {
     if (FBusy)
         return;
-    FCounter.ApplyMode(Mode());
+    FDeck.ApplyMode(Mode());
     ShowCounter();
 }
 
 void TForm1::feDiaChanged(QObject*)
 {
-    FCounter.ApplyDiameter(feDia->Value(), Mode());
+    FDeck.ApplyDiameter(feDia->Value(), Mode());
     ShowCounter();
 }
 
 void TForm1::feStepChanged(QObject*)
 {
-    FCounter.ApplyStep(feStep->Value());
+    FDeck.ApplyStep(feStep->Value());
 }
 
 void TForm1::feEventsChanged(QObject*)
 {
     if (FBusy)
         return;
-    FCounter.ApplyEvents(feEvents->Value(), Mode());
+    FDeck.ApplyEvents(feEvents->Value(), Mode());
     ShowCounter();
 }
 

@@ -68,7 +68,6 @@ TapeWindow::TapeWindow(TapeDeck& deck, ModeSource mode, DiameterSink applyDiamet
     ticker_ = new QTimer(this);
     ticker_->setInterval(TickMilliseconds);
     connect(ticker_, &QTimer::timeout, this, &TapeWindow::RefreshSpeed);
-    ticker_->start();
     watcher_ = deck_.Watch([this] { Schedule(); });
     ShowPlan();
     Refresh();
@@ -106,6 +105,21 @@ void TapeWindow::ShowPlan()
 TapeWindow::~TapeWindow()
 {
     deck_.Unwatch(watcher_);
+}
+
+// "standing" comes from time passing, not from a count: the ticker shows
+// it while the window is there to be read.
+void TapeWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Refresh();
+    ticker_->start();
+}
+
+void TapeWindow::hideEvent(QHideEvent* event)
+{
+    ticker_->stop();
+    QWidget::hideEvent(event);
 }
 
 void TapeWindow::Build()
@@ -248,7 +262,8 @@ void TapeWindow::Bind()
 
 void TapeWindow::Schedule()
 {
-    if (!frame_->isActive())
+    // A hidden window is brought up to date when it is shown again.
+    if (isVisible() && !frame_->isActive())
         frame_->start();
 }
 
@@ -297,12 +312,20 @@ void TapeWindow::RefreshMarks()
     }
     if (chosen >= 0 && chosen < marks->rowCount())
         marks->selectRow(chosen);
-    // The start's choice follows the marks' names.
+    // The start's choice follows the marks' names; changed only where a
+    // name changed, so that an open list is not rebuilt under the user.
     const int startAt = start->currentIndex();
-    start->clear();
-    for (const Mark& mark : list)
-        start->addItem(Text(mark.name));
-    start->setCurrentIndex(startAt >= 0 && startAt < start->count() ? startAt : 0);
+    while (start->count() > static_cast<int>(list.size()))
+        start->removeItem(start->count() - 1);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (index == start->count())
+            start->addItem(Text(list[i].name));
+        else if (start->itemText(index) != Text(list[i].name))
+            start->setItemText(index, Text(list[i].name));
+    }
+    if (start->currentIndex() != startAt || startAt < 0)
+        start->setCurrentIndex(startAt >= 0 && startAt < start->count() ? startAt : 0);
 }
 
 void TapeWindow::RefreshRemaining()

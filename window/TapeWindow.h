@@ -64,6 +64,10 @@ public:
     // Everything shown again now.
     void Refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void Build();
     void Arrange();

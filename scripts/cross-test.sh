@@ -112,6 +112,7 @@ windows_packages_and_end_to_end() {
         cmake --build build/test -j "$jobs" --target end_to_end_tests || return 1
     fi
     REELWISE_WINDOWS_PROGRAM="$PWD/build/windows/app/reelwise.exe" REELWISE_WINDOWS_INSTALLER="$installer" \
+        REELWISE_WINDOWS_CLI="$PWD/build/windows/cli/reelwise-cli.exe" \
         build/test/tests/end_to_end_tests --gtest_filter='WindowsCopy.*:WindowsInstaller.*' || return 1
 }
 

@@ -765,6 +765,66 @@ TEST_F(WindowsCopy, ACountTypedWhileTheSensorCountsIsKept)
     EXPECT_NE(ReadBeside("Typed").find("\r\nEvents=12000\r\n"), std::string::npos) << ReadBeside("Typed");
 }
 
+// The speed meter of the Windows reelwise-cli on a COM port: a board whose
+// tape runs 0.50 % fast at 19.05 cm/s (this machine's `simulate --drift
+// 0.5 --timestamps`, 10 m) read by `reelwise-cli.exe listen COM5`, whose
+// last row reads the drift within its stated uncertainty.
+TEST_F(WindowsCopy, TheMeterReadsADriftOnAComPort)
+{
+    const char* cli = std::getenv("REELWISE_WINDOWS_CLI");
+    if (cli == nullptr)
+        GTEST_SKIP() << "REELWISE_WINDOWS_CLI names no Windows reelwise-cli (scripts/cross-test.sh windows sets it)";
+    const std::string tapeFile = folder.Path("tape.txt");
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, tapeFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t simulate = Spawn({REELWISE_CLI_BINARY, "simulate", "--fast", "--timestamps", "--drift", "0.5",
+                                  "--metres", "10"},
+                                 {}, &files);
+    posix_spawn_file_actions_destroy(&files);
+    ASSERT_EQ(WaitForExit(simulate, 60000ms), 0);
+    const std::string tape = folder.Read("tape.txt");
+    const size_t firstEnd = tape.find('\n') + 1;
+    const std::string lastCount = std::to_string(std::count(tape.begin(), tape.end(), '\n') - 1);
+    ASSERT_EQ(tape.substr(0, firstEnd), "0,0\r\n");
+
+    PseudoTerminal board;
+    MapPort("COM5", board.Port());
+    std::string rows;
+    int status = -1;
+    std::thread listen([&] { status = RunWindows({cli, "--csv", "listen", "COM5", "--window", "60"}, &rows); });
+    // The tape's first count, again and again as a board does while it
+    // stands, until listen shows it: what came before listen had the port
+    // open is thrown away. The rest follows, and the board is unplugged
+    // once its last count is shown.
+    const auto shown = [&](const std::string& count) {
+        return folder.Read("windows-output.txt").find("," + count + "," + count + ",") != std::string::npos;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!shown("0") && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(board.Send("0,0\r\n"));
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(board.Send(tape.substr(firstEnd)));
+    while (!shown(lastCount) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    board.Unplug();
+    listen.join();
+    EXPECT_EQ(status, 1);  // the port went away
+    // ...,speed,deviation,uncertainty,motion of the last count.
+    const std::string last = rows.substr(rows.rfind('\n', rows.size() - 2) + 1);
+    std::vector<std::string> cells;
+    for (size_t from = 0, comma; from <= last.size(); from = comma + 1) {
+        comma = std::min(last.find(',', from), last.size());
+        cells.push_back(last.substr(from, comma - from));
+    }
+    ASSERT_EQ(cells.size(), 10u) << last;
+    EXPECT_EQ(cells[1], lastCount);
+    EXPECT_NEAR(std::stod(cells[7]), 0.50, std::stod(cells[8])) << last;
+    EXPECT_LE(std::stod(cells[8]), 0.1) << last;
+    EXPECT_EQ(cells[9].substr(0, 7), "playing") << last;
+}
+
 // The Windows installer (the windows-installed build's, named by
 // REELWISE_WINDOWS_INSTALLER) under Wine, as a user or an administrator's
 // script runs it: installed silently into Program Files with a Start-menu

@@ -4,15 +4,19 @@
 // counts and applied to the counter in any mode at any roller: the counts
 // and the skipped lines do not depend on where the reads were cut; no
 // undefined behaviour (the sanitizers watch); and the counter's metrage is
-// its count's after every count, whatever the board sends.
+// its count's after every count, whatever the board sends. The deck takes
+// them as the windows do, with the board's times where the lines have them:
+// its speed is a finite figure or none.
 
+#include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "counter/Counter.h"
+#include "deck/TapeDeck.h"
 #include "fuzz/FuzzCheck.h"
-#include "sensor/SensorCounter.h"
 #include "sensor/SensorReader.h"
 
 namespace {
@@ -47,12 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const SensorReader::Round cutUp = ReadInCuts(bytes, cut, newConnection);
         Check(whole.counts == cutUp.counts && whole.skipped == cutUp.skipped,
               "the counts depend on where the reads were cut");
-        Counter counter;
-        counter.FDiameter = diameter;
-        SensorCounter sensor;
-        for (const SensorCount& count : whole.counts) {
-            sensor.Take(count, counter, mode);
+        TapeDeck deck;
+        const Counter& counter = deck.CounterState();
+        deck.CounterState().FDiameter = diameter;
+        // Arrivals a millisecond apart, from a fixed point: the same run
+        // every time.
+        auto arrival = TapeDeck::Clock::time_point{} + std::chrono::hours(1);
+        for (SensorCount count : whole.counts) {
+            count.arrival = arrival += std::chrono::milliseconds(1);
+            deck.TakeSensorCount(count, mode);
             Check(counter.FMetrage == counter.EventsToMetrage(counter.FEvents), "the metrage is not the count's");
+            const SpeedReading speed = deck.Speed(arrival);
+            Check(!speed.measured || (std::isfinite(speed.micrometresPerSecond) &&
+                                      std::isfinite(speed.uncertaintyPercent)),
+                  "a speed that is no number");
         }
     }
     return 0;

@@ -20,11 +20,13 @@ struct SensorCount {
     bool reference = false;
     std::optional<uint32_t> boardMicroseconds = std::nullopt;
     std::chrono::steady_clock::time_point arrival{};
+    std::optional<uint32_t> reelTurns = std::nullopt;  // the supply reel's turns, with a reel sensor
 
     // The same count as the board sent it; its arrival is the computer's.
     bool operator==(const SensorCount& other) const
     {
-        return count == other.count && reference == other.reference && boardMicroseconds == other.boardMicroseconds;
+        return count == other.count && reference == other.reference && boardMicroseconds == other.boardMicroseconds &&
+               reelTurns == other.reelTurns;
     }
 };
 

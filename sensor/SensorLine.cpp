@@ -58,6 +58,18 @@ bool IsStartNote(std::string_view note)
     return note.substr(0, Word.size()) == Word && (note.size() == Word.size() || IsBlank(note[Word.size()]));
 }
 
+// A field of 32 unsigned bits (the board's time, its reel's turns):
+// digits alone, blanks around them allowed.
+std::optional<uint32_t> Unsigned32(std::string_view field)
+{
+    field = Trimmed(field);
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (field.empty() || field.front() == '-' || error != std::errc() || end != field.data() + field.size())
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 SensorLine ParseSensorLine(std::string_view line)
@@ -84,16 +96,21 @@ SensorLine ParseSensorLine(std::string_view line)
             return {};
         digits = Trimmed(line.substr(0, star));
     }
-    // The board's time after the count: digits alone, within 32 bits.
-    std::optional<uint32_t> micros;
+    // The board's time after the count, and after it the supply reel's
+    // turns: each digits alone, within 32 bits.
+    std::optional<uint32_t> micros, reelTurns;
     if (const size_t comma = digits.find(','); comma != std::string_view::npos) {
-        const std::string_view time = Trimmed(digits.substr(comma + 1));
+        std::string_view time = digits.substr(comma + 1);
         digits = Trimmed(digits.substr(0, comma));
-        uint32_t value = 0;
-        const auto [end, error] = std::from_chars(time.data(), time.data() + time.size(), value);
-        if (time.empty() || time.front() == '-' || error != std::errc() || end != time.data() + time.size())
+        if (const size_t second = time.find(','); second != std::string_view::npos) {
+            reelTurns = Unsigned32(time.substr(second + 1));
+            time = time.substr(0, second);
+            if (!reelTurns)
+                return {};
+        }
+        micros = Unsigned32(time);
+        if (!micros)
             return {};
-        micros = value;
     }
     // One sign at most: "+5" is 5, "+-5" and "++5" are no counts.
     const bool plus = !digits.empty() && digits.front() == '+';
@@ -105,7 +122,7 @@ SensorLine ParseSensorLine(std::string_view line)
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
     if (error != std::errc() || end != digits.data() + digits.size())
         return {};
-    return {SensorLine::Kind::Count, count, micros};
+    return {SensorLine::Kind::Count, count, micros, reelTurns};
 }
 
 SensorLineSplitter::SensorLineSplitter(LineHandler onLine, LongLineHandler onLongLine)

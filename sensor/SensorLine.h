@@ -25,10 +25,16 @@ namespace reelwise {
 //   "1234,5000000" -> count 1234 at 5000000 us     "1234, 7 " -> at 7 us
 //   "1234,-1" -> skipped       "1234,4294967296" -> skipped    "1234," -> skipped
 //   "1234*05" -> skipped       "+-5" -> skipped          "hello" -> skipped
+// After the time may come the turns of the supply reel (the left one) that
+// the board has counted, a pulse a turn, in a 32-bit register that wraps
+// (0 to 4294967295); a board with no reel sensor sends no third field:
+//   "1234,5000000,17" -> count 1234 at 5000000 us, reel turn 17
+//   "1234,5000000,-1" -> skipped     "1234,,17" -> skipped   "1234,5,6,7" -> skipped
 struct SensorLine {
     enum class Kind { Count, Note, Start, Skipped } kind = Kind::Skipped;
     int64_t count = 0;  // Count: the board's count, any 64-bit value
     std::optional<uint32_t> boardMicroseconds = std::nullopt;  // Count: the board's time, where it sent one
+    std::optional<uint32_t> reelTurns = std::nullopt;          // Count: the supply reel's turns, where it sent them
 };
 SensorLine ParseSensorLine(std::string_view line);
 

@@ -10,7 +10,7 @@ SensorReader::SensorReader()
               const SensorLine line = ParseSensorLine(text);
               switch (line.kind) {
               case SensorLine::Kind::Count:
-                  round_->counts.push_back({line.count, nextIsReference_, line.boardMicroseconds, arrival_});
+                  round_->counts.push_back({line.count, nextIsReference_, line.boardMicroseconds, arrival_, line.reelTurns});
                   nextIsReference_ = false;
                   counted_ = true;
                   break;

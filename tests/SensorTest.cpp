@@ -72,28 +72,39 @@ TEST(SensorLine, CountsNotesAndWhatIsSkipped)
     }
 }
 
-// The board's time after the count: 32 bits, no sign, under the checksum.
-TEST(SensorLine, TheBoardsTimeTravelsWithTheCount)
+// The board's time after the count, and the supply reel's turns after it:
+// 32 bits each, no sign, under the checksum.
+TEST(SensorLine, TheBoardsTimeAndReelTravelWithTheCount)
 {
+    const std::optional<uint32_t> none;
     const struct {
         const char* line;
         Kind kind;
         int64_t count;
-        std::optional<uint32_t> micros;
+        std::optional<uint32_t> micros, reel;
     } cases[] = {
-        {"1234", Kind::Count, 1234, std::nullopt},
-        {"1234,5000000", Kind::Count, 1234, 5000000},
-        {" -17 , 7 ", Kind::Count, -17, 7},
-        {"5,4294967295", Kind::Count, 5, 4294967295u},
-        {"1234,5000000*1D", Kind::Count, 1234, 5000000},
-        {"1234,5000000*1C", Kind::Skipped, 0, std::nullopt},
-        {"5,4294967296", Kind::Skipped, 0, std::nullopt},  // beyond the register
-        {"5,-1", Kind::Skipped, 0, std::nullopt},
-        {"5,+1", Kind::Skipped, 0, std::nullopt},
-        {"5,", Kind::Skipped, 0, std::nullopt},
-        {",5", Kind::Skipped, 0, std::nullopt},
-        {"5,1,2", Kind::Skipped, 0, std::nullopt},
-        {"5,1.5", Kind::Skipped, 0, std::nullopt},
+        {"1234", Kind::Count, 1234, none, none},
+        {"1234,5000000", Kind::Count, 1234, 5000000, none},
+        {" -17 , 7 ", Kind::Count, -17, 7, none},
+        {"5,4294967295", Kind::Count, 5, 4294967295u, none},
+        {"1234,5000000*1D", Kind::Count, 1234, 5000000, none},
+        {"1234,5000000*1C", Kind::Skipped, 0, none, none},
+        {"5,4294967296", Kind::Skipped, 0, none, none},  // beyond the register
+        {"5,-1", Kind::Skipped, 0, none, none},
+        {"5,+1", Kind::Skipped, 0, none, none},
+        {"5,", Kind::Skipped, 0, none, none},
+        {",5", Kind::Skipped, 0, none, none},
+        {"5,1.5", Kind::Skipped, 0, none, none},
+        {"5,1,2", Kind::Count, 5, 1, 2},
+        {"1234,5000000,17", Kind::Count, 1234, 5000000, 17},
+        {" 5 , 1 , 4294967295 ", Kind::Count, 5, 1, 4294967295u},
+        {"1234,5000000,17*37", Kind::Count, 1234, 5000000, 17},
+        {"1234,5000000,17*36", Kind::Skipped, 0, none, none},
+        {"5,1,4294967296", Kind::Skipped, 0, none, none},
+        {"5,1,-2", Kind::Skipped, 0, none, none},
+        {"5,,2", Kind::Skipped, 0, none, none},  // no reel without the board's time
+        {"5,1,", Kind::Skipped, 0, none, none},
+        {"5,1,2,3", Kind::Skipped, 0, none, none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -101,6 +112,7 @@ TEST(SensorLine, TheBoardsTimeTravelsWithTheCount)
         EXPECT_EQ(parsed.kind, c.kind);
         EXPECT_EQ(parsed.count, c.count);
         EXPECT_EQ(parsed.boardMicroseconds, c.micros);
+        EXPECT_EQ(parsed.reelTurns, c.reel);
     }
 }
 

@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#include "tape/SupplyReel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "counter/Counter.h"
+
+namespace reelwise {
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+// The hubs of the common reels. The plastic reels' hubs vary from maker to
+// maker, so their tolerance is wide; NAB's is a standard's 4.5 inches.
+constexpr std::array<ReelHub, 4> Hubs{{
+    {"5\" plastic reel", 45000, 3000},
+    {"7\" plastic reel", 60000, 3000},
+    {"10.5\" NAB metal reel", 114300, 500},
+    {"10.5\" cine (DIN) metal reel", 100000, 1000},
+}};
+
+// The largest reel's turn at its rim (10.5": 133 mm), micrometres: a turn
+// is never longer, so twice it without a pulse is a silent reel sensor
+// before the pack is known.
+constexpr double LongestTurn = 2 * Pi * 133000;
+// The smallest hub's turn (a 5" reel's, 45 mm across): a pulse after less
+// than half of it is a reel that turned while the roller stood.
+constexpr double ShortestTurn = Pi * 45000;
+
+double Metrage(int64_t events, uint32_t diameter)
+{
+    return static_cast<double>(MetrageOfEvents(events, diameter));
+}
+
+}  // namespace
+
+std::span<const ReelHub> CommonReelHubs()
+{
+    return Hubs;
+}
+
+void SupplyReel::Clear()
+{
+    pulses_.clear();
+    lastTurns_.reset();
+    silent_ = false;
+    fitDiameter_ = 0;
+    fit_ = {};
+}
+
+void SupplyReel::Restart(int64_t positionEvents)
+{
+    pulses_.clear();
+    pulses_.push_back({0, positionEvents});
+    lastPulseEvents_ = lowSincePulse_ = highSincePulse_ = positionEvents;
+    fit_ = {};
+    fitDiameter_ = 0;
+}
+
+void SupplyReel::Take(uint32_t reelTurns, int64_t positionEvents, uint32_t diameter)
+{
+    if (!lastTurns_) {
+        // The first line is no pulse: the turns are counted from the
+        // first pulse on.
+        lastTurns_ = reelTurns;
+        pulses_.clear();
+        lastPulseEvents_ = lowSincePulse_ = highSincePulse_ = positionEvents;
+        return;
+    }
+    lowSincePulse_ = std::min(lowSincePulse_, positionEvents);
+    highSincePulse_ = std::max(highSincePulse_, positionEvents);
+    const uint32_t pulses = reelTurns - *lastTurns_;  // the register wraps
+    lastTurns_ = reelTurns;
+    const int64_t moved = positionEvents - lastPulseEvents_;
+    const double movedLength = std::abs(Metrage(moved, diameter));
+    if (pulses == 0) {
+        if (!silent_ && movedLength > 2 * TurnLength(diameter)) {
+            ++faults_.reelSilent;
+            silent_ = true;
+        }
+        return;
+    }
+    silent_ = false;
+    if (pulses_.empty()) {
+        Restart(positionEvents);
+        return;
+    }
+    const FitResult& fit = FitPack(diameter);
+    const double turn = fit.ok ? TurnLength(diameter) : ShortestTurn;
+    if (movedLength < turn / 2) {
+        ++faults_.reelWithoutRoller;
+        Restart(positionEvents);
+        return;
+    }
+    // More than one pulse between two lines, or a turn with a reversal in
+    // it, measures no turn: the pack is taken up anew from here.
+    const bool oneWay = highSincePulse_ - lowSincePulse_ <= (moved < 0 ? -moved : moved);
+    if (pulses != 1 || !oneWay) {
+        Restart(positionEvents);
+        return;
+    }
+    const int64_t k = pulses_.back().turn + (moved > 0 ? 1 : -1);
+    if (fit.ok) {
+        const double u = static_cast<double>(k) - fit.k0;
+        const double expected = fit.x0 + fit.a + fit.b * u + fit.c * u * u;
+        const double limit = std::max(4 * fit.residual, 3 * EventLength(diameter));
+        if (std::abs(Metrage(positionEvents, diameter) - expected) > limit) {
+            ++faults_.offTrend;
+            Restart(positionEvents);
+            return;
+        }
+    }
+    pulses_.push_back({k, positionEvents});
+    if (pulses_.size() > MaxTurns)
+        pulses_.pop_front();
+    lastPulseEvents_ = lowSincePulse_ = highSincePulse_ = positionEvents;
+    fitDiameter_ = 0;  // found anew when next asked
+}
+
+const SupplyReel::FitResult& SupplyReel::FitPack(uint32_t diameter) const
+{
+    if (fitDiameter_ == diameter && diameter != 0)
+        return fit_;
+    fit_ = {};
+    fitDiameter_ = diameter;
+    const size_t n = pulses_.size();
+    if (n < static_cast<size_t>(TurnsNeeded) || diameter == 0)
+        return fit_;
+    // About the mean turn and position, so that the sums stay small.
+    double k0 = 0, x0 = 0;
+    for (const Pulse& p : pulses_) {
+        k0 += static_cast<double>(p.turn);
+        x0 += Metrage(p.events, diameter);
+    }
+    k0 /= static_cast<double>(n);
+    x0 /= static_cast<double>(n);
+    double s[5] = {}, t[3] = {};
+    for (const Pulse& p : pulses_) {
+        const double u = static_cast<double>(p.turn) - k0, y = Metrage(p.events, diameter) - x0;
+        double power = 1;
+        for (int i = 0; i < 5; ++i) {
+            s[i] += power;
+            if (i < 3)
+                t[i] += power * y;
+            power *= u;
+        }
+    }
+    // The normal equations' matrix and its inverse by cofactors.
+    const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (!(std::abs(det) > 0))
+        return fit_;
+    double inv[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+            inv[i][j] = (m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0]) / det;
+        }
+    }
+    const double p[3] = {inv[0][0] * t[0] + inv[0][1] * t[1] + inv[0][2] * t[2],
+                         inv[1][0] * t[0] + inv[1][1] * t[1] + inv[1][2] * t[2],
+                         inv[2][0] * t[0] + inv[2][1] * t[1] + inv[2][2] * t[2]};
+    double squares = 0;
+    for (const Pulse& q : pulses_) {
+        const double u = static_cast<double>(q.turn) - k0;
+        const double r = Metrage(q.events, diameter) - x0 - (p[0] + p[1] * u + p[2] * u * u);
+        squares += r * r;
+    }
+    // The positions are whole events: their scatter is never less than a
+    // uniform event's, whatever a few turns happen to show.
+    const double event = EventLength(diameter);
+    const double variance = std::max(squares / static_cast<double>(n - 3), event * event / 12);
+    fit_.a = p[0];
+    fit_.b = p[1];
+    fit_.c = p[2];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            fit_.cov[i][j] = variance * inv[i][j];
+    fit_.k0 = k0;
+    fit_.x0 = x0;
+    fit_.residual = std::sqrt(variance);
+    fit_.ok = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    return fit_;
+}
+
+double SupplyReel::TurnLength(uint32_t diameter) const
+{
+    const FitResult& fit = FitPack(diameter);
+    if (!fit.ok || pulses_.empty())
+        return LongestTurn;
+    const double u = static_cast<double>(pulses_.back().turn) - fit.k0;
+    const double turn = std::abs(fit.b + 2 * fit.c * u);
+    return std::isfinite(turn) && turn > 0 ? turn : LongestTurn;
+}
+
+ReelEstimate SupplyReel::Estimate(int64_t positionEvents, uint32_t diameter, uint32_t hubDiameter,
+                                  uint32_t hubTolerance) const
+{
+    ReelEstimate estimate;
+    if (!Present())
+        return estimate;
+    estimate.turns = pulses_.empty() ? 0 : static_cast<int>(pulses_.size()) - 1;
+    estimate.turnsNeeded = TurnsNeeded;
+    estimate.state = ReelEstimate::State::Learning;
+    const FitResult& fit = FitPack(diameter);
+    if (!fit.ok)
+        return estimate;
+    const double u = static_cast<double>(pulses_.back().turn) - fit.k0;
+    const double here = Metrage(positionEvents, diameter) - fit.x0;
+    const double hub = hubDiameter / 2.0;
+    // The tape on the reel for a fit (a, b, c): the radius at the last
+    // pulse, carried to here along the spiral, r^2 falling by t/pi a
+    // micrometre of tape.
+    const auto remaining = [&](double a, double b, double c) {
+        const double thickness = -c / Pi;
+        const double radius = (b + 2 * c * u) / (2 * Pi);
+        const double atPulse = a + b * u + c * u * u;
+        const double squared = radius * radius - thickness * (here - atPulse) / Pi;
+        return Pi * (squared - hub * hub) / thickness;
+    };
+    const double thickness = -fit.c / Pi;
+    const double thicknessUncertainty = 2 * std::sqrt(fit.cov[2][2]) / Pi;
+    const double ahead = remaining(fit.a, fit.b, fit.c);
+    // The remaining tape goes as one over the thickness: until that is
+    // known to a tenth, the figure would be a guess.
+    if (!(thickness > 0) || !(thicknessUncertainty <= MaxThicknessUncertainty * thickness) || !std::isfinite(ahead))
+        return estimate;
+    // The fit's share of the uncertainty: the gradient over a, b and c
+    // (by central differences) through their covariance; the hub's share
+    // from its tolerance, taken as one standard deviation.
+    const double p[3] = {fit.a, fit.b, fit.c};
+    double gradient[3];
+    for (int i = 0; i < 3; ++i) {
+        const double step = std::max(std::sqrt(fit.cov[i][i]), std::abs(p[i]) * 1e-9) * 1e-3;
+        double plus[3] = {p[0], p[1], p[2]}, minus[3] = {p[0], p[1], p[2]};
+        plus[i] += step;
+        minus[i] -= step;
+        gradient[i] = (remaining(plus[0], plus[1], plus[2]) - remaining(minus[0], minus[1], minus[2])) / (2 * step);
+    }
+    double fitVariance = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            fitVariance += gradient[i] * fit.cov[i][j] * gradient[j];
+    // The tape goes as one over the thickness: a thickness a part e low
+    // gives 1 / (1 - e) times the tape, more than the gradient says.
+    fitVariance /= std::pow(1 - thicknessUncertainty / thickness, 2);
+    const double hubShare = 2 * Pi * hub / thickness * (hubTolerance / 2.0);
+    const double radius = std::sqrt(std::max(0.0, hub * hub + ahead * thickness / Pi));
+    estimate.state = ReelEstimate::State::Known;
+    estimate.thickness = thickness;
+    estimate.thicknessUncertainty = thicknessUncertainty;
+    estimate.radius = radius;
+    estimate.remaining = std::max(0.0, ahead);
+    estimate.remainingUncertainty = 2 * std::sqrt(std::max(0.0, fitVariance) + hubShare * hubShare);
+    return estimate;
+}
+
+}  // namespace reelwise

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+// The supply reel measured by the roller: packs of each thickness on 7"
+// and 10.5" reels, played, wound and wound back as `simulate` plays them;
+// the slips and silences that the two sensors show together.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "counter/Counter.h"
+#include "tape/SimulatedTape.h"
+#include "tape/SupplyReel.h"
+
+namespace reelwise {
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+struct Pack {
+    const char* name;
+    uint32_t hub;        // um across
+    double rim;          // um: the pack's radius when full
+    double thickness;    // um
+    int64_t Length() const { return static_cast<int64_t>(Pi * (rim * rim - hub * hub / 4.0) / thickness); }
+};
+
+// A tape on a reel played through the board: a line at each reel pulse
+// (with the count at it) and one half-way between pulses, as the board
+// sends its counts; what the model says at each pulse is handed to `look`
+// with the time and the tape that truly remains.
+template <class Look>
+void Play(const Pack& pack, int32_t speed, bool back, double seconds, SupplyReel& reel, Look look)
+{
+    Counter roller;
+    const int64_t start = back ? pack.Length() / 2 : 0;  // wound back from half-way
+    SimulatedTape tape(roller, pack.Length(), speed, 0, back, 0);
+    tape.SetPack({pack.hub, pack.thickness, pack.Length() - start, 0.3});
+    double before = 0;
+    for (uint32_t n = 1;; ++n) {
+        const double at = tape.PulseSeconds(n);
+        if (at > seconds || at > tape.Duration())
+            break;
+        const int64_t mid = tape.CountAt((before + at) / 2);
+        reel.Take(n - 1, mid, roller.FDiameter);
+        const int64_t count = tape.CountAt(at);
+        reel.Take(n, count, roller.FDiameter);
+        const double run = static_cast<double>(tape.MetrageAt(at));
+        const double truth = static_cast<double>(pack.Length() - start) - (back ? -run : run);
+        look(at, truth, reel.Estimate(count, roller.FDiameter, pack.hub, TypedHubTolerance));
+        before = at;
+    }
+}
+
+const Pack Packs[] = {
+    {"7\" 18 um", 60000, 85000, 18}, {"7\" 26 um", 60000, 85000, 26},
+    {"7\" 35 um", 60000, 85000, 35}, {"7\" 52 um", 60000, 85000, 52},
+    {"10.5\" NAB 18 um", 114300, 128000, 18}, {"10.5\" NAB 26 um", 114300, 128000, 26},
+    {"10.5\" NAB 35 um", 114300, 128000, 35}, {"10.5\" NAB 52 um", 114300, 128000, 52},
+};
+
+// Played at 19.05 cm/s, wound at 76.20 and wound back at 76.20: once
+// known, the tape that remains is within its stated uncertainty (twice the
+// standard deviation: 95 % of the figures, and none beyond one and a half
+// times it); the thickness is within a micrometre once 200 turns are fitted.
+TEST(SupplyReelTest, MeasuresEveryPackPlayedAndWound)
+{
+    for (const Pack& pack : Packs) {
+        for (const auto& [speed, back] : {std::pair{19050, false}, {76200, false}, {76200, true}}) {
+            SCOPED_TRACE(std::string(pack.name) + (back ? " back" : "") + " at " + std::to_string(speed));
+            SupplyReel reel;
+            double worst = 0, widest = 0;
+            int thicknessTurns = -1, checked = 0, inside = 0;
+            double known = -1;
+            Play(pack, speed, back, 600, reel, [&](double at, double truth, const ReelEstimate& e) {
+                if (e.state == ReelEstimate::State::Known && thicknessTurns < 0 &&
+                    std::abs(e.thickness - pack.thickness) <= 1 && e.thicknessUncertainty <= 1)
+                    thicknessTurns = e.turns;
+                if (e.turns >= 200) {
+                    ASSERT_EQ(e.state, ReelEstimate::State::Known);
+                    EXPECT_NEAR(e.thickness, pack.thickness, 1.0) << e.turns;
+                    EXPECT_LE(e.thicknessUncertainty, 1.0) << e.turns;
+                }
+                if (e.state == ReelEstimate::State::Known) {
+                    if (known < 0)
+                        known = at;
+                    const double off = std::abs(e.remaining - truth);
+                    EXPECT_LE(off, 1.5 * e.remainingUncertainty) << at << " s, " << e.turns << " turns";
+                    inside += off <= e.remainingUncertainty ? 1 : 0;
+                    worst = std::max(worst, off);
+                    widest = std::max(widest, e.remainingUncertainty);
+                    ++checked;
+                }
+            });
+            EXPECT_GT(checked, 10);
+            EXPECT_GE(inside, 0.95 * checked);
+            EXPECT_EQ(reel.Faults().Total(), 0);
+            std::printf("%-18s %s %5d: known after %5.1f s, thickness within 1 um after %3d turns; remaining off "
+                        "by %.3f m at most, stated +-%.3f m at most, %d of %d within\n",
+                        pack.name, back ? "back" : "on  ", speed, known, thicknessTurns, worst / 1e6, widest / 1e6,
+                        inside, checked);
+        }
+    }
+}
+
+// Too few turns give no figure; no reel sensor gives none at all.
+TEST(SupplyReelTest, SaysWhenItDoesNotKnowYet)
+{
+    SupplyReel reel;
+    EXPECT_EQ(reel.Estimate(0, 37900, 60000, 0).state, ReelEstimate::State::None);
+    int learning = 0;
+    Play(Packs[2], 19050, false, 600, reel, [&](double, double, const ReelEstimate& e) {
+        if (e.turns < SupplyReel::TurnsNeeded) {
+            EXPECT_EQ(e.state, ReelEstimate::State::Learning);
+            EXPECT_EQ(e.turnsNeeded, SupplyReel::TurnsNeeded);
+            ++learning;
+        }
+    });
+    EXPECT_EQ(learning, SupplyReel::TurnsNeeded);  // the first pulse begins the count
+    reel.Clear();
+    EXPECT_FALSE(reel.Present());
+}
+
+// A slip of the roller: it stands while 10 cm of tape pass, and the next
+// reel turn is 10 cm short of the pack's trend; a reel that turns with the
+// roller standing; a reel sensor that goes silent while the roller runs on.
+TEST(SupplyReelTest, SeesSlipsAndASilentReel)
+{
+    const Pack& pack = Packs[2];
+    {
+        Counter roller;
+        SimulatedTape tape(roller, pack.Length(), 19050, 0, false, 0);
+        tape.SetPack({pack.hub, pack.thickness, pack.Length(), 0.3});
+        const int64_t slipAt = 30000000;  // 30 m in
+        tape.SetSlip({slipAt, 100000});
+        SupplyReel reel;
+        std::optional<double> seen;
+        for (uint32_t n = 1; n < 200; ++n) {
+            const double at = tape.PulseSeconds(n);
+            reel.Take(n, tape.CountAt(at), roller.FDiameter);
+            if (!seen && reel.Faults().offTrend > 0)
+                seen = at;
+        }
+        ASSERT_TRUE(seen);
+        const double slipped = static_cast<double>(slipAt) / 190500;
+        // Seen at the first reel turn after it: a turn of this reel is 0.53 m
+        // at most, under 2.8 s at 19.05 cm/s.
+        EXPECT_GT(*seen, slipped);
+        EXPECT_LT(*seen - slipped, 2.8 + 0.6);
+        EXPECT_EQ(reel.Faults().Total(), 1);
+        EXPECT_EQ(reel.Estimate(tape.CountAt(tape.PulseSeconds(199)), 37900, pack.hub, 0).state,
+                  ReelEstimate::State::Known);  // taken up anew after it
+    }
+    {
+        SupplyReel reel;
+        reel.Take(0, 900, 37900);
+        reel.Take(1, 1000, 37900);  // the first pulse
+        reel.Take(2, 1000, 37900);  // the reel turned, the roller stood
+        EXPECT_EQ(reel.Faults().reelWithoutRoller, 1);
+        // 1.79 m on (300 events) with no pulse: longer than two turns of any
+        // reel (1.67 m at a 10.5" reel's rim).
+        reel.Take(2, 1000 + 300, 37900);
+        EXPECT_EQ(reel.Faults().reelSilent, 1);
+        reel.Take(2, 1000 + 600, 37900);
+        EXPECT_EQ(reel.Faults().reelSilent, 1);  // one silence, counted once
+        EXPECT_EQ(reel.Faults().Total(), 2);
+    }
+}
+
+}  // namespace
+}  // namespace reelwise

@@ -2,12 +2,15 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 // The speed meter's cost per count: a count added and the figure read at
 // once, as listen does for every row, at 1300 counts a second over a
-// minute's window, the fullest the meter holds.
+// minute's window, the fullest the meter holds. The supply reel's cost per
+// count (a line between pulses) and per reel turn (a pulse, with the pack
+// fitted anew over its 400 turns and its figure read).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "tape/SpeedMeter.h"
+#include "tape/SupplyReel.h"
 
 namespace reelwise {
 namespace {
@@ -28,6 +31,61 @@ void SpeedMeterPerCount(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(SpeedMeterPerCount);
+
+// A 7" reel's pack of 35 um tape: turns of about 500 mm, 84 events, each
+// pi * 35 um shorter than the one before (0.0185 of an event).
+constexpr int64_t EventsPerTurn = 84;
+int64_t PulseEvents(uint32_t turn)
+{
+    const double k = turn;
+    return static_cast<int64_t>(84 * k - 0.0185 * k * k);
+}
+
+// A reel with its 400 turns fitted.
+void FillReel(SupplyReel& reel, uint32_t& turns, int64_t& events)
+{
+    reel.Clear();
+    for (turns = 0; turns <= SupplyReel::MaxTurns + 1; ++turns)
+        reel.Take(turns, events = PulseEvents(turns), 37900);
+}
+
+void SupplyReelPerCount(benchmark::State& state)
+{
+    SupplyReel reel;
+    uint32_t turns = 0;
+    int64_t events = 0;
+    FillReel(reel, turns, events);
+    const int64_t pulse = events;
+    int64_t step = 0;
+    for (auto _ : state) {
+        // A count between two pulses: the same turn, the roller one on.
+        reel.Take(turns - 1, pulse + step % (EventsPerTurn - 1), 37900);
+        ++step;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SupplyReelPerCount);
+
+void SupplyReelPerTurn(benchmark::State& state)
+{
+    SupplyReel reel;
+    uint32_t turns = 0;
+    int64_t events = 0;
+    FillReel(reel, turns, events);
+    for (auto _ : state) {
+        events = PulseEvents(turns);
+        reel.Take(turns, events, 37900);
+        benchmark::DoNotOptimize(reel.Estimate(events, 37900, 60000, 3000));
+        // The pack runs out after some 2000 turns: a full reel again.
+        if (++turns == 2000) {
+            state.PauseTiming();
+            FillReel(reel, turns, events);
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SupplyReelPerTurn);
 
 }  // namespace
 }  // namespace reelwise

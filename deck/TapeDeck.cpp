@@ -40,12 +40,15 @@ void TapeDeck::TakeSensorCount(const SensorCount& count, int mode)
     if (count.reference) {
         clock_.Restart();
         meter_.Clear();
+        reel_.Clear();
     }
     // The tape moved whether or not the counter's reading fails.
     const auto follow = [&] {
         marks_.Move(sensor_.Moved());
         const double arrival = Seconds(count.arrival == Clock::time_point{} ? Clock::now() : count.arrival);
         meter_.Add(clock_.TimeOf(arrival, count.boardMicroseconds), marks_.Here());
+        if (count.reelTurns)
+            reel_.Take(*count.reelTurns, marks_.Here(), counter_.FDiameter);
     };
     try {
         sensor_.Take(count, counter_, mode);
@@ -61,6 +64,12 @@ void TapeDeck::RestartSensor()
     sensor_.Restart();
     clock_.Restart();
     meter_.Clear();
+    reel_.Clear();
+}
+
+ReelEstimate TapeDeck::ReelRemaining() const
+{
+    return reel_.Estimate(marks_.Here(), counter_.FDiameter, plan_.hubDiameter, HubTolerance(plan_.hubDiameter));
 }
 
 SpeedReading TapeDeck::Speed(Clock::time_point now) const

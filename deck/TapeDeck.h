@@ -14,6 +14,7 @@
 #include "tape/RunCalibration.h"
 #include "tape/SensorClock.h"
 #include "tape/SpeedMeter.h"
+#include "tape/SupplyReel.h"
 #include "tape/TapeLength.h"
 #include "tape/TapeMarks.h"
 
@@ -72,15 +73,20 @@ public:
 
     // The tape's length (micrometres, 0: not given), its start (a mark's
     // index) and a recording to fit (tenths, none: not asked).
+    // With a reel sensor, the supply reel's hub (micrometres across).
     struct Plan {
         int64_t length = 0;
         size_t startMark = 0;
         std::optional<int64_t> recordingTenths;
+        uint32_t hubDiameter = DefaultHubDiameter;
     };
     Plan& TapePlan() { return plan_; }
     const Plan& TapePlan() const { return plan_; }
     // What remains of the tape as planned; none without a length.
     std::optional<RemainingTape> Remaining() const;
+    // What the supply reel tells, where a board sends its turns.
+    const SupplyReel& Reel() const { return reel_; }
+    ReelEstimate ReelRemaining() const;
 
     // The counter's reading where the tape is at `events`, in a mode: the
     // counter stepped there from here by its own rules, wrap included; none
@@ -104,6 +110,7 @@ private:
     SensorCounter sensor_;
     SensorClock clock_;
     SpeedMeter meter_;
+    SupplyReel reel_;
     TapeMarks marks_;
     Plan plan_;
     std::optional<int64_t> runStart_;

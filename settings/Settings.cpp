@@ -35,6 +35,7 @@ constexpr std::string_view ZeroKey = "Zero";
 constexpr std::string_view LengthKey = "Length";
 constexpr std::string_view StartKey = "Start";
 constexpr std::string_view RecordingKey = "Recording";
+constexpr std::string_view HubKey = "Hub";
 constexpr std::string_view MarkKeyPrefix = "Mark";
 // No tape carries more marks: a file is not read on for ever.
 constexpr int MaxMarks = 10000;
@@ -75,6 +76,8 @@ std::optional<StoredTape> ReadTape(const TMemIniFile& ini)
     tape.startMark = ini.ReadInteger(TapeSection, StartKey, 0);
     if (const std::optional<std::string> text = ini.ReadString(TapeSection, RecordingKey))
         tape.recordingTenths = Whole64(*text);
+    const int64_t hub = Read64(ini, HubKey);
+    tape.hubDiameter = hub > 0 && hub <= UINT32_MAX ? static_cast<uint32_t>(hub) : 0;
     return tape;
 }
 
@@ -93,6 +96,9 @@ void WriteTape(TMemIniFile& ini, const StoredTape& tape)
     ini.WriteString(TapeSection, LengthKey, std::to_string(tape.length));
     ini.WriteInteger(TapeSection, StartKey, tape.startMark);
     ini.WriteString(TapeSection, RecordingKey, tape.recordingTenths ? std::to_string(*tape.recordingTenths) : "");
+    // Written once a hub was chosen; emptied when the first one is again.
+    if (tape.hubDiameter > 0 || ini.ReadString(TapeSection, HubKey))
+        ini.WriteString(TapeSection, HubKey, tape.hubDiameter > 0 ? std::to_string(tape.hubDiameter) : "");
 }
 
 }  // namespace

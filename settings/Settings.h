@@ -47,7 +47,9 @@ struct SensorChoice {
 // it starts at, and a recording to fit (tenths, empty for none). Numbers
 // that are no 64-bit integers read as 0; a mark that is no "events,name"
 // is passed over.
-//   [Tape]  Position=1200  Zero=0  Mark1=800,Chorus  Length=548640000  Start=0  Recording=
+// The supply reel's hub (micrometres across; missing or 0: a 7" plastic
+// reel's) serves a board with a reel sensor.
+//   [Tape]  Position=1200  Zero=0  Mark1=800,Chorus  Length=548640000  Start=0  Recording=  Hub=60000
 inline constexpr std::string_view TapeSection = "Tape";
 struct StoredTape {
     int64_t here = 0;
@@ -55,6 +57,7 @@ struct StoredTape {
     int64_t length = 0;
     int32_t startMark = 0;
     std::optional<int64_t> recordingTenths;
+    uint32_t hubDiameter = 0;  // 0: none given
 };
 
 // The whole settings file, a member per section: [General]'s counter

@@ -43,6 +43,15 @@ std::span<const ReelHub> CommonReelHubs()
     return Hubs;
 }
 
+uint32_t HubTolerance(uint32_t diameter)
+{
+    for (const ReelHub& hub : Hubs) {
+        if (hub.diameter == diameter)
+            return hub.tolerance;
+    }
+    return TypedHubTolerance;
+}
+
 void SupplyReel::Clear()
 {
     pulses_.clear();
@@ -228,8 +237,9 @@ ReelEstimate SupplyReel::Estimate(int64_t positionEvents, uint32_t diameter, uin
     const double thicknessUncertainty = 2 * std::sqrt(fit.cov[2][2]) / Pi;
     const double ahead = remaining(fit.a, fit.b, fit.c);
     // The remaining tape goes as one over the thickness: until that is
-    // known to a tenth, the figure would be a guess.
-    if (!(thickness > 0) || !(thicknessUncertainty <= MaxThicknessUncertainty * thickness) || !std::isfinite(ahead))
+    // known to a tenth, the figure would be a guess. No tape is thinner
+    // than 3 um or thicker than 300: a fit outside is no pack.
+    if (!(thickness >= 3 && thickness <= 300) || !(thicknessUncertainty <= MaxThicknessUncertainty * thickness) || !std::isfinite(ahead))
         return estimate;
     // The fit's share of the uncertainty: the gradient over a, b and c
     // (by central differences) through their covariance; the hub's share

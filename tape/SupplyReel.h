@@ -21,6 +21,11 @@ struct ReelHub {
 std::span<const ReelHub> CommonReelHubs();
 // A hub typed by the user, measured across with a calliper.
 constexpr uint32_t TypedHubTolerance = 200;  // micrometres
+// The reel a deck has until the user says otherwise: a 7" plastic reel.
+constexpr uint32_t DefaultHubDiameter = 60000;  // micrometres
+// How far a hub of this diameter may be off: a common hub's tolerance, a
+// typed one's otherwise.
+uint32_t HubTolerance(uint32_t diameter);
 
 // What the supply reel tells of the tape that remains.
 struct ReelEstimate {

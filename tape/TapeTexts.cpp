@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "tape/TapeTexts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -80,6 +81,49 @@ std::string SignedTimeText(std::optional<int64_t> tenths)
                   static_cast<unsigned long long>(t / 36000), static_cast<unsigned long long>(t / 600 % 60),
                   static_cast<unsigned long long>(t / 10 % 60), static_cast<unsigned long long>(t % 10));
     return text;
+}
+
+std::string ReelLine(const ReelEstimate& estimate, int32_t speed, std::optional<int64_t> recordingTenths)
+{
+    switch (estimate.state) {
+    case ReelEstimate::State::None:
+        return "";
+    case ReelEstimate::State::Learning:
+        if (estimate.turns < estimate.turnsNeeded)
+            return "measuring the supply reel: " + std::to_string(estimate.turns) + " of " +
+                   std::to_string(estimate.turnsNeeded) + " turns";
+        return "measuring the supply reel: " + std::to_string(estimate.turns) +
+               " turns, its tape's thickness not yet known";
+    case ReelEstimate::State::Known:
+        break;
+    }
+    // Tenths at the speed: micrometres / (10 um/s) is hundredths of a
+    // second, over 10 tenths.
+    const auto tenths = [&](double micrometres) -> std::optional<int64_t> {
+        if (speed <= 0)
+            return std::nullopt;
+        return static_cast<int64_t>(micrometres / speed);
+    };
+    char text[160];
+    std::snprintf(text, sizeof text, " +-%.3f m, ", estimate.remainingUncertainty / 1e6);
+    std::string line = SignedMetresText(static_cast<int64_t>(estimate.remaining)) + text +
+                       SignedTimeText(tenths(estimate.remaining)) + " at the selected speed";
+    std::snprintf(text, sizeof text, " (from the supply reel; tape %.1f um +-%.1f um)", estimate.thickness,
+                  estimate.thicknessUncertainty);
+    line += text;
+    const std::optional<int64_t> surely = tenths(std::max(0.0, estimate.remaining - estimate.remainingUncertainty));
+    if (recordingTenths && surely && *surely < *recordingTenths)
+        line += "; the recording may not fit";
+    return line;
+}
+
+std::string ReelFaultsText(const ReelFaults& faults)
+{
+    if (faults.Total() == 0)
+        return "none";
+    return std::to_string(faults.Total()) + ": the reel turned while the roller stood " +
+           std::to_string(faults.reelWithoutRoller) + ", a turn off the pack's trend " +
+           std::to_string(faults.offTrend) + ", the reel sensor silent " + std::to_string(faults.reelSilent);
 }
 
 }  // namespace reelwise

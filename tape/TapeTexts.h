@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tape/SpeedMeter.h"
+#include "tape/SupplyReel.h"
 
 namespace reelwise {
 
@@ -34,5 +35,18 @@ std::string SignedMetresText(int64_t micrometres);
 // A time in tenths with its sign, as hours, minutes and seconds:
 // 12345 -> "+0:20:34.5", -7 -> "-0:00:00.7"; none: "-".
 std::string SignedTimeText(std::optional<int64_t> tenths);
+
+// What the supply reel tells of the tape on it, at a speed (10 um/s), and
+// whether a recording (tenths) fits in what surely remains:
+//   known:     "+123.450 m +-1.200 m, +0:10:48.0 at the selected speed
+//               (from the supply reel; tape 35.0 um +-0.4 um)"
+//   learning:  "measuring the supply reel: 4 of 10 turns"
+//              "measuring the supply reel: 23 turns, its tape's thickness not yet known"
+//   no reel:   ""
+std::string ReelLine(const ReelEstimate& estimate, int32_t speed, std::optional<int64_t> recordingTenths = std::nullopt);
+// The slips and silences that the reel and the roller show together:
+//   "none"     "2: the reel turned while the roller stood 1, a turn off the
+//               pack's trend 1, the reel sensor silent 0"
+std::string ReelFaultsText(const ReelFaults& faults);
 
 }  // namespace reelwise

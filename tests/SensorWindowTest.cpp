@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +27,8 @@
 #include "sensor/SerialPort.h"
 #include "testsupport/Form1Fixture.h"
 #include "testsupport/PseudoTerminal.h"
+#include "tape/SimulatedTape.h"
+#include "window/TapeWindow.h"
 
 namespace reelwise {
 namespace {
@@ -261,6 +264,56 @@ TEST_F(SensorWindowTest, TheChoiceIsKeptInTheSettingsFile)
     form->close();
     form.reset();
     EXPECT_NE(folder.Read("reelwise.ini").find("[Sensor]\r\nPort=\r\n"), std::string::npos);
+}
+
+// A board with a reel sensor: the Tape window's remaining tape comes from
+// the supply reel (a 7" reel's pack of 35 um tape wound on at 76.20 cm/s),
+// saying so, and a reel that turns while the roller stands is a slip.
+TEST_F(SensorWindowTest, TheTapeWindowShowsTheSupplyReel)
+{
+    PseudoTerminal board;
+    Open();
+    form->UseSensor(board.Port());
+    ASSERT_TRUE(WaitForCaption("Reelwise - " + board.Port() + " (waiting for counts)")) << Caption();
+    QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
+    TapeWindow* tape = form->Tape();
+    ASSERT_NE(tape, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tape));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tape->slips->text() == QStringLiteral("no reel sensor"); }));
+
+    const Counter roller;
+    const int64_t length = 400000000;  // 400 m on a 60 mm hub: a radius of 78 mm
+    SimulatedTape pack(roller, length, 76200, 0, false, 0);
+    pack.SetPack({60000, 35, length, 0.3});
+    std::string lines = "# board\r\n";
+    const auto line = [&](double at, uint32_t turns) {
+        lines += std::to_string(pack.CountAt(at)) + "," + std::to_string(SimulatedTape::Microseconds(at)) + "," +
+                 std::to_string(turns) + "\r\n";
+    };
+    double before = 0;
+    uint32_t turns = 1;
+    for (; turns <= 150; ++turns) {
+        const double at = pack.PulseSeconds(turns);
+        line((before + at) / 2, turns - 1);
+        line(at, turns);
+        before = at;
+    }
+    ASSERT_TRUE(board.Send(lines));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return tape->remaining->text().contains(QStringLiteral("(from the supply reel; tape 35.0 um +-")); },
+        30000))
+        << tape->remaining->text().toStdString();
+    EXPECT_EQ(tape->slips->text(), QStringLiteral("none"));
+    // The reel turns on, the roller stands.
+    lines.clear();
+    line(before, turns);
+    ASSERT_TRUE(board.Send(lines));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return tape->slips->text() == QStringLiteral("1: the reel turned while the roller stood 1, a turn off the "
+                                                     "pack's trend 0, the reel sensor silent 0");
+    })) << tape->slips->text().toStdString();
+    EXPECT_TRUE(tape->remaining->text().startsWith(QStringLiteral("measuring the supply reel: 0 of 10 turns")))
+        << tape->remaining->text().toStdString();
 }
 
 }  // namespace

@@ -355,7 +355,7 @@ TEST(SettingsTape, TheTapesSectionRoundTripsAndBadMarksArePassedOver)
 
     ProgramSettings settings;
     settings.tape = StoredTape{1200, {{"Zero", -5}, {"Chorus, bar 2", 800}, {"Mark 2", -(int64_t{1} << 36)}},
-                               548640000, 1, 28500};
+                               548640000, 1, 28500, 114300};
     WriteSettings(place, settings, [](const Exception& e) { ADD_FAILURE() << e.Message(); });
     const std::optional<StoredTape> read = ReadSettings(place).tape;
     ASSERT_TRUE(read);
@@ -364,23 +364,27 @@ TEST(SettingsTape, TheTapesSectionRoundTripsAndBadMarksArePassedOver)
     EXPECT_EQ(read->length, 548640000);
     EXPECT_EQ(read->startMark, 1);
     EXPECT_EQ(read->recordingTenths, 28500);
+    EXPECT_EQ(read->hubDiameter, 114300u);
     // The designed keys stay as they were.
     EXPECT_EQ(ReadWholeFile(folder.Path("r.ini")).value_or("").rfind(FreshFile, 0), 0u);
 
     // A mark deleted since: its key is emptied, and read as no mark.
     settings.tape->marks.pop_back();
     settings.tape->recordingTenths.reset();
+    settings.tape->hubDiameter = 0;  // the first hub again
     WriteSettings(place, settings, [](const Exception& e) { ADD_FAILURE() << e.Message(); });
     EXPECT_EQ(ReadSettings(place).tape->marks.size(), 2u);
     EXPECT_EQ(ReadSettings(place).tape->recordingTenths, std::nullopt);
+    EXPECT_EQ(ReadSettings(place).tape->hubDiameter, 0u);
 
     folder.Write("r.ini", "[Tape]\r\nPosition=x\r\nMark1=12\r\nMark2=,a\r\nMark3=9,\r\nMark4=99999999999999999999,b\r\n"
-                          "Mark5=7,ok\r\nLength=-\r\n");
+                          "Mark5=7,ok\r\nLength=-\r\nHub=-60000\r\n");
     const std::optional<StoredTape> odd = ReadSettings(place).tape;
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->here, 0);
     EXPECT_EQ(odd->marks, (std::vector<Mark>{{"Zero", 0}, {"ok", 7}}));
     EXPECT_EQ(odd->length, 0);
+    EXPECT_EQ(odd->hubDiameter, 0u);
 }
 
 }  // namespace

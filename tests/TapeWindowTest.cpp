@@ -163,6 +163,9 @@ TEST_F(TapeWindowTest, MarksAndTheTapesLengthAreKeptInTheSettingsFile)
     tape->length->setCurrentIndex(tape->length->count() - 1);
     tape->typedLength->setText(QStringLiteral("12.5"));
     tape->recording->setText(QStringLiteral("1.5"));
+    EXPECT_FALSE(tape->typedHub->isEnabled());
+    tape->hub->setCurrentIndex(tape->hub->count() - 1);
+    tape->typedHub->setText(QStringLiteral("58.5"));
     Click(form->BtPlus);
     form->close();
     form.reset();
@@ -173,6 +176,9 @@ TEST_F(TapeWindowTest, MarksAndTheTapesLengthAreKeptInTheSettingsFile)
     EXPECT_EQ(tape->typedLength->text(), QStringLiteral("12.500000"));
     EXPECT_EQ(tape->recording->text(), QStringLiteral("1.5"));
     EXPECT_TRUE(Shows(tape->remaining, QStringLiteral("+12.470 m")));
+    EXPECT_EQ(tape->hub->currentIndex(), tape->hub->count() - 1);
+    EXPECT_EQ(tape->typedHub->text(), QStringLiteral("58.500"));
+    EXPECT_EQ(form->Deck().TapePlan().hubDiameter, 58500u);
 }
 
 TEST_F(TapeWindowTest, ARunOfKnownLengthCalibratesTheRollerAsTyped)

@@ -330,6 +330,7 @@ void TForm1::FormCreate(QObject*)
         plan.length = tape.length;
         plan.startMark = tape.startMark > 0 ? static_cast<size_t>(tape.startMark) : 0;
         plan.recordingTenths = tape.recordingTenths;
+        plan.hubDiameter = tape.hubDiameter > 0 ? tape.hubDiameter : DefaultHubDiameter;
         FTapeStored = true;
     }
     feDia->SetValue(DiameterInMillimetres(FCounter.FDiameter));
@@ -371,8 +372,10 @@ void TForm1::Save(const WriteFailureReport& reportWriteFailure)
     const TapeMarks& marks = FDeck.Marks();
     const TapeDeck::Plan& plan = std::as_const(FDeck).TapePlan();
     if (FTapeStored || FTapeWindow != nullptr) {
+        // The hub only where it is not the one every deck has at first.
         settings.tape = StoredTape{marks.Here(), marks.Marks(), plan.length, static_cast<int32_t>(plan.startMark),
-                                   plan.recordingTenths};
+                                   plan.recordingTenths,
+                                   plan.hubDiameter != DefaultHubDiameter ? plan.hubDiameter : 0};
     }
     WriteSettings(FSettings, settings, reportWriteFailure);
 }

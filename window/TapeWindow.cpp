@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,16 @@ void TapeWindow::ShowPlan()
         const int64_t tenthsOfMinutes = *plan.recordingTenths / 60;
         recording->setText(QStringLiteral("%1.%2").arg(tenthsOfMinutes / 10).arg(tenthsOfMinutes % 10));
     }
+    const auto hubs = CommonReelHubs();
+    int hubItem = hub->count() - 1;
+    for (size_t i = 0; i < hubs.size(); ++i) {
+        if (hubs[i].diameter == plan.hubDiameter)
+            hubItem = static_cast<int>(i);
+    }
+    if (hubItem == hub->count() - 1)
+        typedHub->setText(QStringLiteral("%1.%2").arg(plan.hubDiameter / 1000).arg(plan.hubDiameter % 1000, 3, 10,
+                                                                                   QLatin1Char('0')));
+    hub->setCurrentIndex(hubItem);
     RefreshMarks();
     start->setCurrentIndex(plan.startMark < static_cast<size_t>(start->count()) ? static_cast<int>(plan.startMark) : 0);
     filling_ = false;
@@ -155,6 +166,17 @@ void TapeWindow::Build()
     recording = new QLineEdit(this);
     recording->setPlaceholderText(QStringLiteral("minutes"));
     remaining = new QLabel(this);
+    remaining->setWordWrap(true);
+    hub = new QComboBox(this);
+    for (const ReelHub& common : CommonReelHubs()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s, hub %.1f mm", common.name, common.diameter / 1000.0);
+        hub->addItem(QString::fromLatin1(text));
+    }
+    hub->addItem(QStringLiteral("Typed hub, in millimetres"));
+    typedHub = new QLineEdit(this);
+    slips = new QLabel(this);
+    slips->setWordWrap(true);
     startRun = new QPushButton(QStringLiteral("Start run here"), this);
     run = new QLabel(this);
     known = new QComboBox(this);
@@ -166,7 +188,7 @@ void TapeWindow::Build()
     calibration->setWordWrap(true);
     apply = new QPushButton(QStringLiteral("Apply"), this);
     apply->setEnabled(false);
-    for (QLabel* label : {speed, remaining, run, calibration})
+    for (QLabel* label : {speed, remaining, slips, run, calibration})
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
@@ -192,6 +214,9 @@ void TapeWindow::Arrange()
     tapeForm->addRow(QStringLiteral("Starts at:"), start);
     tapeForm->addRow(QStringLiteral("Recording:"), recording);
     tapeForm->addRow(QStringLiteral("Remains:"), remaining);
+    tapeForm->addRow(QStringLiteral("Supply reel:"), hub);
+    tapeForm->addRow(QStringLiteral("Typed hub:"), typedHub);
+    tapeForm->addRow(QStringLiteral("Slips:"), slips);
 
     auto* runBox = new QGroupBox(QStringLiteral("Calibrate the roller from a run"), this);
     auto* runForm = new QFormLayout(runBox);
@@ -212,13 +237,15 @@ void TapeWindow::Arrange()
     const std::pair<QWidget*, const char*> names[] = {
         {speed, "Speed"},         {window, "Measured over"}, {marks, "Marks"},        {length, "Tape length"},
         {typedLength, "Typed length in metres"}, {start, "The tape starts at"}, {recording, "Recording in minutes"},
-        {remaining, "Remains"},   {run, "Run"},              {known, "Known"},        {knownValue, "Known value"},
+        {remaining, "Remains"},   {hub, "Supply reel"},     {typedHub, "Typed hub in millimetres"},
+        {slips, "Slips"},         {run, "Run"},              {known, "Known"},        {knownValue, "Known value"},
         {calibration, "Calibration"},
     };
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(QString::fromLatin1(name));
     const std::vector<QWidget*> order = {window,   marks,  addMark,   renameMark, deleteMark, newTape,    length,
-                                         typedLength, start, recording, startRun, known, knownValue, calibrate, apply};
+                                         typedLength, start, recording, hub, typedHub, startRun, known, knownValue,
+                                         calibrate, apply};
     for (size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -248,6 +275,8 @@ void TapeWindow::Bind()
     connect(start, &QComboBox::currentIndexChanged, this, &TapeWindow::TakePlan);
     connect(typedLength, &QLineEdit::textChanged, this, &TapeWindow::TakePlan);
     connect(recording, &QLineEdit::textChanged, this, &TapeWindow::TakePlan);
+    connect(hub, &QComboBox::currentIndexChanged, this, &TapeWindow::TakePlan);
+    connect(typedHub, &QLineEdit::textChanged, this, &TapeWindow::TakePlan);
     connect(startRun, &QPushButton::clicked, this, [this] {
         deck_.StartRun();
         Refresh();
@@ -331,6 +360,17 @@ void TapeWindow::RefreshMarks()
 void TapeWindow::RefreshRemaining()
 {
     typedLength->setEnabled(length->currentIndex() == length->count() - 1);
+    typedHub->setEnabled(hub->currentIndex() == hub->count() - 1);
+    // With a reel sensor, what the reel measures; else what the length
+    // gives.
+    const SupplyReel& reel = deck_.Reel();
+    slips->setText(reel.Present() ? Text(ReelFaultsText(reel.Faults())) : QStringLiteral("no reel sensor"));
+    if (reel.Present()) {
+        const TapeDeck::Plan& plan = std::as_const(deck_).TapePlan();
+        remaining->setText(
+            Text(ReelLine(deck_.ReelRemaining(), deck_.CounterState().FSpeed, plan.recordingTenths)));
+        return;
+    }
     const std::optional<RemainingTape> left = deck_.Remaining();
     if (!left) {
         remaining->setText(QStringLiteral("no tape length given"));
@@ -339,7 +379,7 @@ void TapeWindow::RefreshRemaining()
     std::string text = SignedMetresText(left->metrage) + ", " + SignedTimeText(left->tenths) + " at the selected speed";
     if (left->fits == false)
         text += "; the recording does not fit";
-    remaining->setText(Text(text));
+    remaining->setText(Text(text + " (from the tape's length)"));
 }
 
 void TapeWindow::TakePlan()
@@ -357,6 +397,13 @@ void TapeWindow::TakePlan()
     plan.startMark = start->currentIndex() > 0 ? static_cast<size_t>(start->currentIndex()) : 0;
     const std::optional<int64_t> minutes = ParseDecimal(recording->text().trimmed().toStdString(), 1);
     plan.recordingTenths = minutes ? std::optional<int64_t>(*minutes * 60) : std::nullopt;
+    const auto hubs = CommonReelHubs();
+    const int hubItem = hub->currentIndex();
+    if (hubItem >= 0 && hubItem < static_cast<int>(hubs.size()))
+        plan.hubDiameter = hubs[static_cast<size_t>(hubItem)].diameter;
+    else if (const std::optional<int64_t> typed = ParseDecimal(typedHub->text().trimmed().toStdString(), 3);
+             typed && *typed > 0 && *typed <= 1000000)
+        plan.hubDiameter = static_cast<uint32_t>(*typed);  // micrometres, up to a metre
     filling_ = true;
     RefreshRemaining();
     filling_ = false;

@@ -53,6 +53,9 @@ public:
     QComboBox* start;
     QLineEdit* recording;
     QLabel* remaining;
+    QComboBox* hub;
+    QLineEdit* typedHub;
+    QLabel* slips;
     QPushButton* startRun;
     QLabel* run;
     QComboBox* known;

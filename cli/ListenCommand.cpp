@@ -54,6 +54,7 @@ public:
         AddValue(command, "--seconds", seconds_, "S", "Stop after S seconds");
         command.add_flag("--wait", wait_, "Wait for a port that is not there or went away");
         AddValue(command, "--window", window_, "S", "Measure the speed over the last S seconds (10)");
+        AddValue(command, "--hub", hub_, "MM", "With a reel sensor: the supply reel's hub across (60)");
     }
 
     int Run(const CommandContext& c) override
@@ -66,6 +67,12 @@ public:
             if (!milliseconds || *milliseconds < 500 || *milliseconds > 3600000)
                 throw UsageError("--window: '" + window_ + "' is no time from 0.5 to 3600 seconds");
             deck_.Meter().SetWindow(static_cast<double>(*milliseconds) / 1000);
+        }
+        if (!hub_.empty()) {
+            const std::optional<int64_t> micrometres = ParseDecimal(hub_, 3);
+            if (!micrometres || *micrometres <= 0 || *micrometres > 1000000)
+                throw UsageError("--hub: '" + hub_ + "' is no diameter from 0.001 to 1000 mm");
+            deck_.TapePlan().hubDiameter = static_cast<uint32_t>(*micrometres);
         }
         counter_ = c.start;
         context_ = &c;
@@ -85,6 +92,11 @@ public:
         std::ostream& summary = c.csv ? c.err : c.out;
         summary << counts_ << (counts_ == 1 ? " count" : " counts") << " read, " << skipped_
                 << (skipped_ == 1 ? " line" : " lines") << " skipped\n";
+        // With a reel sensor, what the supply reel told, and its slips.
+        if (deck_.Reel().Present()) {
+            summary << "the tape that remains: " << ReelLine(deck_.ReelRemaining(), counter_.FSpeed)
+                    << "\nslips: " << ReelFaultsText(deck_.Reel().Faults()) << "\n";
+        }
         // Written before the end: a console closed on Windows ends the
         // program as soon as this command is done.
         c.out.flush();
@@ -183,7 +195,7 @@ private:
         context_->out.flush();
     }
 
-    std::string port_, baud_, rows_, seconds_, window_;
+    std::string port_, baud_, rows_, seconds_, window_, hub_;
     bool wait_ = false;
     const CommandContext* context_ = nullptr;
     Sheet* sheet_ = nullptr;

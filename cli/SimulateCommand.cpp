@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <thread>
@@ -102,6 +103,12 @@ public:
         command.add_flag("--fast", fast_, "Write at once, not as the tape runs");
         AddValue(command, "--drift", drift_, "PERCENT", "Run the tape PERCENT off the speed: -1.5, +0.5 (0)");
         command.add_flag("--timestamps", timestamps_, "Send the board's time with each count:\ncount,microseconds");
+        AddValue(command, "--thickness", thickness_, "UM",
+                 "Wind the tape off a supply reel with a reel\nsensor: its thickness, 5 to 100 um (18, 26,\n35, 52); "
+                 "the lines are\ncount,microseconds,reel_turns");
+        AddValue(command, "--hub", hub_, "MM", "The supply reel's hub across (60)");
+        AddValue(command, "--pack", pack_, "M", "Metres of tape on the supply reel at the\nstart (a full 7\" reel's)");
+        AddValue(command, "--slip-at", slipAt_, "M", "The roller slips M metres into the run:\n10 cm of tape pass it uncounted");
     }
 
     int Run(const CommandContext& c) override
@@ -127,7 +134,14 @@ public:
                 throw UsageError("--seconds: '" + seconds_ + "' is more tape than a counter counts");
             length = static_cast<int64_t>(metrage);
         }
-        const SimulatedTape tape(c.start, length, c.start.FSpeed, drift, back_, start);
+        SimulatedTape tape(c.start, length, c.start.FSpeed, drift, back_, start);
+        const bool reel = !thickness_.empty();
+        if (!reel && (!hub_.empty() || !pack_.empty()))
+            throw UsageError("--hub and --pack describe the supply reel: give its --thickness too");
+        if (reel)
+            tape.SetPack(ParsePack());
+        if (!slipAt_.empty())
+            tape.SetSlip({ParseLength(slipAt_, "--slip-at"), SlipLength});
         // Taken up before the port exists: whoever sees its link may stop
         // the tape at once, and the link must go with it.
         const InterruptRequest interrupt;
@@ -143,19 +157,29 @@ public:
         const Clock::time_point began = Clock::now();
         std::string lines;
         std::optional<int64_t> last;
+        uint32_t turns = 0;
+        const auto line = [&](int64_t count, uint32_t micros) {
+            lines += std::to_string(count);
+            if (timestamps_ || reel)
+                lines += "," + std::to_string(micros);
+            if (reel)
+                lines += "," + std::to_string(turns);
+            lines += "\r\n";
+            last = count;
+        };
         // A line each tick of the rate cap, where the count moved: the
         // tape's metrage at the tick, as events of the roller; with the
-        // board's time, that of the count's edge.
+        // board's time, that of the count's edge. A reel's pulse sends a
+        // line of its own at once, with the count and the time of the pulse.
         for (int64_t tick = 0; !interrupt.Requested(); ++tick) {
             const double seconds = static_cast<double>(tick) / static_cast<double>(rate);
-            const int64_t count = tape.CountAt(seconds);
-            if (!last || *last != count) {
-                lines += std::to_string(count);
-                if (timestamps_)
-                    lines += "," + std::to_string(tape.EdgeMicrosecondsAt(seconds));
-                lines += "\r\n";
-                last = count;
+            for (const uint32_t now = reel ? *tape.ReelTurnsAt(seconds) : 0; turns != now;) {
+                const double pulse = tape.PulseSeconds(++turns);
+                line(tape.CountAt(pulse), SimulatedTape::Microseconds(pulse));
             }
+            const int64_t count = tape.CountAt(seconds);
+            if (!last || *last != count)
+                line(count, tape.EdgeMicrosecondsAt(seconds));
             const bool done = tape.MetrageAt(seconds) >= length;
             if (!fast_ || lines.size() >= 64 * 1024 || done) {
                 if (!fast_)
@@ -177,6 +201,38 @@ public:
     }
 
 private:
+    static constexpr int64_t SlipLength = 100000;  // micrometres
+
+    static int64_t ParseLength(const std::string& text, const char* option)
+    {
+        const std::optional<int64_t> micrometres = ParseDecimal(text, 6);
+        if (!micrometres || *micrometres <= 0 || *micrometres > int64_t{1} << 50)
+            throw UsageError(std::string(option) + ": '" + text + "' is no positive length in metres");
+        return *micrometres;
+    }
+
+    // The supply reel: its tape's thickness, its hub, and the tape on it
+    // (by default a full 7" reel's: the pack's rim at 85 mm).
+    SimulatedPack ParsePack() const
+    {
+        SimulatedPack pack;
+        const std::optional<int64_t> tenths = ParseDecimal(thickness_, 1);
+        if (!tenths || *tenths < 50 || *tenths > 1000)
+            throw UsageError("--thickness: '" + thickness_ + "' is no thickness from 5 to 100 um");
+        pack.thickness = static_cast<double>(*tenths) / 10;
+        pack.hubDiameter = 60000;
+        if (!hub_.empty()) {
+            const std::optional<int64_t> micrometres = ParseDecimal(hub_, 3);
+            if (!micrometres || *micrometres < 10000 || *micrometres > 300000)
+                throw UsageError("--hub: '" + hub_ + "' is no hub from 10 to 300 mm");
+            pack.hubDiameter = static_cast<uint32_t>(*micrometres);
+        }
+        const double hub = pack.hubDiameter / 2.0, rim = std::max(85000.0, hub + 25000);
+        pack.length = pack_.empty() ? static_cast<int64_t>(std::numbers::pi * (rim * rim - hub * hub) / pack.thickness)
+                                    : ParseLength(pack_, "--pack");
+        return pack;
+    }
+
     // A percent with a sign, within +-50: "-1.5", "+0.5", "0.25".
     static double ParseDrift(const std::string& text)
     {
@@ -214,7 +270,7 @@ private:
         return std::make_unique<OutputSink>(c.out);
     }
 
-    std::string seconds_, metres_, start_, rate_, to_, pty_, baud_, drift_;
+    std::string seconds_, metres_, start_, rate_, to_, pty_, baud_, drift_, thickness_, hub_, pack_, slipAt_;
     bool back_ = false, fast_ = false, timestamps_ = false;
 };
 

@@ -86,6 +86,41 @@ TEST(CliTape, CalibrateFindsTheRollerFromALogOfListen)
     EXPECT_EQ(part.out, "events,diameter,metrage,difference_um\r\n1000,37.561,5.900044,44\r\n") << part.err;
 }
 
+// A supply reel's pack wound off by simulate and measured by listen: a 7"
+// reel's 567.7 m of 35 um tape on its 60 mm hub, 300 s at 76.20 cm/s
+// (228.6 m) on and back; the tape that remains in listen's summary, and a
+// slip of the roller counted.
+TEST(CliTape, ListenMeasuresTheSupplyReelThatSimulateWinds)
+{
+    const struct {
+        std::vector<std::string> options;
+        std::string remains, slips;
+    } cases[] = {
+        {{}, "the tape that remains: +339.1", "slips: none\n"},
+        {{"--back"}, "the tape that remains: +796.3", "slips: none\n"},
+        {{"--slip-at", "100"}, "the tape that remains: +339.1",
+         "slips: 1: the reel turned while the roller stood 0, a turn off the pack's trend 1, the reel sensor "
+         "silent 0\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> simulate = {"simulate", "--fast", "--thickness", "35", "--seconds", "300",
+                                             "--speed", "76.2"};
+        simulate.insert(simulate.end(), c.options.begin(), c.options.end());
+        const Answer tape = Ask(simulate);
+        ASSERT_EQ(tape.status, 0) << tape.err;
+        const Answer heard = Ask({"listen", "-", "--csv", "--speed", "76.2", "--hub", "60"}, tape.out);
+        SCOPED_TRACE(heard.err);
+        EXPECT_EQ(heard.status, 0);
+        EXPECT_NE(heard.err.find(c.remains), std::string::npos);
+        EXPECT_NE(heard.err.find(" at the selected speed (from the supply reel; tape 35.0 um +-0.0 um)\n"),
+                  std::string::npos);
+        EXPECT_NE(heard.err.find(c.slips), std::string::npos);
+    }
+    // A board with no reel sensor: no word of one.
+    const Answer plain = Ask({"listen", "-", "--csv"}, Ask({"simulate", "--fast", "--seconds", "5"}).out);
+    EXPECT_EQ(plain.err.find("remains"), std::string::npos);
+}
+
 TEST(CliTape, WhatCannotBeMeasuredOrCalibratedIsSaid)
 {
     const std::string log = "arrival,count\r\n0.000,5\r\n0.100,9\r\n";
@@ -111,6 +146,11 @@ TEST(CliTape, WhatCannotBeMeasuredOrCalibratedIsSaid)
          "standard input: the run's start is not in the log"},
         {{"simulate", "--drift", "50.001"}, "", 2, "--drift: '50.001' is no percent from -50 to +50"},
         {{"listen", "-", "--window", "0.4"}, "", 2, "--window: '0.4' is no time from 0.5 to 3600 seconds"},
+        {{"listen", "-", "--hub", "0"}, "", 2, "--hub: '0' is no diameter from 0.001 to 1000 mm"},
+        {{"simulate", "--thickness", "4.9"}, "", 2, "--thickness: '4.9' is no thickness from 5 to 100 um"},
+        {{"simulate", "--thickness", "35", "--hub", "9"}, "", 2, "--hub: '9' is no hub from 10 to 300 mm"},
+        {{"simulate", "--pack", "100"}, "", 2, "--hub and --pack describe the supply reel: give its --thickness too"},
+        {{"simulate", "--slip-at", "-1"}, "", 2, "--slip-at: '-1' is no positive length in metres"},
     };
     for (const auto& c : cases) {
         const Answer answer = Ask(c.arguments, c.input);

@@ -46,9 +46,12 @@ void TapeDeck::TakeSensorCount(const SensorCount& count, int mode)
     const auto follow = [&] {
         marks_.Move(sensor_.Moved());
         const double arrival = Seconds(count.arrival == Clock::time_point{} ? Clock::now() : count.arrival);
-        meter_.Add(clock_.TimeOf(arrival, count.boardMicroseconds), marks_.Here());
+        const double time = clock_.TimeOf(arrival, count.boardMicroseconds);
+        meter_.Add(time, marks_.Here());
+        // The reel's pulses are placed by the board's own times only.
         if (count.reelTurns)
-            reel_.Take(*count.reelTurns, marks_.Here(), counter_.FDiameter);
+            reel_.Take(*count.reelTurns, marks_.Here(), counter_.FDiameter,
+                       count.boardMicroseconds ? std::optional<double>(time) : std::nullopt);
     };
     try {
         sensor_.Take(count, counter_, mode);

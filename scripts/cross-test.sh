@@ -159,7 +159,8 @@ arm64_package() {
 # roller turned slowly gives every count with its edge's time, then the
 # tape stands (a note); a
 # fast wind (10000 events a second) leaves lines out but never the last
-# count, and reelwise-cli listen counts every event of it.
+# count, and reelwise-cli listen counts every event of it; a reel sensor's
+# pulses come with the count at each.
 firmware() {
     local out="$PWD/build/firmware"
     mkdir -p "$out" || return 1
@@ -193,7 +194,25 @@ firmware() {
         echo "listen after a fast wind of 20000 events on and 7000 back: $(tail -n 1 <<<"$rows"); $summary" >&2
         return 1
     fi
-    echo "the firmware on a simulated Uno: every count of a slow turn, timed to its edge; a fast wind's last count, 13000; $summary"
+    # A supply reel's sensor on pin 4, a pulse every 50 events: a line of
+    # its own at each pulse, with the count then, either way the reel
+    # turns; piped into listen, 84 events a turn (a 7" reel's), no slip.
+    local pulses
+    pulses=$("${board[@]}" --reel 50 "$elf" +200 -100 2>/dev/null | tr -d '\r' |
+        awk -F, 'NF == 3 && $3 != p { printf "%s,%s ", $1, $3; p = $3 }') || return 1
+    if [ "$pulses" != "50,1 100,2 150,3 200,4 150,5 100,6 " ]; then
+        echo "the board's reel pulses, a pulse every 50 events for 200 on and 100 back: $pulses" >&2
+        return 1
+    fi
+    "${board[@]}" --reel 84 "$elf" +2000 2>/dev/null | build/test/cli/reelwise-cli --csv listen - >/dev/null \
+        2>"$out/reel-summary.txt" || return 1
+    if ! grep -qx "the tape that remains: measuring the supply reel: 21 turns, its tape's thickness not yet known" \
+        "$out/reel-summary.txt" || ! grep -qx "slips: none" "$out/reel-summary.txt"; then
+        echo "listen after the board's 2000 events with a reel of 84 a turn:" >&2
+        cat "$out/reel-summary.txt" >&2
+        return 1
+    fi
+    echo "the firmware on a simulated Uno: every count of a slow turn, timed to its edge; a fast wind's last count, 13000; $summary; a reel's every pulse with its count, 21 turns measured, no slip"
 }
 
 for preset in "${presets[@]}"; do

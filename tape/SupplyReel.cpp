@@ -55,38 +55,58 @@ uint32_t HubTolerance(uint32_t diameter)
 void SupplyReel::Clear()
 {
     pulses_.clear();
+    pending_.reset();
     lastTurns_.reset();
     silent_ = false;
     fitDiameter_ = 0;
     fit_ = {};
 }
 
-void SupplyReel::Restart(int64_t positionEvents)
+void SupplyReel::Restart(Place at)
 {
     pulses_.clear();
-    pulses_.push_back({0, positionEvents});
-    lastPulseEvents_ = lowSincePulse_ = highSincePulse_ = positionEvents;
+    pulses_.push_back({0, at});
+    lastPulse_ = at;
+    lowSincePulse_ = highSincePulse_ = at.events;
     fit_ = {};
     fitDiameter_ = 0;
 }
 
-void SupplyReel::Take(uint32_t reelTurns, int64_t positionEvents, uint32_t diameter)
+double SupplyReel::PlaceMetrage(Place at, uint32_t diameter)
+{
+    return Metrage(at.events, diameter) + at.fraction * EventLength(diameter);
+}
+
+void SupplyReel::Take(uint32_t reelTurns, int64_t positionEvents, uint32_t diameter, std::optional<double> seconds)
 {
     if (!lastTurns_) {
         // The first line is no pulse: the turns are counted from the
         // first pulse on.
         lastTurns_ = reelTurns;
         pulses_.clear();
-        lastPulseEvents_ = lowSincePulse_ = highSincePulse_ = positionEvents;
+        pending_.reset();
+        lastPulse_ = Place(positionEvents);
+        lowSincePulse_ = highSincePulse_ = lastLineEvents_ = positionEvents;
+        edge_ = {positionEvents, seconds};
         return;
+    }
+    const uint32_t pulses = reelTurns - *lastTurns_;  // the register wraps
+    lastTurns_ = reelTurns;
+    // A pulse waits for the roller's next count: the time between the
+    // edges around it tells where in its event the pulse came.
+    if (pending_ && positionEvents != pending_->events) {
+        const Pending pending = *pending_;
+        pending_.reset();
+        TakePulse(pending.pulses, Place(pending.events, FractionAt(pending, positionEvents, seconds)), diameter);
     }
     lowSincePulse_ = std::min(lowSincePulse_, positionEvents);
     highSincePulse_ = std::max(highSincePulse_, positionEvents);
-    const uint32_t pulses = reelTurns - *lastTurns_;  // the register wraps
-    lastTurns_ = reelTurns;
-    const int64_t moved = positionEvents - lastPulseEvents_;
-    const double movedLength = std::abs(Metrage(moved, diameter));
     if (pulses == 0) {
+        // A count's line carries the time of the count's edge.
+        if (positionEvents != lastLineEvents_)
+            edge_ = {positionEvents, seconds};
+        lastLineEvents_ = positionEvents;
+        const double movedLength = std::abs(Metrage(positionEvents, diameter) - PlaceMetrage(lastPulse_, diameter));
         if (!silent_ && movedLength > 2 * TurnLength(diameter)) {
             ++faults_.reelSilent;
             silent_ = true;
@@ -94,22 +114,57 @@ void SupplyReel::Take(uint32_t reelTurns, int64_t positionEvents, uint32_t diame
         return;
     }
     silent_ = false;
+    if (pending_)  // two pulses on one count: the first as well as it can be
+        TakePulse(pending_->pulses, Place(pending_->events), diameter);
+    lastLineEvents_ = positionEvents;
+    std::optional<double> edge;
+    if (edge_.events == positionEvents)
+        edge = edge_.seconds;
+    pending_ = Pending{pulses, positionEvents, seconds, edge};
+    if (!seconds || !edge) {
+        pending_.reset();
+        TakePulse(pulses, Place(positionEvents), diameter);
+    }
+}
+
+std::optional<double> SupplyReel::FractionAt(const Pending& pending, int64_t nextEvents,
+                                             std::optional<double> nextSeconds)
+{
+    // The count was `events` from its edge to the next one: the pulse lies
+    // that part of an event on from the edge it passed, at an even speed
+    // over the events between (a line may have left some out).
+    if (!pending.seconds || !pending.edgeSeconds || !nextSeconds)
+        return std::nullopt;
+    const int64_t events = nextEvents - pending.events;
+    const double span = *nextSeconds - *pending.edgeSeconds;
+    if (!(span > 0) || events == 0)
+        return std::nullopt;
+    const double magnitude = static_cast<double>(events < 0 ? -events : events);
+    const double part = std::clamp((*pending.seconds - *pending.edgeSeconds) * magnitude / span, 0.0, 1.0);
+    // Forward the count's edge is at its start, back at its end.
+    return events > 0 ? part : 1 - part;
+}
+
+void SupplyReel::TakePulse(uint32_t pulses, Place at, uint32_t diameter)
+{
     if (pulses_.empty()) {
-        Restart(positionEvents);
+        Restart(at);
         return;
     }
+    const double moved = PlaceMetrage(at, diameter) - PlaceMetrage(lastPulse_, diameter);
     const FitResult& fit = FitPack(diameter);
     const double turn = fit.ok ? TurnLength(diameter) : ShortestTurn;
-    if (movedLength < turn / 2) {
+    if (std::abs(moved) < turn / 2) {
         ++faults_.reelWithoutRoller;
-        Restart(positionEvents);
+        Restart(at);
         return;
     }
     // More than one pulse between two lines, or a turn with a reversal in
     // it, measures no turn: the pack is taken up anew from here.
-    const bool oneWay = highSincePulse_ - lowSincePulse_ <= (moved < 0 ? -moved : moved);
+    const int64_t span = at.events - lastPulse_.events;
+    const bool oneWay = highSincePulse_ - lowSincePulse_ <= (span < 0 ? -span : span) + 1;
     if (pulses != 1 || !oneWay) {
-        Restart(positionEvents);
+        Restart(at);
         return;
     }
     const int64_t k = pulses_.back().turn + (moved > 0 ? 1 : -1);
@@ -117,16 +172,17 @@ void SupplyReel::Take(uint32_t reelTurns, int64_t positionEvents, uint32_t diame
         const double u = static_cast<double>(k) - fit.k0;
         const double expected = fit.x0 + fit.a + fit.b * u + fit.c * u * u;
         const double limit = std::max(4 * fit.residual, 3 * EventLength(diameter));
-        if (std::abs(Metrage(positionEvents, diameter) - expected) > limit) {
+        if (std::abs(PlaceMetrage(at, diameter) - expected) > limit) {
             ++faults_.offTrend;
-            Restart(positionEvents);
+            Restart(at);
             return;
         }
     }
-    pulses_.push_back({k, positionEvents});
+    pulses_.push_back({k, at});
     if (pulses_.size() > MaxTurns)
         pulses_.pop_front();
-    lastPulseEvents_ = lowSincePulse_ = highSincePulse_ = positionEvents;
+    lastPulse_ = at;
+    lowSincePulse_ = highSincePulse_ = at.events;
     fitDiameter_ = 0;  // found anew when next asked
 }
 
@@ -143,13 +199,13 @@ const SupplyReel::FitResult& SupplyReel::FitPack(uint32_t diameter) const
     double k0 = 0, x0 = 0;
     for (const Pulse& p : pulses_) {
         k0 += static_cast<double>(p.turn);
-        x0 += Metrage(p.events, diameter);
+        x0 += PlaceMetrage(p.at, diameter);
     }
     k0 /= static_cast<double>(n);
     x0 /= static_cast<double>(n);
     double s[5] = {}, t[3] = {};
     for (const Pulse& p : pulses_) {
-        const double u = static_cast<double>(p.turn) - k0, y = Metrage(p.events, diameter) - x0;
+        const double u = static_cast<double>(p.turn) - k0, y = PlaceMetrage(p.at, diameter) - x0;
         double power = 1;
         for (int i = 0; i < 5; ++i) {
             s[i] += power;
@@ -175,16 +231,20 @@ const SupplyReel::FitResult& SupplyReel::FitPack(uint32_t diameter) const
     const double p[3] = {inv[0][0] * t[0] + inv[0][1] * t[1] + inv[0][2] * t[2],
                          inv[1][0] * t[0] + inv[1][1] * t[1] + inv[1][2] * t[2],
                          inv[2][0] * t[0] + inv[2][1] * t[1] + inv[2][2] * t[2]};
-    double squares = 0;
+    double squares = 0, floor = 0;
     for (const Pulse& q : pulses_) {
         const double u = static_cast<double>(q.turn) - k0;
-        const double r = Metrage(q.events, diameter) - x0 - (p[0] + p[1] * u + p[2] * u * u);
+        const double r = PlaceMetrage(q.at, diameter) - x0 - (p[0] + p[1] * u + p[2] * u * u);
         squares += r * r;
+        floor += q.at.timed ? TimedScatter * TimedScatter : 1.0 / 12;  // in events squared
     }
-    // The positions are whole events: their scatter is never less than a
-    // uniform event's, whatever a few turns happen to show.
+    // The positions' scatter is never less than their resolution, whatever
+    // a few turns happen to show: a uniform event's where the pulse lies
+    // somewhere in its event, a part of one where it was timed within it
+    // (a disc's edges are not quite evenly spaced).
     const double event = EventLength(diameter);
-    const double variance = std::max(squares / static_cast<double>(n - 3), event * event / 12);
+    const double variance =
+        std::max(squares / static_cast<double>(n - 3), floor / static_cast<double>(n) * event * event);
     fit_.a = p[0];
     fit_.b = p[1];
     fit_.c = p[2];
@@ -221,7 +281,7 @@ ReelEstimate SupplyReel::Estimate(int64_t positionEvents, uint32_t diameter, uin
     if (!fit.ok)
         return estimate;
     const double u = static_cast<double>(pulses_.back().turn) - fit.k0;
-    const double here = Metrage(positionEvents, diameter) - fit.x0;
+    const double here = PlaceMetrage(Place(positionEvents), diameter) - fit.x0;
     const double hub = hubDiameter / 2.0;
     // The tape on the reel for a fit (a, b, c): the radius at the last
     // pulse, carried to here along the spiral, r^2 falling by t/pi a

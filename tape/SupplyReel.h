@@ -75,9 +75,13 @@ public:
     // its standard deviation).
     static constexpr double MaxThicknessUncertainty = 0.1;
 
-    // A count of a board with a reel sensor: its 32-bit turn register and
-    // the tape's position then (events).
-    void Take(uint32_t reelTurns, int64_t positionEvents, uint32_t diameter);
+    // A count of a board with a reel sensor: its 32-bit turn register, the
+    // tape's position then (events) and the line's time on the board's
+    // clock (seconds; a count's is its edge's, a pulse's the pulse's), where
+    // it has one. A pulse is placed within its event by the times of the
+    // edges around it, so it waits for the roller's next count.
+    void Take(uint32_t reelTurns, int64_t positionEvents, uint32_t diameter,
+              std::optional<double> seconds = std::nullopt);
     // A new connection or a new tape: the pack is measured anew.
     void Clear();
     bool Present() const { return lastTurns_.has_value(); }
@@ -86,11 +90,40 @@ public:
                           uint32_t hubTolerance) const;
     const ReelFaults& Faults() const { return faults_; }
 
+    // How evenly a roller's events lie, as a part of one: what a pulse
+    // placed within its event by the edges' times is still off by.
+    static constexpr double TimedScatter = 0.05;
+
 private:
-    struct Pulse {
-        int64_t turn;    // k
-        int64_t events;  // the tape's position at it
+    // A place on the tape within an event: the count there, and how far
+    // into its event (0 to 1); a half where the time did not tell.
+    struct Place {
+        explicit Place(int64_t at = 0, std::optional<double> part = std::nullopt)
+            : events(at), fraction(part.value_or(0.5)), timed(part.has_value())
+        {
+        }
+        int64_t events;
+        double fraction;
+        bool timed;
     };
+    struct Pulse {
+        int64_t turn;  // k
+        Place at;      // the tape's position at it
+    };
+    // A pulse whose place waits for the roller's next edge.
+    struct Pending {
+        uint32_t pulses;
+        int64_t events;
+        std::optional<double> seconds, edgeSeconds;
+    };
+    struct Edge {
+        int64_t events = 0;
+        std::optional<double> seconds;
+    };
+    static std::optional<double> FractionAt(const Pending& pending, int64_t nextEvents,
+                                            std::optional<double> nextSeconds);
+    static double PlaceMetrage(Place at, uint32_t diameter);
+    void TakePulse(uint32_t pulses, Place at, uint32_t diameter);
     struct FitResult {
         double a = 0, b = 0, c = 0;  // micrometres, of the turn less k0, the position less x0
         double cov[3][3] = {};       // their covariance
@@ -104,11 +137,14 @@ private:
     // The length of one reel turn near the last pulse, micrometres: from
     // the fit, or that of the largest reel when there is none.
     double TurnLength(uint32_t diameter) const;
-    void Restart(int64_t positionEvents);
+    void Restart(Place at);
 
     std::deque<Pulse> pulses_;
     std::optional<uint32_t> lastTurns_;
-    int64_t lastPulseEvents_ = 0;
+    std::optional<Pending> pending_;
+    Edge edge_;                  // the latest count's edge
+    int64_t lastLineEvents_ = 0;
+    Place lastPulse_;
     int64_t lowSincePulse_ = 0, highSincePulse_ = 0;  // events, since the last pulse
     bool silent_ = false;                             // a silence counted, until the next pulse
     ReelFaults faults_;

@@ -65,6 +65,12 @@ TEST(QuadratureDecoder, LinesAsTheProtocolHasThem)
     const uint8_t longest = quadrature::FormatTimedLine(INT64_MIN, 4294967295u, text);
     EXPECT_EQ(std::string(text, longest), "-9223372036854775808,4294967295\r\n");
     EXPECT_EQ(longest, 33);
+    // With the reel's turns: the longest line of all.
+    char reel[44];
+    EXPECT_EQ(std::string(reel, quadrature::FormatReelLine(12, 5000000, 17, reel)), "12,5000000,17\r\n");
+    const uint8_t longestReel = quadrature::FormatReelLine(INT64_MIN, 4294967295u, 4294967295u, reel);
+    EXPECT_EQ(std::string(reel, longestReel), "-9223372036854775808,4294967295,4294967295\r\n");
+    EXPECT_EQ(longestReel, 44);
 }
 
 }  // namespace

@@ -27,11 +27,12 @@ struct Pack {
 };
 
 // A tape on a reel played through the board: a line at each reel pulse
-// (with the count at it) and one half-way between pulses, as the board
-// sends its counts; what the model says at each pulse is handed to `look`
-// with the time and the tape that truly remains.
+// (with the count and the time at it), and the counts before and after it
+// and half-way between pulses (each with its edge's time), as the board
+// sends its counts; without `timed`, no times. What the model says at each pulse is handed to `look` with the
+// time and the tape that truly remains.
 template <class Look>
-void Play(const Pack& pack, int32_t speed, bool back, double seconds, SupplyReel& reel, Look look)
+void Play(const Pack& pack, int32_t speed, bool back, double seconds, SupplyReel& reel, Look look, bool timed = true)
 {
     Counter roller;
     const int64_t start = back ? pack.Length() / 2 : 0;  // wound back from half-way
@@ -42,10 +43,16 @@ void Play(const Pack& pack, int32_t speed, bool back, double seconds, SupplyReel
         const double at = tape.PulseSeconds(n);
         if (at > seconds || at > tape.Duration())
             break;
-        const int64_t mid = tape.CountAt((before + at) / 2);
-        reel.Take(n - 1, mid, roller.FDiameter);
+        const auto line = [&](uint32_t turns, double t) {
+            reel.Take(turns, tape.CountAt(t), roller.FDiameter,
+                      timed ? std::optional<double>(tape.EdgeMicrosecondsAt(t) / 1e6) : std::nullopt);
+        };
+        line(n - 1, (before + at) / 2);
+        line(n - 1, at);  // the count the pulse comes in
         const int64_t count = tape.CountAt(at);
-        reel.Take(n, count, roller.FDiameter);
+        reel.Take(n, count, roller.FDiameter, timed ? std::optional<double>(at) : std::nullopt);
+        // The next count, an event on.
+        line(n, at + EventLength(roller.FDiameter) / tape.MicrometresPerSecond() * 1.001);
         const double run = static_cast<double>(tape.MetrageAt(at));
         const double truth = static_cast<double>(pack.Length() - start) - (back ? -run : run);
         look(at, truth, reel.Estimate(count, roller.FDiameter, pack.hub, TypedHubTolerance));
@@ -102,6 +109,27 @@ TEST(SupplyReelTest, MeasuresEveryPackPlayedAndWound)
                         inside, checked);
         }
     }
+}
+
+// Pulses that the edges' times do not place within their events (a board
+// that left the counts around them out) count as the middle of theirs: the
+// figure comes later, and is as right as it says.
+TEST(SupplyReelTest, PulsesNotTimedWithinTheirEventsStillMeasure)
+{
+    SupplyReel reel;
+    int checked = 0, inside = 0;
+    Play(
+        Packs[2], 76200, false, 600, reel,
+        [&](double, double truth, const ReelEstimate& e) {
+            if (e.state != ReelEstimate::State::Known)
+                return;
+            ++checked;
+            inside += std::abs(e.remaining - truth) <= e.remainingUncertainty ? 1 : 0;
+            EXPECT_LE(std::abs(e.remaining - truth), 1.5 * e.remainingUncertainty);
+        },
+        false);
+    EXPECT_GT(checked, 500);
+    EXPECT_GE(inside, 0.95 * checked);
 }
 
 // Too few turns give no figure; no reel sensor gives none at all.

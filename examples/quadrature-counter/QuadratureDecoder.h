@@ -100,6 +100,18 @@ inline uint8_t FormatTimedLine(int64_t count, uint32_t microseconds, char* text)
     return at;
 }
 
+// The same with the supply reel's turns, the pulses of its sensor in a
+// 32-bit register: "1234,5000000,17\r\n", at most 44 bytes.
+inline uint8_t FormatReelLine(int64_t count, uint32_t microseconds, uint32_t turns, char* text)
+{
+    uint8_t at = static_cast<uint8_t>(FormatTimedLine(count, microseconds, text) - 2);
+    text[at++] = ',';
+    at = static_cast<uint8_t>(at + FormatDecimal(static_cast<int64_t>(turns), text + at));
+    text[at++] = '\r';
+    text[at++] = '\n';
+    return at;
+}
+
 }  // namespace quadrature
 
 #endif

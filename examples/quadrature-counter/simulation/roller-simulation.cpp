@@ -6,11 +6,13 @@
 // serial port goes to standard output, for a check or for
 // `reelwise-cli listen -`.
 //
-//   roller-simulation [--every US] FIRMWARE.elf EDGES...
+//   roller-simulation [--every US] [--reel N] FIRMWARE.elf EDGES...
 //
 // Each EDGES is a signed number of edges, + forward, - back (20 a turn),
 // one edge every US microseconds (1000): `+40 -20` turns the roller twice
-// forward and once back. Edges faster than the serial port takes lines
+// forward and once back. With --reel, a supply reel's sensor on pin 4 gives
+// a pulse (low for one edge's time) each time the roller reaches a multiple
+// of N edges from its start, either way: a reel whose turn is N events. Edges faster than the serial port takes lines
 // (a fast wind) leave lines out, never the last count. The board runs for a tenth of a second first (its start), and for
 // 1.5 s after the last edge, long enough for a note of a standing tape.
 #include <avr_ioport.h>
@@ -40,7 +42,10 @@ struct Board {
     avr_t* avr = nullptr;
     avr_irq_t* pinA = nullptr;
     avr_irq_t* pinB = nullptr;
+    avr_irq_t* pinReel = nullptr;
     int phase = 0;  // the place in ForwardReadings
+    long position = 0;   // edges from the start
+    long reelEvery = 0;  // edges a reel turn; 0: no reel sensor
     avr_cycle_count_t edgeEvery = Millisecond;
     std::string printed;
 
@@ -62,12 +67,22 @@ struct Board {
         avr_raise_irq(pinB, static_cast<uint32_t>(ForwardReadings[phase][1]));
     }
 
-    // One edge of the disc: one of the two lines changes.
+    // One edge of the disc: one of the two lines changes; at a reel turn
+    // the reel's line goes low a moment after it, for the edge's time.
     bool Edge(bool forward)
     {
         phase = (phase + (forward ? 1 : 3)) % 4;
+        position += forward ? 1 : -1;
         Read();
-        return Run(edgeEvery);
+        if (reelEvery == 0 || position % reelEvery != 0)
+            return Run(edgeEvery);
+        const avr_cycle_count_t settle = 20 * Microsecond;
+        if (!Run(settle))
+            return false;
+        avr_raise_irq(pinReel, 0);
+        const bool running = Run(edgeEvery > settle ? edgeEvery - settle : 1);
+        avr_raise_irq(pinReel, 1);
+        return running;
     }
 };
 
@@ -88,17 +103,20 @@ int main(int argc, char** argv)
 {
     Board board;
     int first = 1;  // the firmware's argument
-    if (argc > 3 && std::strcmp(argv[1], "--every") == 0) {
-        const long microseconds = std::atol(argv[2]);
-        if (microseconds < 1) {
-            std::fprintf(stderr, "roller-simulation: --every '%s' is no number of microseconds\n", argv[2]);
+    while (argc > first + 2 && (std::strcmp(argv[first], "--every") == 0 || std::strcmp(argv[first], "--reel") == 0)) {
+        const long value = std::atol(argv[first + 1]);
+        if (value < 1) {
+            std::fprintf(stderr, "roller-simulation: %s '%s' is no positive number\n", argv[first], argv[first + 1]);
             return 2;
         }
-        board.edgeEvery = static_cast<avr_cycle_count_t>(microseconds) * Microsecond;
-        first = 3;
+        if (std::strcmp(argv[first], "--every") == 0)
+            board.edgeEvery = static_cast<avr_cycle_count_t>(value) * Microsecond;
+        else
+            board.reelEvery = value;
+        first += 2;
     }
     if (argc <= first) {
-        std::fprintf(stderr, "Usage: roller-simulation [--every US] FIRMWARE.elf EDGES...\n");
+        std::fprintf(stderr, "Usage: roller-simulation [--every US] [--reel N] FIRMWARE.elf EDGES...\n");
         return 2;
     }
     avr_global_logger_set(LogToStandardError);
@@ -123,14 +141,19 @@ int main(int argc, char** argv)
                             &board);
     board.pinA = avr_io_getirq(board.avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 2);
     board.pinB = avr_io_getirq(board.avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 3);
+    board.pinReel = avr_io_getirq(board.avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 4);
     // The sensors drive their lines from the start: the pull-ups that the
-    // firmware turns on do not lift them (both low, the first reading).
+    // firmware turns on do not lift them (both low, the first reading). The
+    // reel's line is high between its pulses; without a reel sensor the
+    // pull-up keeps it so.
     avr_ioport_external_t sensors{};
     sensors.name = 'D';
-    sensors.mask = (1u << 2) | (1u << 3);
-    sensors.value = 0;
+    sensors.mask = (1u << 2) | (1u << 3) | (board.reelEvery > 0 ? 1u << 4 : 0u);
+    sensors.value = board.reelEvery > 0 ? 1u << 4 : 0u;
     avr_ioctl(board.avr, AVR_IOCTL_IOPORT_SET_EXTERNAL('D'), &sensors);
     board.Read();
+    if (board.reelEvery > 0)
+        avr_raise_irq(board.pinReel, 1);
 
     bool running = board.Run(100 * Millisecond);
     for (int i = first + 1; running && i < argc; ++i) {

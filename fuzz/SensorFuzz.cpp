@@ -5,8 +5,9 @@
 // and the skipped lines do not depend on where the reads were cut; no
 // undefined behaviour (the sanitizers watch); and the counter's metrage is
 // its count's after every count, whatever the board sends. The deck takes
-// them as the windows do, with the board's times where the lines have them:
-// its speed is a finite figure or none.
+// them as the windows do, with the board's times and reel turns where the
+// lines have them: its speed and the tape on the supply reel are finite
+// figures or none.
 
 #include <chrono>
 #include <cmath>
@@ -65,6 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(!speed.measured || (std::isfinite(speed.micrometresPerSecond) &&
                                       std::isfinite(speed.uncertaintyPercent)),
                   "a speed that is no number");
+            const ReelEstimate reel = deck.ReelRemaining();
+            Check(reel.state != ReelEstimate::State::Known ||
+                      (std::isfinite(reel.remaining) && std::isfinite(reel.remainingUncertainty) &&
+                       std::isfinite(reel.thickness)),
+                  "a reel's figure that is no number");
         }
     }
     return 0;

@@ -113,7 +113,7 @@ windows_packages_and_end_to_end() {
     fi
     REELWISE_WINDOWS_PROGRAM="$PWD/build/windows/app/reelwise.exe" REELWISE_WINDOWS_INSTALLER="$installer" \
         REELWISE_WINDOWS_CLI="$PWD/build/windows/cli/reelwise-cli.exe" \
-        build/test/tests/end_to_end_tests --gtest_filter='WindowsCopy.*:WindowsInstaller.*' || return 1
+        build/test/tests/end_to_end_tests --gtest_filter='WindowsCopy.*:WindowsListen.*:WindowsInstaller.*' || return 1
 }
 
 # This machine's reelwise-cli, the one the other platforms are held to.

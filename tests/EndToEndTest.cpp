@@ -620,23 +620,28 @@ protected:
         environment_ = {"WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "QT_QPA_PLATFORM=windows"};
     }
 
-    // Runs a Windows program to its end; its exit code, and what it wrote.
-    int RunWindows(const std::vector<std::string>& arguments, std::string* output = nullptr) const
+    // Runs a Windows program to its end; its exit code, and what it wrote
+    // (standard output, and standard error where asked).
+    int RunWindows(const std::vector<std::string>& arguments, std::string* output = nullptr,
+                   std::string* errors = nullptr) const
     {
         std::vector<std::string> command = {"/usr/lib/wine/wine64"};
         command.insert(command.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment = environment_;
         environment.push_back("DISPLAY=" + server->Display());
         const std::string written = folder.Path("windows-output.txt");
+        const std::string complained = errors != nullptr ? folder.Path("windows-errors.txt") : "/dev/null";
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 1, written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, complained.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const pid_t program = Spawn(command, environment, &files);
         posix_spawn_file_actions_destroy(&files);
         const int code = WaitForExit(program, 300000ms);
         if (output != nullptr)
             *output = folder.Read("windows-output.txt");
+        if (errors != nullptr)
+            *errors = folder.Read("windows-errors.txt");
         return code;
     }
 
@@ -765,54 +770,80 @@ TEST_F(WindowsCopy, ACountTypedWhileTheSensorCountsIsKept)
     EXPECT_NE(ReadBeside("Typed").find("\r\nEvents=12000\r\n"), std::string::npos) << ReadBeside("Typed");
 }
 
-// The speed meter of the Windows reelwise-cli on a COM port: a board whose
-// tape runs 0.50 % fast at 19.05 cm/s (this machine's `simulate --drift
-// 0.5 --timestamps`, 10 m) read by `reelwise-cli.exe listen COM5`, whose
-// last row reads the drift within its stated uncertainty.
-TEST_F(WindowsCopy, TheMeterReadsADriftOnAComPort)
-{
-    const char* cli = std::getenv("REELWISE_WINDOWS_CLI");
-    if (cli == nullptr)
-        GTEST_SKIP() << "REELWISE_WINDOWS_CLI names no Windows reelwise-cli (scripts/cross-test.sh windows sets it)";
-    const std::string tapeFile = folder.Path("tape.txt");
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, tapeFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const pid_t simulate = Spawn({REELWISE_CLI_BINARY, "simulate", "--fast", "--timestamps", "--drift", "0.5",
-                                  "--metres", "10"},
-                                 {}, &files);
-    posix_spawn_file_actions_destroy(&files);
-    ASSERT_EQ(WaitForExit(simulate, 60000ms), 0);
-    const std::string tape = folder.Read("tape.txt");
-    const size_t firstEnd = tape.find('\n') + 1;
-    const std::string lastCount = std::to_string(std::count(tape.begin(), tape.end(), '\n') - 1);
-    ASSERT_EQ(tape.substr(0, firstEnd), "0,0\r\n");
-
-    PseudoTerminal board;
-    MapPort("COM5", board.Port());
-    std::string rows;
-    int status = -1;
-    std::thread listen([&] { status = RunWindows({cli, "--csv", "listen", "COM5", "--window", "60"}, &rows); });
-    // The tape's first count, again and again as a board does while it
-    // stands, until listen shows it: what came before listen had the port
-    // open is thrown away. The rest follows, and the board is unplugged
-    // once its last count is shown.
-    const auto shown = [&](const std::string& count) {
-        return folder.Read("windows-output.txt").find("," + count + "," + count + ",") != std::string::npos;
+// The Windows reelwise-cli listening on a COM port (a pseudo-terminal that
+// Wine maps to COM5) to a board that plays this machine's `simulate` tape.
+class WindowsListen : public WindowsCopy {
+protected:
+    struct Heard {
+        int status = -1;
+        std::string rows, summary;
     };
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (!shown("0") && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_TRUE(board.Send("0,0\r\n"));
-        std::this_thread::sleep_for(200ms);
+
+    // `reelwise-cli.exe --csv listen COM5 --window 60` while the board
+    // sends what `simulate --fast` with `options` writes; the board is
+    // unplugged once the tape's last count is shown.
+    Heard Listen(const std::vector<std::string>& options)
+    {
+        Heard heard;
+        const char* cli = std::getenv("REELWISE_WINDOWS_CLI");
+        if (cli == nullptr)
+            return heard;
+        const std::string tapeFile = folder.Path("tape.txt");
+        std::vector<std::string> simulate = {REELWISE_CLI_BINARY, "simulate", "--fast"};
+        simulate.insert(simulate.end(), options.begin(), options.end());
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, tapeFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const pid_t simulator = Spawn(simulate, {}, &files);
+        posix_spawn_file_actions_destroy(&files);
+        EXPECT_EQ(WaitForExit(simulator, 60000ms), 0);
+        const std::string tape = folder.Read("tape.txt");
+        const size_t firstEnd = tape.find('\n') + 1;
+        lastCount = tape.substr(tape.rfind('\n', tape.size() - 2) + 1);
+        lastCount = lastCount.substr(0, lastCount.find(','));
+
+        PseudoTerminal board;
+        MapPort("COM5", board.Port());
+        std::thread listen([&] {
+            heard.status = RunWindows({cli, "--csv", "listen", "COM5", "--window", "60"}, &heard.rows, &heard.summary);
+        });
+        // The tape's first count, again and again as a board does while it
+        // stands, until listen shows it: what came before listen had the
+        // port open is thrown away. The rest follows.
+        const auto shown = [&](const std::string& count) {
+            return folder.Read("windows-output.txt").find("," + count + "," + count + ",") != std::string::npos;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (!shown("0") && std::chrono::steady_clock::now() < deadline) {
+            EXPECT_TRUE(board.Send(tape.substr(0, firstEnd)));
+            std::this_thread::sleep_for(200ms);
+        }
+        EXPECT_TRUE(board.Send(tape.substr(firstEnd)));
+        while (!shown(lastCount) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        board.Unplug();
+        listen.join();
+        return heard;
     }
-    EXPECT_TRUE(board.Send(tape.substr(firstEnd)));
-    while (!shown(lastCount) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    board.Unplug();
-    listen.join();
-    EXPECT_EQ(status, 1);  // the port went away
+
+    void SetUp() override
+    {
+        WindowsCopy::SetUp();
+        if (!IsSkipped() && std::getenv("REELWISE_WINDOWS_CLI") == nullptr)
+            GTEST_SKIP() << "REELWISE_WINDOWS_CLI names no Windows reelwise-cli (scripts/cross-test.sh windows sets it)";
+    }
+
+    std::string lastCount;
+};
+
+// The speed meter: a tape running 0.50 % fast at 19.05 cm/s, 10 m, whose
+// last row reads the drift within its stated uncertainty.
+TEST_F(WindowsListen, TheMeterReadsADriftOnAComPort)
+{
+    const Heard heard = Listen({"--timestamps", "--drift", "0.5", "--metres", "10"});
+    EXPECT_EQ(heard.status, 1);  // the port went away
     // ...,speed,deviation,uncertainty,motion of the last count.
-    const std::string last = rows.substr(rows.rfind('\n', rows.size() - 2) + 1);
+    const std::string last = heard.rows.substr(heard.rows.rfind('\n', heard.rows.size() - 2) + 1);
     std::vector<std::string> cells;
     for (size_t from = 0, comma; from <= last.size(); from = comma + 1) {
         comma = std::min(last.find(',', from), last.size());
@@ -823,6 +854,21 @@ TEST_F(WindowsCopy, TheMeterReadsADriftOnAComPort)
     EXPECT_NEAR(std::stod(cells[7]), 0.50, std::stod(cells[8])) << last;
     EXPECT_LE(std::stod(cells[8]), 0.1) << last;
     EXPECT_EQ(cells[9].substr(0, 7), "playing") << last;
+}
+
+// The supply reel: a 7" reel's pack of 35 um tape (567.7 m on a 60 mm hub)
+// wound 300 s at 76.20 cm/s with a slip of the roller 100 m in; the
+// summary gives the tape that remains (567.7 - 228.6 = 339.1 m) and the
+// slip.
+TEST_F(WindowsListen, TheSupplyReelIsMeasuredOnAComPort)
+{
+    const Heard heard = Listen({"--speed", "76.2", "--thickness", "35", "--seconds", "300", "--slip-at", "100"});
+    EXPECT_EQ(heard.status, 1);
+    EXPECT_NE(heard.summary.find("the tape that remains: +339.1"), std::string::npos) << heard.summary;
+    EXPECT_NE(heard.summary.find("(from the supply reel; tape 35.0 um"), std::string::npos) << heard.summary;
+    EXPECT_NE(heard.summary.find("slips: 1: the reel turned while the roller stood 0, a turn off the pack's trend 1"),
+              std::string::npos)
+        << heard.summary;
 }
 
 // The Windows installer (the windows-installed build's, named by

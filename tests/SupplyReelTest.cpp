@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 
 #include "counter/Counter.h"
 #include "tape/SimulatedTape.h"
@@ -109,6 +110,31 @@ TEST(SupplyReelTest, MeasuresEveryPackPlayedAndWound)
                         inside, checked);
         }
     }
+}
+
+// docs/tape.md's worked example: a 60 mm hub, 35 um tape from a 55 mm pack;
+// where the pack is down to 50 mm (after 47.124 m), 143.616 m remain, and
+// a turn is 314.159 mm.
+TEST(SupplyReelTest, ThePagesWorkedExample)
+{
+    const Pack pack{"7\" 35 um, 55 mm", 60000, 55000, 35};
+    SupplyReel reel;
+    std::optional<ReelEstimate> there;
+    double truthThere = 0;
+    Play(pack, 76200, false, 600, reel, [&](double at, double truth, const ReelEstimate& e) {
+        if (!there && at * 762000 >= 47123890) {
+            there = e;
+            truthThere = truth;
+        }
+    });
+    ASSERT_TRUE(there);
+    ASSERT_EQ(there->state, ReelEstimate::State::Known);
+    // The first pulse past 47.124 m: within a turn of the example's place.
+    EXPECT_NEAR(truthThere, 143615664, 320000);
+    EXPECT_NEAR(there->remaining, truthThere, 50000);  // the fit, to 5 cm
+    EXPECT_NEAR(there->thickness, 35, 0.05);
+    EXPECT_NEAR(2 * Pi * there->radius, 314159, 300);
+    EXPECT_EQ(pack.Length(), 190739553);
 }
 
 // Pulses that the edges' times do not place within their events (a board

@@ -19,6 +19,7 @@
 #include "deck/TapeDeck.h"
 #include "fuzz/FuzzCheck.h"
 #include "sensor/SensorReader.h"
+#include "tape/TapeTexts.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                       (std::isfinite(reel.remaining) && std::isfinite(reel.remainingUncertainty) &&
                        std::isfinite(reel.thickness)),
                   "a reel's figure that is no number");
+            Check(!ReelLine(reel, counter.FSpeed).empty() || reel.state == ReelEstimate::State::None,
+                  "a reel's figure that reads as nothing");
         }
     }
     return 0;

@@ -30,6 +30,9 @@ constexpr double LongestTurn = 2 * Pi * 133000;
 // The smallest hub's turn (a 5" reel's, 45 mm across): a pulse after less
 // than half of it is a reel that turned while the roller stood.
 constexpr double ShortestTurn = Pi * 45000;
+// No reel holds more tape than this (a thousand kilometres, micrometres):
+// a fit that says so is no pack.
+constexpr double MaxRemaining = 1e15;
 
 double Metrage(int64_t events, uint32_t diameter)
 {
@@ -299,7 +302,8 @@ ReelEstimate SupplyReel::Estimate(int64_t positionEvents, uint32_t diameter, uin
     // The remaining tape goes as one over the thickness: until that is
     // known to a tenth, the figure would be a guess. No tape is thinner
     // than 3 um or thicker than 300: a fit outside is no pack.
-    if (!(thickness >= 3 && thickness <= 300) || !(thicknessUncertainty <= MaxThicknessUncertainty * thickness) || !std::isfinite(ahead))
+    if (!(thickness >= 3 && thickness <= 300) || !(std::abs(ahead) < MaxRemaining) ||
+        !(thicknessUncertainty <= MaxThicknessUncertainty * thickness))
         return estimate;
     // The fit's share of the uncertainty: the gradient over a, b and c
     // (by central differences) through their covariance; the hub's share

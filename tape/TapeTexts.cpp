@@ -104,14 +104,16 @@ std::string ReelLine(const ReelEstimate& estimate, int32_t speed, std::optional<
             return std::nullopt;
         return static_cast<int64_t>(micrometres / speed);
     };
+    // A reel's figures are far within 64 bits; held there whatever comes.
+    const double remaining = estimate.remaining >= 0 ? std::min(estimate.remaining, 1e15) : 0.0;
     char text[160];
-    std::snprintf(text, sizeof text, " +-%.3f m, ", estimate.remainingUncertainty / 1e6);
-    std::string line = SignedMetresText(static_cast<int64_t>(estimate.remaining)) + text +
-                       SignedTimeText(tenths(estimate.remaining)) + " at the selected speed";
+    std::snprintf(text, sizeof text, " +-%.3f m, ", std::min(estimate.remainingUncertainty, 1e15) / 1e6);
+    std::string line = SignedMetresText(static_cast<int64_t>(remaining)) + text + SignedTimeText(tenths(remaining)) +
+                       " at the selected speed";
     std::snprintf(text, sizeof text, " (from the supply reel; tape %.1f um +-%.1f um)", estimate.thickness,
                   estimate.thicknessUncertainty);
     line += text;
-    const std::optional<int64_t> surely = tenths(std::max(0.0, estimate.remaining - estimate.remainingUncertainty));
+    const std::optional<int64_t> surely = tenths(std::max(0.0, remaining - estimate.remainingUncertainty));
     if (recordingTenths && surely && *surely < *recordingTenths)
         line += "; the recording may not fit";
     return line;

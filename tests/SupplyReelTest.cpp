@@ -80,7 +80,7 @@ TEST(SupplyReelTest, MeasuresEveryPackPlayedAndWound)
             SupplyReel reel;
             double worst = 0, widest = 0;
             int thicknessTurns = -1, checked = 0, inside = 0;
-            double known = -1;
+            double known = -1, atFive = -1;
             Play(pack, speed, back, 600, reel, [&](double at, double truth, const ReelEstimate& e) {
                 if (e.state == ReelEstimate::State::Known && thicknessTurns < 0 &&
                     std::abs(e.thickness - pack.thickness) <= 1 && e.thicknessUncertainty <= 1)
@@ -97,6 +97,8 @@ TEST(SupplyReelTest, MeasuresEveryPackPlayedAndWound)
                     EXPECT_LE(off, 1.5 * e.remainingUncertainty) << at << " s, " << e.turns << " turns";
                     inside += off <= e.remainingUncertainty ? 1 : 0;
                     worst = std::max(worst, off);
+                    if (atFive < 0 && at >= 300)
+                        atFive = e.remainingUncertainty;
                     widest = std::max(widest, e.remainingUncertainty);
                     ++checked;
                 }
@@ -105,9 +107,9 @@ TEST(SupplyReelTest, MeasuresEveryPackPlayedAndWound)
             EXPECT_GE(inside, 0.95 * checked);
             EXPECT_EQ(reel.Faults().Total(), 0);
             std::printf("%-18s %s %5d: known after %5.1f s, thickness within 1 um after %3d turns; remaining off "
-                        "by %.3f m at most, stated +-%.3f m at most, %d of %d within\n",
+                        "by %.3f m at most, stated +-%.3f m at most and +-%.3f m after 5 minutes, %d of %d within\n",
                         pack.name, back ? "back" : "on  ", speed, known, thicknessTurns, worst / 1e6, widest / 1e6,
-                        inside, checked);
+                        atFive / 1e6, inside, checked);
         }
     }
 }

@@ -283,27 +283,29 @@ ReelEstimate SupplyReel::Estimate(int64_t positionEvents, uint32_t diameter, uin
     const FitResult& fit = FitPack(diameter);
     if (!fit.ok)
         return estimate;
+    // The remaining tape goes as one over the thickness: until that is
+    // known to a tenth, the figure would be a guess. No tape is thinner
+    // than 3 um or thicker than 300: a fit outside is no pack.
+    const double thickness = -fit.c / Pi;
+    const double thicknessUncertainty = 2 * std::sqrt(fit.cov[2][2]) / Pi;
+    if (!(thickness >= 3 && thickness <= 300) || !(thicknessUncertainty <= MaxThicknessUncertainty * thickness))
+        return estimate;
     const double u = static_cast<double>(pulses_.back().turn) - fit.k0;
     const double here = PlaceMetrage(Place(positionEvents), diameter) - fit.x0;
     const double hub = hubDiameter / 2.0;
     // The tape on the reel for a fit (a, b, c): the radius at the last
     // pulse, carried to here along the spiral, r^2 falling by t/pi a
-    // micrometre of tape.
+    // micrometre of tape. The c asked for lies within a tenth of the
+    // fit's, so the thickness is never 0.
     const auto remaining = [&](double a, double b, double c) {
-        const double thickness = -c / Pi;
+        const double t = -c / Pi;
         const double radius = (b + 2 * c * u) / (2 * Pi);
         const double atPulse = a + b * u + c * u * u;
-        const double squared = radius * radius - thickness * (here - atPulse) / Pi;
-        return Pi * (squared - hub * hub) / thickness;
+        const double squared = radius * radius - t * (here - atPulse) / Pi;
+        return Pi * (squared - hub * hub) / t;
     };
-    const double thickness = -fit.c / Pi;
-    const double thicknessUncertainty = 2 * std::sqrt(fit.cov[2][2]) / Pi;
     const double ahead = remaining(fit.a, fit.b, fit.c);
-    // The remaining tape goes as one over the thickness: until that is
-    // known to a tenth, the figure would be a guess. No tape is thinner
-    // than 3 um or thicker than 300: a fit outside is no pack.
-    if (!(thickness >= 3 && thickness <= 300) || !(std::abs(ahead) < MaxRemaining) ||
-        !(thicknessUncertainty <= MaxThicknessUncertainty * thickness))
+    if (!(std::abs(ahead) < MaxRemaining))
         return estimate;
     // The fit's share of the uncertainty: the gradient over a, b and c
     // (by central differences) through their covariance; the hub's share
@@ -311,7 +313,7 @@ ReelEstimate SupplyReel::Estimate(int64_t positionEvents, uint32_t diameter, uin
     const double p[3] = {fit.a, fit.b, fit.c};
     double gradient[3];
     for (int i = 0; i < 3; ++i) {
-        const double step = std::max(std::sqrt(fit.cov[i][i]), std::abs(p[i]) * 1e-9) * 1e-3;
+        const double step = std::max({std::sqrt(fit.cov[i][i]), std::abs(p[i]) * 1e-9, 1e-9}) * 1e-3;
         double plus[3] = {p[0], p[1], p[2]}, minus[3] = {p[0], p[1], p[2]};
         plus[i] += step;
         minus[i] -= step;

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "cli/CommandLineValues.h"
 
+#include "tape/PlanValues.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -56,11 +58,20 @@ int ParseBaud(const std::string& text)
     return static_cast<int>(*baud);
 }
 
-int64_t ParseMetres(const std::string& text)
+int64_t ParseMetres(const std::string& text, const char* option)
 {
+    constexpr int64_t Farthest = int64_t{1} << 50;  // micrometres
     const std::optional<int64_t> micrometres = ParseDecimal(text, 6);
-    if (!micrometres || *micrometres <= 0)
-        throw UsageError("--metres: '" + text + "' is no positive length with at most six decimals");
+    if (!micrometres || *micrometres <= 0 || *micrometres > Farthest)
+        throw UsageError(std::string(option) + ": '" + text + "' is no positive length in metres with at most six decimals");
+    return *micrometres;
+}
+
+uint32_t ParseHubOption(const std::string& text)
+{
+    const std::optional<uint32_t> micrometres = ParseHub(text);
+    if (!micrometres)
+        throw UsageError("--hub: '" + text + "' is no " + std::string(HubRule));
     return *micrometres;
 }
 

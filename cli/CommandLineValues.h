@@ -25,10 +25,16 @@ int64_t ParseCount(const std::string& text, const char* option);
 // A board's count, any sign: "-17" -> -17; anything else is a UsageError.
 int64_t ParseWholeCount(const std::string& text, const char* option);
 
-// A length of tape in metres (--metres), more than 0 with at most six
-// decimals, in micrometres.
+// A length of tape in metres (--metres, --pack, --slip-at), more than 0
+// with at most six decimals, in micrometres, up to 2^50 um (a million km:
+// a run, a pack and a slip stay within reach of every sum of them).
 //   ParseMetres("2743.2") -> 2743200000      ParseMetres("0") -> UsageError
-int64_t ParseMetres(const std::string& text);
+int64_t ParseMetres(const std::string& text, const char* option = "--metres");
+
+// A supply reel's hub across in millimetres (--hub), as the Tape window
+// and the settings file take it, in micrometres.
+//   ParseHubOption("114.3") -> 114300     ParseHubOption("9") -> UsageError
+uint32_t ParseHubOption(const std::string& text);
 
 // A serial port's baud rate (--baud), one that this platform's ports take;
 // the default where none is given.

@@ -68,12 +68,8 @@ public:
                 throw UsageError("--window: '" + window_ + "' is no time from 0.5 to 3600 seconds");
             deck_.Meter().SetWindow(static_cast<double>(*milliseconds) / 1000);
         }
-        if (!hub_.empty()) {
-            const std::optional<int64_t> micrometres = ParseDecimal(hub_, 3);
-            if (!micrometres || *micrometres <= 0 || *micrometres > 1000000)
-                throw UsageError("--hub: '" + hub_ + "' is no diameter from 0.001 to 1000 mm");
-            deck_.TapePlan().hubDiameter = static_cast<uint32_t>(*micrometres);
-        }
+        if (!hub_.empty())
+            deck_.ChooseHub(ParseHubOption(hub_), true);
         counter_ = c.start;
         context_ = &c;
         started_ = Clock::now();

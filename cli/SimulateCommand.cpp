@@ -22,6 +22,7 @@
 #include "sensor/SerialPort.h"
 #include "sensor/VirtualPort.h"
 #include "tape/SimulatedTape.h"
+#include "tape/SupplyReel.h"
 
 namespace reelwise {
 namespace {
@@ -141,7 +142,7 @@ public:
         if (reel)
             tape.SetPack(ParsePack());
         if (!slipAt_.empty())
-            tape.SetSlip({ParseLength(slipAt_, "--slip-at"), SlipLength});
+            tape.SetSlip({ParseMetres(slipAt_, "--slip-at"), SlipLength});
         // Taken up before the port exists: whoever sees its link may stop
         // the tape at once, and the link must go with it.
         const InterruptRequest interrupt;
@@ -203,14 +204,6 @@ public:
 private:
     static constexpr int64_t SlipLength = 100000;  // micrometres
 
-    static int64_t ParseLength(const std::string& text, const char* option)
-    {
-        const std::optional<int64_t> micrometres = ParseDecimal(text, 6);
-        if (!micrometres || *micrometres <= 0 || *micrometres > int64_t{1} << 50)
-            throw UsageError(std::string(option) + ": '" + text + "' is no positive length in metres");
-        return *micrometres;
-    }
-
     // The supply reel: its tape's thickness, its hub, and the tape on it
     // (by default a full 7" reel's: the pack's rim at 85 mm).
     SimulatedPack ParsePack() const
@@ -220,16 +213,10 @@ private:
         if (!tenths || *tenths < 50 || *tenths > 1000)
             throw UsageError("--thickness: '" + thickness_ + "' is no thickness from 5 to 100 um");
         pack.thickness = static_cast<double>(*tenths) / 10;
-        pack.hubDiameter = 60000;
-        if (!hub_.empty()) {
-            const std::optional<int64_t> micrometres = ParseDecimal(hub_, 3);
-            if (!micrometres || *micrometres < 10000 || *micrometres > 300000)
-                throw UsageError("--hub: '" + hub_ + "' is no hub from 10 to 300 mm");
-            pack.hubDiameter = static_cast<uint32_t>(*micrometres);
-        }
+        pack.hubDiameter = hub_.empty() ? DefaultHubDiameter : ParseHubOption(hub_);
         const double hub = pack.hubDiameter / 2.0, rim = std::max(85000.0, hub + 25000);
         pack.length = pack_.empty() ? static_cast<int64_t>(std::numbers::pi * (rim * rim - hub * hub) / pack.thickness)
-                                    : ParseLength(pack_, "--pack");
+                                    : ParseMetres(pack_, "--pack");
         return pack;
     }
 

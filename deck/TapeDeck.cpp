@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "counter/CounterMath.h"
+#include "tape/PlanValues.h"
 
 namespace reelwise {
 
@@ -70,9 +71,14 @@ void TapeDeck::RestartSensor()
     reel_.Clear();
 }
 
+uint32_t TapeDeck::HubToleranceNow() const
+{
+    return plan_.hubTyped ? TypedHubTolerance : HubTolerance(plan_.hubDiameter);
+}
+
 ReelEstimate TapeDeck::ReelRemaining() const
 {
-    return reel_.Estimate(marks_.Here(), counter_.FDiameter, plan_.hubDiameter, HubTolerance(plan_.hubDiameter));
+    return reel_.Estimate(marks_.Here(), counter_.FDiameter, plan_.hubDiameter, HubToleranceNow());
 }
 
 SpeedReading TapeDeck::Speed(Clock::time_point now) const
@@ -84,8 +90,8 @@ std::optional<RemainingTape> TapeDeck::Remaining() const
 {
     if (plan_.length <= 0)
         return std::nullopt;
-    const std::vector<Mark>& marks = marks_.Marks();
-    const int64_t start = marks[plan_.startMark < marks.size() ? plan_.startMark : 0].events;
+    const Mark* startMark = marks_.Find(plan_.startMark);
+    const int64_t start = (startMark != nullptr ? *startMark : marks_.Marks().front()).events;
     return reelwise::Remaining(plan_.length, start, marks_.Here(), counter_.FDiameter, counter_.FSpeed,
                                plan_.recordingTenths);
 }
@@ -113,9 +119,112 @@ std::optional<int64_t> TapeDeck::RunEvents() const
     return marks_.Here() - *runStart_;
 }
 
+std::optional<int32_t> TapeDeck::AddMark()
+{
+    const std::optional<int32_t> id = marks_.Add();
+    if (id)
+        Edited();
+    return id;
+}
+
+bool TapeDeck::RenameMark(int32_t id, const std::string& name)
+{
+    if (!marks_.Rename(id, name))
+        return false;
+    Edited();
+    return true;
+}
+
+bool TapeDeck::DeleteMark(int32_t id)
+{
+    if (!marks_.Remove(id))
+        return false;
+    if (plan_.startMark == id)
+        plan_.startMark = TapeMarks::ZeroId;
+    Edited();
+    return true;
+}
+
+void TapeDeck::NewTape()
+{
+    marks_.NewTape();
+    plan_.startMark = TapeMarks::ZeroId;
+    Edited();
+}
+
+bool TapeDeck::ChoosePlan(const Plan& plan)
+{
+    // The file is written at each edit: the same plan chosen again is none.
+    if (plan != plan_) {
+        plan_ = plan;
+        Edited();
+    }
+    return true;
+}
+
+bool TapeDeck::ChooseLength(int64_t micrometres)
+{
+    if (micrometres != 0 && !IsTapeLength(micrometres))
+        return false;
+    Plan plan = plan_;
+    plan.length = micrometres;
+    return ChoosePlan(plan);
+}
+
+bool TapeDeck::ChooseStart(int32_t markId)
+{
+    if (marks_.Find(markId) == nullptr)
+        return false;
+    Plan plan = plan_;
+    plan.startMark = markId;
+    return ChoosePlan(plan);
+}
+
+bool TapeDeck::ChooseRecording(std::optional<int64_t> tenths)
+{
+    if (tenths && !IsRecording(*tenths))
+        return false;
+    Plan plan = plan_;
+    plan.recordingTenths = tenths;
+    return ChoosePlan(plan);
+}
+
+bool TapeDeck::ChooseHub(uint32_t diameter, bool typed)
+{
+    if (!IsHub(diameter))
+        return false;
+    Plan plan = plan_;
+    plan.hubDiameter = diameter;
+    plan.hubTyped = typed;
+    return ChoosePlan(plan);
+}
+
+void TapeDeck::RestoreTape(int64_t here, std::vector<Mark> marks, const Plan& plan)
+{
+    marks_.Restore(here, std::move(marks));
+    plan_ = Plan{};
+    if (IsTapeLength(plan.length))
+        plan_.length = plan.length;
+    if (marks_.Find(plan.startMark) != nullptr)
+        plan_.startMark = plan.startMark;
+    if (plan.recordingTenths && IsRecording(*plan.recordingTenths))
+        plan_.recordingTenths = plan.recordingTenths;
+    if (IsHub(plan.hubDiameter)) {
+        plan_.hubDiameter = plan.hubDiameter;
+        plan_.hubTyped = plan.hubTyped;
+    }
+    Changed();
+}
+
 int TapeDeck::Watch(Watcher watcher)
 {
-    watchers_.emplace(nextWatcher_, std::move(watcher));
+    watchers_.emplace(nextWatcher_, Watching{std::move(watcher), false});
+    return nextWatcher_++;
+}
+
+int TapeDeck::WatchEdits(Watcher watcher)
+{
+    watchers_.emplace(nextWatcher_, Watching{std::move(watcher), true});
     return nextWatcher_++;
 }
 
@@ -126,10 +235,22 @@ void TapeDeck::Unwatch(int id)
 
 void TapeDeck::Changed()
 {
+    Tell(false);
+}
+
+void TapeDeck::Edited()
+{
+    Tell(true);
+}
+
+void TapeDeck::Tell(bool edit)
+{
     // A copy: a watcher may stop watching while it is told.
-    const std::map<int, Watcher> watchers = watchers_;
-    for (const auto& [id, watcher] : watchers)
-        watcher();
+    const std::map<int, Watching> watchers = watchers_;
+    for (const auto& [id, watching] : watchers) {
+        if (edit || !watching.editsOnly)
+            watching.watcher();
+    }
 }
 
 }  // namespace reelwise

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "counter/Counter.h"
 #include "sensor/SensorCounter.h"
@@ -65,23 +67,46 @@ public:
     // A new sensor or none: its next count is a reference.
     void RestartSensor();
 
-    TapeMarks& Marks() { return marks_; }
     const TapeMarks& Marks() const { return marks_; }
     SpeedMeter& Meter() { return meter_; }
     // The meter's figure now, for the counter's roller and speed.
     SpeedReading Speed(Clock::time_point now = Clock::now()) const;
 
     // The tape's length (micrometres, 0: not given), its start (a mark's
-    // index) and a recording to fit (tenths, none: not asked).
-    // With a reel sensor, the supply reel's hub (micrometres across).
+    // id) and a recording to fit (tenths, none: not asked).
+    // With a reel sensor, the supply reel's hub (micrometres across), typed
+    // by the user or a common reel's: a typed hub keeps a calliper's
+    // tolerance, also where it measures what a common reel's does.
     struct Plan {
         int64_t length = 0;
-        size_t startMark = 0;
+        int32_t startMark = TapeMarks::ZeroId;
         std::optional<int64_t> recordingTenths;
         uint32_t hubDiameter = DefaultHubDiameter;
+        bool hubTyped = false;
+
+        bool operator==(const Plan&) const = default;
     };
-    Plan& TapePlan() { return plan_; }
     const Plan& TapePlan() const { return plan_; }
+
+    // What a user does to the tape's marks and plan. Each checks what it
+    // is given, changes the deck and tells every watcher once; a refused
+    // one changes nothing and tells no one.
+    // A mark where the tape is; its id, none when the tape has no room.
+    std::optional<int32_t> AddMark();
+    bool RenameMark(int32_t id, const std::string& name);
+    // A mark gone; a tape that started at it starts at the zero mark.
+    bool DeleteMark(int32_t id);
+    // A new tape: no marks but the zero mark, here, and the tape starts there.
+    void NewTape();
+    // A length (0: none) or a recording (none: none) outside its range
+    // (tape/PlanValues.h), or a start no mark has, is refused.
+    bool ChooseLength(int64_t micrometres);
+    bool ChooseStart(int32_t markId);
+    bool ChooseRecording(std::optional<int64_t> tenths);
+    bool ChooseHub(uint32_t diameter, bool typed);
+    // The tape as the settings file kept it: what is out of range there
+    // reads as not given.
+    void RestoreTape(int64_t here, std::vector<Mark> marks, const Plan& plan);
     // What remains of the tape as planned; none without a length.
     std::optional<RemainingTape> Remaining() const;
     // What the supply reel tells, where a board sends its turns.
@@ -98,13 +123,23 @@ public:
     void StartRun() { runStart_ = marks_.Here(); }
     std::optional<int64_t> RunEvents() const;
 
-    // Watching: a watcher is told after every change until it stops.
+    // Watching: a watcher is told after every change until it stops; an
+    // edits watcher only after a change of the marks or the plan (what the
+    // settings file keeps), not as the tape moves.
     int Watch(Watcher watcher);
+    int WatchEdits(Watcher watcher);
     void Unwatch(int id);
     void Changed();
 
+    // How far the supply reel's hub may be off: a calliper's reading for
+    // a typed one, the common reel's spread otherwise.
+    uint32_t HubToleranceNow() const;
+
 private:
     double Seconds(Clock::time_point time) const;
+    bool ChoosePlan(const Plan& plan);
+    void Edited();
+    void Tell(bool edit);
 
     Counter counter_;
     SensorCounter sensor_;
@@ -115,7 +150,11 @@ private:
     Plan plan_;
     std::optional<int64_t> runStart_;
     Clock::time_point epoch_;
-    std::map<int, Watcher> watchers_;
+    struct Watching {
+        Watcher watcher;
+        bool editsOnly;
+    };
+    std::map<int, Watching> watchers_;
     int nextWatcher_ = 0;
 };
 

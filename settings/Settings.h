@@ -42,22 +42,27 @@ struct SensorChoice {
 };
 
 // The tape beside the counter, in a section of its own that a file has
-// once the Tape window was used: its position and marks (events, a
-// mark as "events,name"), its length (micrometres, 0 for none), the mark
-// it starts at, and a recording to fit (tenths, empty for none). Numbers
-// that are no 64-bit integers read as 0; a mark that is no "events,name"
-// is passed over.
+// once the Tape window was used: its position and marks (events; a mark
+// under its id as "events,name"; ids need not follow on), its length
+// (micrometres, 0 for none), the id of the mark it starts at, and a
+// recording to fit (tenths, empty for none). A position that is no 64-bit
+// integer reads as 0; a mark that is no "events,name" is passed over; a
+// length, recording or hub outside its range (tape/PlanValues.h) reads as
+// not given.
 // The supply reel's hub (micrometres across; missing or 0: a 7" plastic
-// reel's) serves a board with a reel sensor.
-//   [Tape]  Position=1200  Zero=0  Mark1=800,Chorus  Length=548640000  Start=0  Recording=  Hub=60000
+// reel's) serves a board with a reel sensor; HubTyped=1 where the user
+// typed it (a calliper's reading), also when a common reel's is the same.
+//   [Tape]  Position=1200  Zero=0  Mark1=800,Chorus  Mark3=950,Coda  Length=548640000  Start=3
+//           Recording=  Hub=60000  HubTyped=1
 inline constexpr std::string_view TapeSection = "Tape";
 struct StoredTape {
     int64_t here = 0;
     std::vector<Mark> marks;  // the zero mark first
     int64_t length = 0;
-    int32_t startMark = 0;
+    int32_t startMark = 0;    // a mark's id
     std::optional<int64_t> recordingTenths;
     uint32_t hubDiameter = 0;  // 0: none given
+    bool hubTyped = false;
 };
 
 // The whole settings file, a member per section: [General]'s counter
@@ -77,6 +82,11 @@ ProgramSettings ReadSettings(const SettingsPlace& place, FileSystem& files = Fil
 void WriteSettings(const SettingsPlace& place, const ProgramSettings& settings,
                    const std::function<void(const Exception&)>& reportWriteFailure,
                    FileSystem& files = FileSystem::Native());
+// Merges the tape's section alone into the file, as a mark or the plan
+// changes: the counter's section stays as the file has it.
+void WriteTapeSettings(const SettingsPlace& place, const StoredTape& tape,
+                       const std::function<void(const Exception&)>& reportWriteFailure,
+                       FileSystem& files = FileSystem::Native());
 
 // Reads the count, diameter, speed and step into the counter, each with
 // the counter's default when missing or not a 32-bit integer, and returns

@@ -11,10 +11,15 @@
 namespace reelwise {
 
 // A place on the tape: where the tape was, in the roller's events counted
-// from where the tape was first counted, when the mark was set.
+// from where the tape was first counted, when the mark was set. A mark is
+// known by its id, which it keeps while others come and go (the zero mark's
+// is 0): what a user picked, such as the mark a tape starts at, names it by
+// its id, never by its place in the list. The settings file keeps a mark
+// under its id ("Mark7=800,Chorus").
 struct Mark {
     std::string name;
     int64_t events = 0;
+    int32_t id = 0;
 
     bool operator==(const Mark&) const = default;
 };
@@ -35,6 +40,14 @@ class TapeMarks {
 public:
     static constexpr int64_t MaxEvents = int64_t{1} << 36;
     static constexpr const char* ZeroName = "Zero";
+    static constexpr int32_t ZeroId = 0;
+    // Ids run from 1 to MaxId: no tape carries more marks, and a settings
+    // file is never read on for ever.
+    static constexpr int32_t MaxId = 10000;
+    // A name "Mark N" counts for the next mark's name only with N up to
+    // this: a name with a larger number is a name like any other, so the
+    // next number never runs past 64 bits.
+    static constexpr int64_t MaxNameNumber = 999999999;
 
     TapeMarks();
 
@@ -42,23 +55,30 @@ public:
     // The tape moved by `events` (either sign); held at +-MaxEvents.
     void Move(int64_t events);
     // Where a stored tape was: its position and marks, each held to
-    // +-MaxEvents; the first mark is the zero mark, whatever its name.
+    // +-MaxEvents; the first mark is the zero mark (id 0), whatever its name
+    // and id. A later mark keeps its id where that is 1 to MaxId and no
+    // other mark's; one without gets the next free id.
     void Restore(int64_t here, std::vector<Mark> marks);
 
     const std::vector<Mark>& Marks() const { return marks_; }
+    // The mark of an id; none where no mark has it.
+    const Mark* Find(int32_t id) const;
     // A mark at the tape's place, named "Mark N" with the lowest N above
-    // every "Mark N" there is; its index.
-    size_t Add();
-    // False for the zero mark, an index beyond the list, or an empty name;
+    // every "Mark N" there is, with the id after the highest (the lowest
+    // free one once MaxId is taken); its id, none when every id is taken.
+    std::optional<int32_t> Add();
+    // False for the zero mark, an id no mark has, or an empty name;
     // control characters become blanks.
-    bool Rename(size_t index, const std::string& name);
-    bool Remove(size_t index);
+    bool Rename(int32_t id, const std::string& name);
+    bool Remove(int32_t id);
     // The zero mark where the tape is now (Reset).
     void ZeroHere() { marks_.front().events = here_; }
     // A new tape: no marks but the zero mark, here.
     void NewTape();
 
 private:
+    std::optional<int32_t> FreeId() const;
+
     int64_t here_ = 0;
     std::vector<Mark> marks_;
 };

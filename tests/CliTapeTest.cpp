@@ -146,7 +146,7 @@ TEST(CliTape, WhatCannotBeMeasuredOrCalibratedIsSaid)
          "standard input: the run's start is not in the log"},
         {{"simulate", "--drift", "50.001"}, "", 2, "--drift: '50.001' is no percent from -50 to +50"},
         {{"listen", "-", "--window", "0.4"}, "", 2, "--window: '0.4' is no time from 0.5 to 3600 seconds"},
-        {{"listen", "-", "--hub", "0"}, "", 2, "--hub: '0' is no diameter from 0.001 to 1000 mm"},
+        {{"listen", "-", "--hub", "0"}, "", 2, "--hub: '0' is no hub from 10 to 300 mm across"},
         {{"simulate", "--thickness", "4.9"}, "", 2, "--thickness: '4.9' is no thickness from 5 to 100 um"},
         {{"simulate", "--thickness", "35", "--hub", "9"}, "", 2, "--hub: '9' is no hub from 10 to 300 mm"},
         {{"simulate", "--pack", "100"}, "", 2, "--hub and --pack describe the supply reel: give its --thickness too"},

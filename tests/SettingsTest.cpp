@@ -354,7 +354,7 @@ TEST(SettingsTape, TheTapesSectionRoundTripsAndBadMarksArePassedOver)
     EXPECT_EQ(ReadSettings(place).tape, std::nullopt);
 
     ProgramSettings settings;
-    settings.tape = StoredTape{1200, {{"Zero", -5}, {"Chorus, bar 2", 800}, {"Mark 2", -(int64_t{1} << 36)}},
+    settings.tape = StoredTape{1200, {{"Zero", -5, 0}, {"Chorus, bar 2", 800, 1}, {"Mark 2", -(int64_t{1} << 36), 2}},
                                548640000, 1, 28500, 114300};
     WriteSettings(place, settings, [](const Exception& e) { ADD_FAILURE() << e.Message(); });
     const std::optional<StoredTape> read = ReadSettings(place).tape;
@@ -382,9 +382,90 @@ TEST(SettingsTape, TheTapesSectionRoundTripsAndBadMarksArePassedOver)
     const std::optional<StoredTape> odd = ReadSettings(place).tape;
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->here, 0);
-    EXPECT_EQ(odd->marks, (std::vector<Mark>{{"Zero", 0}, {"ok", 7}}));
+    EXPECT_EQ(odd->marks, (std::vector<Mark>{{"Zero", 0, 0}, {"ok", 7, 5}}));
     EXPECT_EQ(odd->length, 0);
     EXPECT_EQ(odd->hubDiameter, 0u);
+}
+
+// Marks keep their ids: a gap in the numbering is no end of the list, and
+// the start names a mark, not a place in the list.
+TEST(SettingsTape, MarksKeepTheirIdsAcrossGaps)
+{
+    const TempFolder folder;
+    const SettingsPlace place{folder.Path("r.ini")};
+    folder.Write("r.ini", "[Tape]\r\nPosition=0\r\nMark1=10,Intro\r\nMark3=30,Coda\r\nMark10000=40,Last\r\n"
+                          "Mark10001=50,Beyond\r\nStart=3\r\n");
+    const std::optional<StoredTape> read = ReadSettings(place).tape;
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->marks, (std::vector<Mark>{{"Zero", 0, 0}, {"Intro", 10, 1}, {"Coda", 30, 3}, {"Last", 40, 10000}}));
+    EXPECT_EQ(read->startMark, 3);
+
+    // Written back under the same ids: Mark1 deleted leaves Mark3 where it was.
+    ProgramSettings settings;
+    settings.tape = *read;
+    settings.tape->marks.erase(settings.tape->marks.begin() + 1);
+    WriteSettings(place, settings, [](const Exception& e) { ADD_FAILURE() << e.Message(); });
+    const std::string text = ReadWholeFile(folder.Path("r.ini")).value_or("");
+    EXPECT_NE(text.find("Mark1=\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Mark3=30,Coda\r\n"), std::string::npos) << text;
+    EXPECT_EQ(ReadSettings(place).tape->marks, settings.tape->marks);
+}
+
+// Each stored value of the plan is read by its own rule and range: what
+// lies outside (a number that would overflow a sum, a hub no reel has)
+// reads as not given, never held to the range.
+TEST(SettingsTape, PlanValuesOutsideTheirRangeReadAsNotGiven)
+{
+    const TempFolder folder;
+    const SettingsPlace place{folder.Path("r.ini")};
+    struct Case {
+        const char* line;
+        int64_t length;
+        std::optional<int64_t> recording;
+        uint32_t hub;
+    };
+    const Case cases[] = {
+        {"Length=9223372036854775807", 0, std::nullopt, 0},
+        {"Length=100000000000", 100000000000, std::nullopt, 0},
+        {"Length=100000000001", 0, std::nullopt, 0},
+        {"Length=0", 0, std::nullopt, 0},
+        {"Recording=9223372036854775807", 0, std::nullopt, 0},
+        {"Recording=3600000", 0, 3600000, 0},
+        {"Recording=3600001", 0, std::nullopt, 0},
+        {"Recording=-60", 0, std::nullopt, 0},
+        {"Hub=4294967295", 0, std::nullopt, 0},
+        {"Hub=9999", 0, std::nullopt, 0},
+        {"Hub=10000", 0, std::nullopt, 10000},
+        {"Hub=300000", 0, std::nullopt, 300000},
+        {"Hub=300001", 0, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        folder.Write("r.ini", std::string("[Tape]\r\nPosition=0\r\n") + c.line + "\r\n");
+        const std::optional<StoredTape> read = ReadSettings(place).tape;
+        ASSERT_TRUE(read) << c.line;
+        EXPECT_EQ(read->length, c.length) << c.line;
+        EXPECT_EQ(read->recordingTenths, c.recording) << c.line;
+        EXPECT_EQ(read->hubDiameter, c.hub) << c.line;
+    }
+    // A typed hub stays typed, also at a common reel's size.
+    folder.Write("r.ini", "[Tape]\r\nPosition=0\r\nHub=60000\r\nHubTyped=1\r\n");
+    EXPECT_TRUE(ReadSettings(place).tape->hubTyped);
+    folder.Write("r.ini", "[Tape]\r\nPosition=0\r\nHub=60000\r\n");
+    EXPECT_FALSE(ReadSettings(place).tape->hubTyped);
+}
+
+// The tape's section alone, as a mark is added: the counter's section
+// stays as the file has it.
+TEST(SettingsTape, TheTapesSectionIsWrittenAlone)
+{
+    const TempFolder folder;
+    const SettingsPlace place{folder.Path("r.ini")};
+    folder.Write("r.ini", FreshFile);
+    StoredTape tape{5, {{"Zero", 0, 0}, {"Mark 1", 5, 1}}, 0, 0, std::nullopt, 0, false};
+    WriteTapeSettings(place, tape, [](const Exception& e) { ADD_FAILURE() << e.Message(); });
+    const std::string text = ReadWholeFile(folder.Path("r.ini")).value_or("");
+    EXPECT_EQ(text.rfind(FreshFile, 0), 0u) << text;
+    EXPECT_EQ(ReadSettings(place).tape->marks, tape.marks);
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 #include <optional>
 #include <string>
 
 #include "counter/Counter.h"
+#include "tape/PlanValues.h"
 #include "tape/RunCalibration.h"
 #include "tape/SensorClock.h"
 #include "tape/SimulatedTape.h"
@@ -37,26 +40,57 @@ TEST(TapeMarksTest, NamesMarksAfterTheHighestAndKeepsTheZeroMark)
 {
     TapeMarks marks;
     marks.Move(500);
-    EXPECT_EQ(marks.Add(), 1u);
+    EXPECT_EQ(marks.Add(), 1);
     marks.Move(-200);
-    EXPECT_EQ(marks.Add(), 2u);
+    EXPECT_EQ(marks.Add(), 2);
     EXPECT_TRUE(marks.Remove(1));
     marks.Add();  // "Mark 2" is there: the next is 3
     ASSERT_EQ(marks.Marks().size(), 3u);
-    EXPECT_EQ(marks.Marks()[0], (Mark{"Zero", 0}));
-    EXPECT_EQ(marks.Marks()[1], (Mark{"Mark 2", 300}));
-    EXPECT_EQ(marks.Marks()[2], (Mark{"Mark 3", 300}));
+    EXPECT_EQ(marks.Marks()[0], (Mark{"Zero", 0, 0}));
+    EXPECT_EQ(marks.Marks()[1], (Mark{"Mark 2", 300, 2}));
+    EXPECT_EQ(marks.Marks()[2], (Mark{"Mark 3", 300, 3}));
     EXPECT_FALSE(marks.Rename(0, "Start"));
     EXPECT_FALSE(marks.Remove(0));
-    EXPECT_FALSE(marks.Rename(1, ""));
-    EXPECT_FALSE(marks.Remove(3));
-    EXPECT_TRUE(marks.Rename(1, "Chorus"));
-    EXPECT_EQ(marks.Marks()[1].name, "Chorus");
+    EXPECT_FALSE(marks.Rename(2, ""));
+    EXPECT_FALSE(marks.Remove(1));  // gone already
+    EXPECT_TRUE(marks.Rename(2, "Chorus"));
+    EXPECT_EQ(marks.Find(2)->name, "Chorus");
+    EXPECT_EQ(marks.Find(1), nullptr);
 
     marks.ZeroHere();
     EXPECT_EQ(marks.Marks()[0].events, 300);
     marks.NewTape();
-    EXPECT_EQ(marks.Marks(), (std::vector<Mark>{{"Zero", 300}}));
+    EXPECT_EQ(marks.Marks(), (std::vector<Mark>{{"Zero", 300, 0}}));
+}
+
+// A mark's id is what a user's choice names: it stays while marks before
+// it go, and a name's number never runs past what a number holds.
+TEST(TapeMarksTest, IdsStayAndNumbersStayBounded)
+{
+    TapeMarks marks;
+    marks.Restore(0, {{"Zero", 0, 0}, {"Mark 9223372036854775807", 1, 1}, {"Mark 999999998", 2, 7}});
+    EXPECT_EQ(marks.Add(), 8);
+    EXPECT_EQ(marks.Marks().back().name, "Mark 999999999");
+    EXPECT_EQ(marks.Add(), 9);
+    EXPECT_EQ(marks.Marks().back().name, "Mark 1");  // past the largest number, names start over
+    EXPECT_TRUE(marks.Remove(1));
+    EXPECT_EQ(marks.Find(7)->events, 2);
+
+    // Ids taken twice, out of range or missing get free ones.
+    marks.Restore(0, {{"Zero", 0, 5}, {"a", 1, 5}, {"b", 2, 5}, {"c", 3, -1}, {"d", 4, TapeMarks::MaxId + 1}});
+    std::vector<int32_t> ids;
+    for (const Mark& mark : marks.Marks())
+        ids.push_back(mark.id);
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, 5, 6, 7, 8}));
+
+    // Every id taken: no mark more, and the lowest free one once one goes.
+    std::vector<Mark> full{{"Zero", 0, 0}};
+    for (int32_t id = 1; id <= TapeMarks::MaxId; ++id)
+        full.push_back({"m", 0, id});
+    marks.Restore(0, full);
+    EXPECT_EQ(marks.Add(), std::nullopt);
+    EXPECT_TRUE(marks.Remove(17));
+    EXPECT_EQ(marks.Add(), 17);
 }
 
 TEST(TapeMarksTest, HoldsThePositionWhereItsMetrageStaysExact)
@@ -69,12 +103,43 @@ TEST(TapeMarksTest, HoldsThePositionWhereItsMetrageStaysExact)
     EXPECT_EQ(marks.Here(), -TapeMarks::MaxEvents);
     marks.Restore(INT64_MAX, {{"anything", INT64_MIN}, {"Mark 1", 5}});
     EXPECT_EQ(marks.Here(), TapeMarks::MaxEvents);
-    EXPECT_EQ(marks.Marks()[0], (Mark{"Zero", -TapeMarks::MaxEvents}));
+    EXPECT_EQ(marks.Marks()[0], (Mark{"Zero", -TapeMarks::MaxEvents, 0}));
     // The farthest distance there is stays exact and defined.
     const Distance far = DistanceBetween(-TapeMarks::MaxEvents, TapeMarks::MaxEvents, 65535000, 1);
     EXPECT_EQ(far.metrage, 1414820262962087854);
     marks.Restore(7, {});
-    EXPECT_EQ(marks.Marks(), (std::vector<Mark>{{"Zero", 7}}));
+    EXPECT_EQ(marks.Marks(), (std::vector<Mark>{{"Zero", 7, 0}}));
+}
+
+// Each value of a tape's plan read by one rule, at its limits and beyond.
+TEST(PlanValuesTest, EachValueIsReadWithinItsRange)
+{
+    struct LengthCase {
+        const char* text;
+        std::optional<int64_t> micrometres;
+    };
+    for (const LengthCase& c : std::initializer_list<LengthCase>{
+             {"548.64", 548640000}, {"0.000001", 1}, {"100000", 100000000000}, {"100000.000001", std::nullopt},
+             {"0", std::nullopt}, {"-5", std::nullopt}, {"99999999999999999999", std::nullopt}, {"1e3", std::nullopt},
+             {"", std::nullopt}})
+        EXPECT_EQ(ParseTapeLength(c.text), c.micrometres) << c.text;
+    for (const LengthCase& c : std::initializer_list<LengthCase>{
+             {"45.5", 27300}, {"0.1", 60}, {"6000", 3600000}, {"6000.1", std::nullopt}, {"0", std::nullopt},
+             {"99999999999999999", std::nullopt}, {"9223372036854775807", std::nullopt}, {"0.05", std::nullopt}})
+        EXPECT_EQ(ParseRecording(c.text), c.micrometres) << c.text;
+    for (const LengthCase& c : std::initializer_list<LengthCase>{
+             {"58.5", 58500}, {"10", 10000}, {"300", 300000}, {"9.999", std::nullopt}, {"300.001", std::nullopt},
+             {"4294967.296", std::nullopt}, {"60.0001", std::nullopt}})
+        EXPECT_EQ(ParseHub(c.text), c.micrometres) << c.text;
+    // Shown as a user would type them again, and read back alike.
+    EXPECT_EQ(MetresText(548640000), "548.64");
+    EXPECT_EQ(MetresText(1), "0.000001");
+    EXPECT_EQ(RecordingText(27300), "45.5");
+    EXPECT_EQ(RecordingText(3600000), "6000");
+    EXPECT_EQ(HubText(60000), "60");
+    EXPECT_EQ(HubText(114300), "114.3");
+    for (const int64_t um : {int64_t{1}, int64_t{548640000}, MaxTapeLength})
+        EXPECT_EQ(ParseTapeLength(MetresText(um)), um);
 }
 
 TEST(TapeMarksTest, DistancesAreTheCountersMetrageAndPlayingTime)

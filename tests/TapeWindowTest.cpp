@@ -173,12 +173,95 @@ TEST_F(TapeWindowTest, MarksAndTheTapesLengthAreKeptInTheSettingsFile)
     EXPECT_EQ(form->Deck().Marks().Here(), 5);
     ASSERT_TRUE(CellShows(1, 0, QStringLiteral("Mark 1")));
     EXPECT_EQ(form->Deck().Marks().Marks()[1].events, 4);
-    EXPECT_EQ(tape->typedLength->text(), QStringLiteral("12.500000"));
+    EXPECT_EQ(tape->typedLength->text(), QStringLiteral("12.5"));
     EXPECT_EQ(tape->recording->text(), QStringLiteral("1.5"));
     EXPECT_TRUE(Shows(tape->remaining, QStringLiteral("+12.470 m")));
     EXPECT_EQ(tape->hub->currentIndex(), tape->hub->count() - 1);
-    EXPECT_EQ(tape->typedHub->text(), QStringLiteral("58.500"));
+    EXPECT_EQ(tape->typedHub->text(), QStringLiteral("58.5"));
     EXPECT_EQ(form->Deck().TapePlan().hubDiameter, 58500u);
+}
+
+// A mark or a plan changed is in the file at once, not only at close: a
+// crash loses none of it.
+TEST_F(TapeWindowTest, AMarkIsKeptInTheFileAsItIsMade)
+{
+    OpenTape();
+    Click(form->BtPlus);
+    QTest::keyClick(tape, Qt::Key_M, Qt::ControlModifier);
+    const auto fileHas = [&](const std::string& text) {
+        return QTest::qWaitFor([&] {
+            return ReadWholeFile(folder.Path("reelwise.ini")).value_or("").find(text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(fileHas("Mark1=1,Mark 1"));
+    tape->recording->setText(QStringLiteral("45.5"));
+    EXPECT_TRUE(fileHas("Recording=27300"));
+}
+
+// The tape starts at a mark, not at a row: a mark deleted before it moves
+// neither the start nor what remains; the start deleted, the zero mark.
+TEST_F(TapeWindowTest, TheStartStaysOnItsMarkWhenAnotherGoes)
+{
+    OpenTape();
+    Click(tape->addMark);  // Mark 1 at 0
+    for (int i = 0; i < 20; ++i)
+        Click(form->BtPlus);
+    Click(tape->addMark);  // Mark 2 a roller's turn on
+    tape->length->setCurrentIndex(tape->length->count() - 1);
+    tape->typedLength->setText(QStringLiteral("100"));
+    ASSERT_EQ(tape->start->count(), 3);
+    tape->start->setCurrentIndex(2);
+    ASSERT_TRUE(Shows(tape->remaining, QStringLiteral("+100.000 m")));
+    tape->marks->selectRow(1);
+    Click(tape->deleteMark);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tape->start->count() == 2; }));
+    EXPECT_EQ(tape->start->currentText(), QStringLiteral("Mark 2"));
+    EXPECT_TRUE(Shows(tape->remaining, QStringLiteral("+100.000 m")));
+    tape->marks->selectRow(1);
+    Click(tape->deleteMark);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tape->start->count() == 1; }));
+    EXPECT_EQ(tape->start->currentText(), QStringLiteral("Zero"));
+    EXPECT_TRUE(Shows(tape->remaining, QStringLiteral("+99.880 m")));
+    // Kept as the mark's id: the file's start is the zero mark's.
+    form->close();
+    EXPECT_NE(ReadWholeFile(folder.Path("reelwise.ini")).value_or("").find("Start=0"), std::string::npos);
+}
+
+// What cannot be taken is said beside the fields, and the deck keeps what
+// it had; a typed hub at a common reel's size stays typed.
+TEST_F(TapeWindowTest, TypedValuesNotTakenAreSaidAndTypedHubsStayTyped)
+{
+    OpenTape();
+    tape->recording->setText(QStringLiteral("45"));
+    EXPECT_FALSE(tape->planNote->isVisible());
+    struct Case {
+        QLineEdit* field;
+        QString text;
+        QString said;
+    };
+    tape->length->setCurrentIndex(tape->length->count() - 1);
+    tape->hub->setCurrentIndex(tape->hub->count() - 1);
+    const Case cases[] = {
+        {tape->recording, QStringLiteral("99999999999999999"), QStringLiteral("the recording is no time from 0.1 to 6000 minutes")},
+        {tape->recording, QStringLiteral("abc"), QStringLiteral("the recording is no time")},
+        {tape->typedLength, QStringLiteral("-3"), QStringLiteral("the typed length is no length from 0.000001 to 100000 metres")},
+        {tape->typedHub, QStringLiteral("1000"), QStringLiteral("the typed hub is no hub from 10 to 300 mm across")},
+    };
+    for (const Case& c : cases) {
+        c.field->setText(c.text);
+        EXPECT_TRUE(tape->planNote->isVisible()) << c.text.toStdString();
+        EXPECT_TRUE(tape->planNote->text().contains(c.said)) << tape->planNote->text().toStdString();
+        c.field->clear();
+    }
+    EXPECT_EQ(form->Deck().TapePlan().recordingTenths, std::nullopt);  // cleared last
+    tape->typedHub->setText(QStringLiteral("60"));
+    EXPECT_FALSE(tape->planNote->isVisible());
+    EXPECT_TRUE(form->Deck().TapePlan().hubTyped);
+    form->close();
+    form.reset();
+    OpenTape();
+    EXPECT_EQ(tape->hub->currentIndex(), tape->hub->count() - 1);
+    EXPECT_EQ(tape->typedHub->text(), QStringLiteral("60"));
 }
 
 TEST_F(TapeWindowTest, ARunOfKnownLengthCalibratesTheRollerAsTyped)

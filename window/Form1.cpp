@@ -152,6 +152,7 @@ TForm1::TForm1(SettingsPlace settings, QWidget* parent) : QWidget(parent), FSett
     // Before it is shown, the window's frame is taken to be the design's.
     move(OnScreen(DesignedPosition, DesignedFrameSize, screen()));
     ErrorDisplay::Guard([this] { FormCreate(this); });
+    FDeck.WatchEdits([this] { SaveTape(); });
 }
 
 // The controls outlive the window's own members by a moment; no handler may
@@ -325,12 +326,15 @@ void TForm1::FormCreate(QObject*)
         UseSensor(settings.sensor->port, settings.sensor->baud);
     if (settings.tape) {
         const StoredTape& tape = *settings.tape;
-        FDeck.Marks().Restore(tape.here, tape.marks);
-        TapeDeck::Plan& plan = FDeck.TapePlan();
+        TapeDeck::Plan plan;
         plan.length = tape.length;
-        plan.startMark = tape.startMark > 0 ? static_cast<size_t>(tape.startMark) : 0;
+        plan.startMark = tape.startMark;
         plan.recordingTenths = tape.recordingTenths;
-        plan.hubDiameter = tape.hubDiameter > 0 ? tape.hubDiameter : DefaultHubDiameter;
+        if (tape.hubDiameter > 0) {
+            plan.hubDiameter = tape.hubDiameter;
+            plan.hubTyped = tape.hubTyped;
+        }
+        FDeck.RestoreTape(tape.here, tape.marks, plan);
         FTapeStored = true;
     }
     feDia->SetValue(DiameterInMillimetres(FCounter.FDiameter));
@@ -367,17 +371,31 @@ void TForm1::Save(const WriteFailureReport& reportWriteFailure)
     settings.mode = Mode();
     if (FSensorChosen)
         settings.sensor = FSensorChoice;
-    // The tape's section once the Tape window was used, now or before: the
-    // file of a user who never opened it stays as it was.
-    const TapeMarks& marks = FDeck.Marks();
-    const TapeDeck::Plan& plan = std::as_const(FDeck).TapePlan();
-    if (FTapeStored || FTapeWindow != nullptr) {
-        // The hub only where it is not the one every deck has at first.
-        settings.tape = StoredTape{marks.Here(), marks.Marks(), plan.length, static_cast<int32_t>(plan.startMark),
-                                   plan.recordingTenths,
-                                   plan.hubDiameter != DefaultHubDiameter ? plan.hubDiameter : 0};
-    }
+    settings.tape = TapeToStore();
     WriteSettings(FSettings, settings, reportWriteFailure);
+}
+
+std::optional<StoredTape> TForm1::TapeToStore() const
+{
+    // The file of a user who never opened the Tape window stays as it was.
+    if (!FTapeStored && FTapeWindow == nullptr)
+        return std::nullopt;
+    const TapeMarks& marks = FDeck.Marks();
+    const TapeDeck::Plan& plan = FDeck.TapePlan();
+    // The hub only where it is not the one every deck has at first.
+    const bool firstHub = plan.hubDiameter == DefaultHubDiameter && !plan.hubTyped;
+    return StoredTape{marks.Here(),    marks.Marks(),   plan.length, plan.startMark, plan.recordingTenths,
+                      firstHub ? 0 : plan.hubDiameter, plan.hubTyped};
+}
+
+void TForm1::SaveTape()
+{
+    const std::optional<StoredTape> tape = TapeToStore();
+    if (!tape)
+        return;
+    WriteTapeSettings(FSettings, *tape, [](const Exception& failure) {
+        ErrorDisplay::Show({"Error", failure.Message()});
+    });
 }
 
 void TForm1::UseSensor(const std::string& port, int baud)

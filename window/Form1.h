@@ -146,6 +146,12 @@ private:
 
     // Writes the settings file, the sensor's section too once one was chosen.
     void Save(const WriteFailureReport& reportWriteFailure);
+    // The tape's section as the file keeps it, once the Tape window was
+    // used, now or before; none for a user who never opened it.
+    std::optional<StoredTape> TapeToStore() const;
+    // Writes the tape's section alone: a mark or the plan changed, and a
+    // crash later loses none of it.
+    void SaveTape();
     // Writes the counter's figures into the fields and the time text. The
     // sensor's refresh keeps a count the user is typing into Events
     // (KeepTypedEvents): it is taken on Enter or when the field is left.

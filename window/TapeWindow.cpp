@@ -26,6 +26,7 @@
 #include "counter/CounterText.h"
 #include "deck/TapeDeck.h"
 #include "numbers/DecimalText.h"
+#include "tape/PlanValues.h"
 #include "tape/TapeTexts.h"
 
 namespace reelwise {
@@ -43,13 +44,9 @@ QString Text(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// A length in metres as typed: "548.64"; none where it is no length.
-std::optional<int64_t> TypedMicrometres(const QString& text)
+std::string Typed(const QLineEdit* field)
 {
-    const std::optional<int64_t> micrometres = ParseDecimal(text.trimmed().toStdString(), 6);
-    if (!micrometres || *micrometres <= 0 || *micrometres > int64_t{1} << 50)
-        return std::nullopt;
-    return micrometres;
+    return field->text().trimmed().toStdString();
 }
 
 }  // namespace
@@ -87,29 +84,22 @@ void TapeWindow::ShowPlan()
             if (common[i].Micrometres() == plan.length)
                 item = static_cast<int>(i) + 1;
         }
-        if (item == length->count() - 1) {
-            const int64_t um = plan.length;
-            typedLength->setText(QStringLiteral("%1.%2").arg(um / 1000000).arg(um % 1000000, 6, 10, QLatin1Char('0')));
-        }
+        if (item == length->count() - 1)
+            typedLength->setText(Text(MetresText(plan.length)));
     }
     length->setCurrentIndex(item);
-    if (plan.recordingTenths && *plan.recordingTenths >= 0) {
-        // Stored in tenths of a second, typed in minutes to the tenth.
-        const int64_t tenthsOfMinutes = *plan.recordingTenths / 60;
-        recording->setText(QStringLiteral("%1.%2").arg(tenthsOfMinutes / 10).arg(tenthsOfMinutes % 10));
-    }
+    if (plan.recordingTenths)
+        recording->setText(Text(RecordingText(*plan.recordingTenths)));
     const auto hubs = CommonReelHubs();
     int hubItem = hub->count() - 1;
-    for (size_t i = 0; i < hubs.size(); ++i) {
+    for (size_t i = 0; i < hubs.size() && !plan.hubTyped; ++i) {
         if (hubs[i].diameter == plan.hubDiameter)
             hubItem = static_cast<int>(i);
     }
     if (hubItem == hub->count() - 1)
-        typedHub->setText(QStringLiteral("%1.%2").arg(plan.hubDiameter / 1000).arg(plan.hubDiameter % 1000, 3, 10,
-                                                                                   QLatin1Char('0')));
+        typedHub->setText(Text(HubText(plan.hubDiameter)));
     hub->setCurrentIndex(hubItem);
     RefreshMarks();
-    start->setCurrentIndex(plan.startMark < static_cast<size_t>(start->count()) ? static_cast<int>(plan.startMark) : 0);
     filling_ = false;
 }
 
@@ -167,6 +157,9 @@ void TapeWindow::Build()
     recording->setPlaceholderText(QStringLiteral("minutes"));
     remaining = new QLabel(this);
     remaining->setWordWrap(true);
+    planNote = new QLabel(this);
+    planNote->setWordWrap(true);
+    planNote->setVisible(false);
     hub = new QComboBox(this);
     for (const ReelHub& common : CommonReelHubs()) {
         char text[96];
@@ -217,6 +210,7 @@ void TapeWindow::Arrange()
     tapeForm->addRow(QStringLiteral("Supply reel:"), hub);
     tapeForm->addRow(QStringLiteral("Typed hub:"), typedHub);
     tapeForm->addRow(QStringLiteral("Slips:"), slips);
+    tapeForm->addRow(planNote);
 
     auto* runBox = new QGroupBox(QStringLiteral("Calibrate the roller from a run"), this);
     auto* runForm = new QFormLayout(runBox);
@@ -238,7 +232,7 @@ void TapeWindow::Arrange()
         {speed, "Speed"},         {window, "Measured over"}, {marks, "Marks"},        {length, "Tape length"},
         {typedLength, "Typed length in metres"}, {start, "The tape starts at"}, {recording, "Recording in minutes"},
         {remaining, "Remains"},   {hub, "Supply reel"},     {typedHub, "Typed hub in millimetres"},
-        {slips, "Slips"},         {run, "Run"},              {known, "Known"},        {knownValue, "Known value"},
+        {slips, "Slips"},         {planNote, "Not taken"},   {run, "Run"},              {known, "Known"},        {knownValue, "Known value"},
         {calibration, "Calibration"},
     };
     for (const auto& [widget, name] : names)
@@ -341,20 +335,25 @@ void TapeWindow::RefreshMarks()
     }
     if (chosen >= 0 && chosen < marks->rowCount())
         marks->selectRow(chosen);
-    // The start's choice follows the marks' names; changed only where a
-    // name changed, so that an open list is not rebuilt under the user.
-    const int startAt = start->currentIndex();
+    // The start's choice lists the marks by name, each item holding its
+    // mark's id; changed only where a mark did, so that an open list is not
+    // rebuilt under the user. It shows the deck's start, never its own.
     while (start->count() > static_cast<int>(list.size()))
         start->removeItem(start->count() - 1);
     for (size_t i = 0; i < list.size(); ++i) {
         const int index = static_cast<int>(i);
-        if (index == start->count())
-            start->addItem(Text(list[i].name));
-        else if (start->itemText(index) != Text(list[i].name))
+        if (index == start->count()) {
+            start->addItem(Text(list[i].name), list[i].id);
+            continue;
+        }
+        if (start->itemText(index) != Text(list[i].name))
             start->setItemText(index, Text(list[i].name));
+        if (start->itemData(index).toInt() != list[i].id)
+            start->setItemData(index, list[i].id);
     }
-    if (start->currentIndex() != startAt || startAt < 0)
-        start->setCurrentIndex(startAt >= 0 && startAt < start->count() ? startAt : 0);
+    const int startAt = start->findData(deck_.TapePlan().startMark);
+    if (start->currentIndex() != startAt)
+        start->setCurrentIndex(startAt);
 }
 
 void TapeWindow::RefreshRemaining()
@@ -366,7 +365,7 @@ void TapeWindow::RefreshRemaining()
     const SupplyReel& reel = deck_.Reel();
     slips->setText(reel.Present() ? Text(ReelFaultsText(reel.Faults())) : QStringLiteral("no reel sensor"));
     if (reel.Present()) {
-        const TapeDeck::Plan& plan = std::as_const(deck_).TapePlan();
+        const TapeDeck::Plan& plan = deck_.TapePlan();
         remaining->setText(
             Text(ReelLine(deck_.ReelRemaining(), deck_.CounterState().FSpeed, plan.recordingTenths)));
         return;
@@ -382,28 +381,50 @@ void TapeWindow::RefreshRemaining()
     remaining->setText(Text(text + " (from the tape's length)"));
 }
 
+// What the plan's controls say, asked of the deck; a typed value the deck
+// cannot take is refused aloud, and the deck keeps what it had.
 void TapeWindow::TakePlan()
 {
     if (filling_)
         return;
-    TapeDeck::Plan& plan = deck_.TapePlan();
+    std::vector<std::string> refused;
     const int item = length->currentIndex();
     const auto common = CommonTapeLengths();
-    plan.length = 0;
-    if (item >= 1 && item <= static_cast<int>(common.size()))
-        plan.length = common[static_cast<size_t>(item - 1)].Micrometres();
-    else if (item == length->count() - 1)
-        plan.length = TypedMicrometres(typedLength->text()).value_or(0);
-    plan.startMark = start->currentIndex() > 0 ? static_cast<size_t>(start->currentIndex()) : 0;
-    const std::optional<int64_t> minutes = ParseDecimal(recording->text().trimmed().toStdString(), 1);
-    plan.recordingTenths = minutes ? std::optional<int64_t>(*minutes * 60) : std::nullopt;
+    if (item >= 1 && item <= static_cast<int>(common.size())) {
+        deck_.ChooseLength(common[static_cast<size_t>(item - 1)].Micrometres());
+    } else if (item == length->count() - 1) {
+        // Nothing typed yet is no length; a length not taken leaves the
+        // one the deck had.
+        if (const std::optional<int64_t> typed = ParseTapeLength(Typed(typedLength)))
+            deck_.ChooseLength(*typed);
+        else if (Typed(typedLength).empty())
+            deck_.ChooseLength(0);
+        else
+            refused.push_back("the typed length is no " + std::string(TapeLengthRule));
+    } else {
+        deck_.ChooseLength(0);
+    }
+    if (start->currentIndex() >= 0)
+        deck_.ChooseStart(start->currentData().toInt());
+    if (Typed(recording).empty())
+        deck_.ChooseRecording(std::nullopt);
+    else if (const std::optional<int64_t> tenths = ParseRecording(Typed(recording)))
+        deck_.ChooseRecording(tenths);
+    else
+        refused.push_back("the recording is no " + std::string(RecordingRule));
     const auto hubs = CommonReelHubs();
     const int hubItem = hub->currentIndex();
     if (hubItem >= 0 && hubItem < static_cast<int>(hubs.size()))
-        plan.hubDiameter = hubs[static_cast<size_t>(hubItem)].diameter;
-    else if (const std::optional<int64_t> typed = ParseDecimal(typedHub->text().trimmed().toStdString(), 3);
-             typed && *typed > 0 && *typed <= 1000000)
-        plan.hubDiameter = static_cast<uint32_t>(*typed);  // micrometres, up to a metre
+        deck_.ChooseHub(hubs[static_cast<size_t>(hubItem)].diameter, false);
+    else if (const std::optional<uint32_t> typed = ParseHub(Typed(typedHub)))
+        deck_.ChooseHub(*typed, true);
+    else if (!Typed(typedHub).empty())
+        refused.push_back("the typed hub is no " + std::string(HubRule));
+    std::string note;
+    for (const std::string& reason : refused)
+        note += (note.empty() ? "Not taken: " : "; ") + reason;
+    planNote->setText(Text(note));
+    planNote->setVisible(!note.empty());
     filling_ = true;
     RefreshRemaining();
     filling_ = false;
@@ -415,18 +436,41 @@ int TapeWindow::SelectedMark() const
     return chosen.isEmpty() ? -1 : chosen.front()->row();
 }
 
+std::optional<int32_t> TapeWindow::SelectedMarkId() const
+{
+    const int row = SelectedMark();
+    const std::vector<Mark>& list = deck_.Marks().Marks();
+    if (row < 0 || static_cast<size_t>(row) >= list.size())
+        return std::nullopt;
+    return list[static_cast<size_t>(row)].id;
+}
+
+void TapeWindow::SelectMark(int32_t id)
+{
+    const std::vector<Mark>& list = deck_.Marks().Marks();
+    for (size_t row = 0; row < list.size(); ++row) {
+        if (list[row].id == id)
+            marks->selectRow(static_cast<int>(row));
+    }
+}
+
 void TapeWindow::AddMark()
 {
-    const size_t added = deck_.Marks().Add();
+    const std::optional<int32_t> added = deck_.AddMark();
+    if (!added) {
+        QMessageBox::information(this, QStringLiteral("Add mark"),
+                                 QStringLiteral("This tape has %1 marks, as many as a tape keeps: delete one first.")
+                                     .arg(TapeMarks::MaxId));
+        return;
+    }
     Refresh();
-    marks->selectRow(static_cast<int>(added));
+    SelectMark(*added);
     marks->setFocus();
 }
 
 void TapeWindow::DeleteMark()
 {
-    const int row = SelectedMark();
-    if (row > 0 && deck_.Marks().Remove(static_cast<size_t>(row)))
+    if (const std::optional<int32_t> id = SelectedMarkId(); id && deck_.DeleteMark(*id))
         Refresh();
 }
 
@@ -436,7 +480,7 @@ void TapeWindow::NewTape()
                                               QStringLiteral("Start a new tape? Its marks are cleared."));
     if (answer != QMessageBox::Yes)
         return;
-    deck_.Marks().NewTape();
+    deck_.NewTape();
     Refresh();
 }
 
@@ -444,9 +488,11 @@ void TapeWindow::NameEdited(QTableWidgetItem* item)
 {
     if (filling_ || item->column() != 0)
         return;
+    const std::vector<Mark>& list = deck_.Marks().Marks();
     const size_t row = static_cast<size_t>(item->row());
     // An empty name, or the zero mark's, is not taken: the old one again.
-    deck_.Marks().Rename(row, item->text().trimmed().toStdString());
+    if (row < list.size())
+        deck_.RenameMark(list[row].id, item->text().trimmed().toStdString());
     Refresh();
 }
 

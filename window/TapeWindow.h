@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <cstdint>
 #include <optional>
 
 class QComboBox;
@@ -56,6 +57,7 @@ public:
     QComboBox* hub;
     QLineEdit* typedHub;
     QLabel* slips;
+    QLabel* planNote;  // what was typed and not taken, and why
     QPushButton* startRun;
     QLabel* run;
     QComboBox* known;
@@ -86,7 +88,9 @@ private:
     void NewTape();
     void NameEdited(QTableWidgetItem* item);
     void Calibrate();
-    int SelectedMark() const;
+    int SelectedMark() const;  // its row, -1 for none
+    std::optional<int32_t> SelectedMarkId() const;
+    void SelectMark(int32_t id);
 
     TapeDeck& deck_;
     ModeSource mode_;

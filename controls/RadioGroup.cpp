@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "controls/RadioGroup.h"
 
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QStringList>
@@ -20,11 +21,16 @@ constexpr int SideMargin = 8;
 
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent) : QGroupBox(caption, parent)
 {
+    // The group decides which item is checked: Qt's own exclusivity could
+    // not show "none selected". A button group that is not exclusive takes
+    // the checking from Qt while the buttons stay auto-exclusive, which is
+    // what makes Qt present them to a screen reader as radio buttons (a
+    // checkable button that is not auto-exclusive is a check box to it).
+    auto* checking = new QButtonGroup(this);
+    checking->setExclusive(false);
     for (const QString& item : items) {
         auto* button = new QRadioButton(item, this);
-        // The group decides which item is checked; Qt's own exclusivity
-        // could not show "none selected".
-        button->setAutoExclusive(false);
+        checking->addButton(button);
         button->installEventFilter(this);
         const int index = Count();
         connect(button, &QAbstractButton::clicked, this,

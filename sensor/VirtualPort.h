@@ -16,7 +16,10 @@ namespace reelwise {
 // link of the caller's), while the caller writes the board's lines into
 // the other end. Raw, so that the lines arrive as written; the port end is
 // held open too, so that lines written before a reader comes wait there.
-// Closing it is unplugging the board. POSIX has them; on Windows a virtual
+// Its reader's exclusive hold on the port does not outlast the reader: as
+// it writes and waits, the port lifts a hold whose reader has gone without
+// lifting it (killed), so that the next reader opens it as it would a real
+// port. Closing it is unplugging the board. POSIX has them; on Windows a virtual
 // port pair (com0com) takes its place, and Open says so.
 class VirtualPort {
 public:

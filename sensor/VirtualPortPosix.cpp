@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace reelwise {
@@ -20,6 +22,8 @@ namespace {
 constexpr int LookEvery = 100;  // ms
 // The longest that bytes written take to reach the port's side.
 constexpr int VisibleWithin = 1000;  // ms
+// How often the port is looked at for a hold whose reader has gone.
+constexpr std::chrono::milliseconds LookForHoldEvery{100};
 
 }  // namespace
 
@@ -27,7 +31,39 @@ struct VirtualPort::Platform {
     int board = -1;
     int port = -1;  // held open, so that the board's end can be written before a reader comes
     std::string link;
+    std::chrono::steady_clock::time_point lookedForHold{};
+
+    void ReleaseAbandonedHold();
 };
+
+// A reader of this program holds the port exclusively (TIOCEXCL: every other
+// open but root's is refused) and locks it first (flock). A reader that
+// ends without closing the port (killed) loses its lock to the kernel, but
+// the exclusive mode outlasts it: a pseudo-terminal keeps it while its
+// board's end is open, as it is here. The next reader (root excepted) would
+// be told the port is busy until the port is made anew, where a real port
+// is free once its reader has gone. So a port that is exclusive while nobody holds the
+// lock has lost its reader, and its hold is lifted here.
+void VirtualPort::Platform::ReleaseAbandonedHold()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (port < 0 || now - lookedForHold < LookForHoldEvery)
+        return;
+    lookedForHold = now;
+#ifdef TIOCGEXCL
+    // Only an exclusive port is locked to look: a reader that opens a free
+    // port never finds it locked by the look.
+    int exclusive = 0;
+    if (::ioctl(port, TIOCGEXCL, &exclusive) != 0 || exclusive == 0)
+        return;
+#endif
+    if (::flock(port, LOCK_EX | LOCK_NB) != 0)
+        return;  // a reader lives: its hold stays
+    // Lifted while locked: a reader that opens the port now cannot take its
+    // lock, so no live reader's hold is ever the one lifted.
+    ::ioctl(port, TIOCNXCL);
+    ::flock(port, LOCK_UN);
+}
 
 VirtualPort::VirtualPort() : platform_(std::make_unique<Platform>()) {}
 
@@ -84,6 +120,9 @@ bool VirtualPort::Write(std::string_view bytes, const StopRequest& stop)
             reason_ = "stopped";
             return false;
         }
+        // Looked at as the board writes, and while it waits for a reader
+        // (one killed leaves the port full).
+        platform_->ReleaseAbandonedHold();
         const ssize_t put = ::write(platform_->board, bytes.data(), bytes.size());
         if (put > 0) {
             bytes.remove_prefix(static_cast<size_t>(put));
@@ -122,6 +161,7 @@ bool VirtualPort::Drain(std::chrono::milliseconds idle, const StopRequest& stop)
         }
         if (now - lastProgress >= idle || (stop && stop()))
             return false;
+        platform_->ReleaseAbandonedHold();
         ::poll(nullptr, 0, 10);
     }
     return waiting == 0;

@@ -8,10 +8,12 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "sensor/SerialPort.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TempFolder.h"
 
@@ -284,10 +287,10 @@ TEST(CliSimulate, ATapeAsABoardSendsIt)
 
 }
 
-// Waits up to a generous minute for `done`.
-bool WaitFor(const std::function<bool()>& done)
+// Waits up to a generous minute (or `within`) for `done`.
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds within = std::chrono::minutes(1))
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto deadline = std::chrono::steady_clock::now() + within;
     while (!done() && std::chrono::steady_clock::now() < deadline)
         ::poll(nullptr, 0, 10);
     return done();
@@ -343,6 +346,144 @@ TEST(CliSimulate, EndsWhenToldToWhileNobodyReads)
         if (reader >= 0)
             ::close(reader);
         EXPECT_FALSE(std::filesystem::exists(link));
+    }
+}
+
+// The exit status of a child that becomes the user nobody (root ignores
+// an exclusive hold on a port, so the user met is another) and runs
+// `work`; NotNobody when it cannot become nobody here.
+constexpr int NotNobody = 100;
+int AsNobody(const std::function<int()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(NotNobody);
+        ::_exit(work());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The fault the user nobody meets opening `port`: None when it opens.
+int FaultOpeningAsNobody(const std::string& port)
+{
+    return AsNobody([&] {
+        SerialPort opened;
+        return opened.Open(port) ? 0 : static_cast<int>(opened.LastFault());
+    });
+}
+
+// The error the user nobody meets opening `port` as any program does,
+// without this program's lock: 0 when it opens.
+int ErrorOpeningAsNobody(const std::string& port)
+{
+    return AsNobody([&] {
+        const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return errno;
+        ::close(fd);
+        return 0;
+    });
+}
+
+// A window reading simulate's port, as the user nobody, in a child that
+// holds the port open until it is killed.
+class Reader {
+public:
+    explicit Reader(const std::string& port)
+    {
+        int told[2];
+        if (::pipe(told) != 0)
+            return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(told[0]);
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(NotNobody);
+            SerialPort opened;
+            if (!opened.Open(port))
+                ::_exit(static_cast<int>(opened.LastFault()));
+            const char yes = 'y';
+            if (::write(told[1], &yes, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(told[1]);
+        // Opened when it says so; otherwise its exit status says why not.
+        constexpr int AnswerWithin = 60000;  // ms: a generous minute
+        pollfd wait{told[0], POLLIN, 0};
+        char answer = 0;
+        opened_ = ::poll(&wait, 1, AnswerWithin) > 0 && ::read(told[0], &answer, 1) == 1 && answer == 'y';
+        ::close(told[0]);
+        if (!opened_ && child_ > 0) {
+            int status = 0;
+            ::waitpid(child_, &status, 0);
+            fault_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            child_ = -1;
+        }
+    }
+    ~Reader() { Kill(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    bool Opened() const { return opened_; }
+    int Fault() const { return fault_; }
+    // SIGKILL: the port stays as the reader left it, unclosed by itself.
+    void Kill()
+    {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        child_ = -1;
+    }
+
+private:
+    pid_t child_ = -1;
+    bool opened_ = false;
+    int fault_ = -1;
+};
+
+// A window killed while it read simulate's port (no close of its own) frees
+// the port for the window started again, as a real port is freed at its
+// last close: simulate, which holds its own end of the port, lifts the
+// dead reader's exclusive hold. A live reader's hold stays: a second
+// reader meanwhile is told the port is busy. Whether simulate waits in a
+// full port (--fast) or writes at the tape's pace.
+TEST(CliSimulate, APortWhoseReaderWasKilledOpensAgain)
+{
+    const TempFolder folder;
+    const std::string link = folder.Path("reelwise-sensor");
+    for (const char* pace : {"", " --fast"}) {
+        SCOPED_TRACE(pace);
+        Piped simulate("simulate --seconds 3600 --speed 38.10 --pty " + link + pace);
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(link); }));
+        const std::string port = std::filesystem::read_symlink(link).string();
+        // The port is made for the user who runs simulate: here root's.
+        ASSERT_EQ(::chmod(port.c_str(), 0666), 0);
+        Reader first(link);
+        if (first.Fault() == NotNobody)
+            GTEST_SKIP() << "cannot become the user nobody here";
+        ASSERT_TRUE(first.Opened()) << first.Fault();
+        // simulate runs on, its tape started by the reader: some 256 bytes
+        // of lines later (most of a second at 38.10 cm/s, several of
+        // simulate's looks at the port), the reader's hold is still whole.
+        const int watch = ::open(port.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);  // as root, past the hold
+        ASSERT_GE(watch, 0);
+        int waiting = 0;
+        EXPECT_TRUE(WaitFor([&] { return ::ioctl(watch, FIONREAD, &waiting) == 0 && waiting >= 256; }));
+        ::close(watch);
+        EXPECT_EQ(ErrorOpeningAsNobody(link), EBUSY);  // held, not merely locked
+        EXPECT_EQ(FaultOpeningAsNobody(link), static_cast<int>(SerialPort::Fault::Busy));
+        first.Kill();
+        EXPECT_TRUE(WaitFor([&] { return FaultOpeningAsNobody(link) == static_cast<int>(SerialPort::Fault::None); },
+                            std::chrono::seconds(20)))
+            << FaultOpeningAsNobody(link);
+        ::kill(simulate.Child(), SIGTERM);
+        EXPECT_EQ(simulate.Ended(), 0);
     }
 }
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -138,6 +139,30 @@ TEST_F(RadioGroupTest, HandlerErrorsReachTheDisplayFromTheUserAndTheCallerFromCo
     EXPECT_THROW(group->SetItemIndex(2), EDivByZero);
     EXPECT_EQ(group->ItemIndex(), 2);
     EXPECT_EQ(errors.boxes.size(), 1u);
+}
+
+// A screen reader is told that the items are radio buttons (one of them
+// chosen), not check boxes, and which one is checked: after writes from
+// code, none selected, and a user's click.
+TEST_F(RadioGroupTest, AScreenReaderHearsRadioButtonsAndTheCheckedOne)
+{
+    const auto expectSelected = [this](int selected) {
+        for (int i = 0; i < group->Count(); ++i) {
+            SCOPED_TRACE(testing::Message() << "selected " << selected << ", item " << i);
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(group->Button(i));
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->role(), QAccessible::RadioButton);
+            EXPECT_EQ(item->text(QAccessible::Name), group->Button(i)->text());
+            EXPECT_TRUE(item->state().checkable);
+            EXPECT_EQ(item->state().checked, i == selected);
+        }
+    };
+    for (const int selected : {1, 2, -1, 0}) {
+        group->SetItemIndex(selected);
+        expectSelected(selected);
+    }
+    Click(2);
+    expectSelected(2);
 }
 
 }  // namespace

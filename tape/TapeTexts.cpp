@@ -128,4 +128,12 @@ std::string ReelFaultsText(const ReelFaults& faults)
            std::to_string(faults.offTrend) + ", the reel sensor silent " + std::to_string(faults.reelSilent);
 }
 
+std::string LengthLine(const RemainingTape& left)
+{
+    std::string text = SignedMetresText(left.metrage) + ", " + SignedTimeText(left.tenths) + " at the selected speed";
+    if (left.fits == false)
+        text += "; the recording does not fit";
+    return text + " (from the tape's length)";
+}
+
 }  // namespace reelwise

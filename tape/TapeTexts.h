@@ -8,6 +8,7 @@
 
 #include "tape/SpeedMeter.h"
 #include "tape/SupplyReel.h"
+#include "tape/TapeLength.h"
 
 namespace reelwise {
 
@@ -35,6 +36,11 @@ std::string SignedMetresText(int64_t micrometres);
 // A time in tenths with its sign, as hours, minutes and seconds:
 // 12345 -> "+0:20:34.5", -7 -> "-0:00:00.7"; none: "-".
 std::string SignedTimeText(std::optional<int64_t> tenths);
+
+// The tape that remains by the tape's length, at the selected speed:
+//   "+548.520 m, +0:47:59.3 at the selected speed (from the tape's length)"
+//   "...; the recording does not fit (from the tape's length)"
+std::string LengthLine(const RemainingTape& left);
 
 // What the supply reel tells of the tape on it, at a speed (10 um/s), and
 // whether a recording (tenths) fits in what surely remains:

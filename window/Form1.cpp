@@ -34,6 +34,7 @@
 #include "display/FieldDesign.h"
 #include "controls/ErrorDisplay.h"
 #include "window/TapeWindow.h"
+#include "window/WindowPlacement.h"
 
 namespace reelwise {
 namespace {
@@ -527,8 +528,19 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::ShowTapeWindow()
 {
-    if (FTapeWindow == nullptr)
+    if (FTapeWindow == nullptr) {
         FTapeWindow = new TapeWindow(FDeck, [this] { return Mode(); }, [this](double mm) { TypeDiameter(mm); }, this);
+        // Beside this window, all of it on the screen; its frame taken to
+        // be this one's, which it is not yet shown to know.
+        if (const QScreen* here = screen()) {
+            const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                                 frameGeometry().right() - geometry().right(),
+                                 frameGeometry().bottom() - geometry().bottom());
+            const QRect placed = PlaceBeside(frameGeometry(), FTapeWindow->size(), frame, here->availableGeometry());
+            FTapeWindow->resize(placed.size().shrunkBy(frame));
+            FTapeWindow->move(placed.topLeft());
+        }
+    }
     FTapeWindow->show();
     FTapeWindow->raise();
     FTapeWindow->activateWindow();

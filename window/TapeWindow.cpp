@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -38,10 +39,27 @@ constexpr int TickMilliseconds = 500;   // the meter's standing, and its window'
 // a drift check.
 constexpr int Windows[] = {2, 10, 60, 300};
 constexpr int DefaultWindowItem = 1;
+// The default size: the marks' rows shown, the lines a figure may take, and
+// the width in pixels of the window's design font's line (13 px), scaled
+// with the font.
+constexpr int MarkRowsShown = 5;
+constexpr int FigureLines = 2;
+constexpr int DefaultWidth = 620;
+constexpr int DesignLine = 13;
 
 QString Text(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+// A figure's label shows its text, and tells a screen reader its name with
+// the figure ("Speed: 19.03 cm/s ..."), not the name alone.
+void ShowFigure(QLabel* label, const char* name, const QString& text)
+{
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    label->setAccessibleName(QString::fromLatin1(name) + QStringLiteral(": ") + text);
 }
 
 std::string Typed(const QLineEdit* field)
@@ -59,6 +77,7 @@ TapeWindow::TapeWindow(TapeDeck& deck, ModeSource mode, DiameterSink applyDiamet
     Build();
     Arrange();
     Bind();
+    FitTexts();
     frame_ = new QTimer(this);
     frame_->setSingleShot(true);
     frame_->setInterval(FrameMilliseconds);
@@ -223,17 +242,19 @@ void TapeWindow::Arrange()
     runForm->addRow(runButtons);
     runForm->addRow(calibration);
 
+    // The marks grow with the window; the other boxes keep their height.
     auto* layout = new QVBoxLayout(this);
     for (QGroupBox* box : {speedBox, marksBox, tapeBox, runBox})
-        layout->addWidget(box);
+        layout->addWidget(box, box == marksBox ? 1 : 0);
 
     // Each field named for a screen reader, as its label reads.
     const std::pair<QWidget*, const char*> names[] = {
-        {speed, "Speed"},         {window, "Measured over"}, {marks, "Marks"},        {length, "Tape length"},
+        {speed, "Speed"},         {remaining, "Remains"},   {slips, "Slips"},        {planNote, "Not taken"},
+        {run, "Run"},             {calibration, "Calibration"},
+        {window, "Measured over"}, {marks, "Marks"},        {length, "Tape length"},
         {typedLength, "Typed length in metres"}, {start, "The tape starts at"}, {recording, "Recording in minutes"},
-        {remaining, "Remains"},   {hub, "Supply reel"},     {typedHub, "Typed hub in millimetres"},
-        {slips, "Slips"},         {planNote, "Not taken"},   {run, "Run"},              {known, "Known"},        {knownValue, "Known value"},
-        {calibration, "Calibration"},
+        {hub, "Supply reel"},     {typedHub, "Typed hub in millimetres"},
+                     {known, "Known"},        {knownValue, "Known value"},
     };
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(QString::fromLatin1(name));
@@ -242,6 +263,21 @@ void TapeWindow::Arrange()
                                          calibrate, apply};
     for (size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
+
+// Room for what the window shows at its default size: the marks list
+// shows several rows, and each figure that wraps keeps two lines, its
+// longest text's ("+1097.28 m +-1.2 m, +1:35:59.6 at the selected speed
+// (from the supply reel; the pack's pitch ...)").
+void TapeWindow::FitTexts()
+{
+    const int line = fontMetrics().lineSpacing();
+    for (QLabel* label : {speed, remaining, slips, planNote, calibration})
+        label->setMinimumHeight(FigureLines * line);
+    const int rows = marks->verticalHeader()->defaultSectionSize();
+    marks->setMinimumHeight(marks->horizontalHeader()->sizeHint().height() + MarkRowsShown * rows +
+                            2 * marks->frameWidth());
+    resize(std::max(sizeHint().width(), DefaultWidth * line / DesignLine), sizeHint().height());
 }
 
 void TapeWindow::Bind()
@@ -297,13 +333,13 @@ void TapeWindow::Refresh()
     RefreshMarks();
     RefreshRemaining();
     const std::optional<int64_t> events = deck_.RunEvents();
-    run->setText(events ? QStringLiteral("%1 events since its start").arg(*events) : QStringLiteral("not started"));
+    ShowFigure(run, "Run", events ? QStringLiteral("%1 events since its start").arg(*events) : QStringLiteral("not started"));
     filling_ = false;
 }
 
 void TapeWindow::RefreshSpeed()
 {
-    speed->setText(Text(SpeedLine(deck_.Speed())));
+    ShowFigure(speed, "Speed", Text(SpeedLine(deck_.Speed())));
 }
 
 void TapeWindow::RefreshMarks()
@@ -360,25 +396,18 @@ void TapeWindow::RefreshRemaining()
 {
     typedLength->setEnabled(length->currentIndex() == length->count() - 1);
     typedHub->setEnabled(hub->currentIndex() == hub->count() - 1);
-    // With a reel sensor, what the reel measures; else what the length
-    // gives.
+    // With a reel sensor, what the reel measures; what the length gives
+    // while the reel is still measured, or where there is no reel sensor.
     const SupplyReel& reel = deck_.Reel();
-    slips->setText(reel.Present() ? Text(ReelFaultsText(reel.Faults())) : QStringLiteral("no reel sensor"));
-    if (reel.Present()) {
-        const TapeDeck::Plan& plan = deck_.TapePlan();
-        remaining->setText(
-            Text(ReelLine(deck_.ReelRemaining(), deck_.CounterState().FSpeed, plan.recordingTenths)));
-        return;
-    }
+    ShowFigure(slips, "Slips", reel.Present() ? Text(ReelFaultsText(reel.Faults())) : QStringLiteral("no reel sensor"));
     const std::optional<RemainingTape> left = deck_.Remaining();
-    if (!left) {
-        remaining->setText(QStringLiteral("no tape length given"));
-        return;
+    std::string text = left ? LengthLine(*left) : std::string();
+    if (reel.Present()) {
+        const ReelEstimate estimate = deck_.ReelRemaining();
+        const std::string reelText = ReelLine(estimate, deck_.CounterState().FSpeed, deck_.TapePlan().recordingTenths);
+        text = estimate.state == ReelEstimate::State::Known || text.empty() ? reelText : text + "; " + reelText;
     }
-    std::string text = SignedMetresText(left->metrage) + ", " + SignedTimeText(left->tenths) + " at the selected speed";
-    if (left->fits == false)
-        text += "; the recording does not fit";
-    remaining->setText(Text(text + " (from the tape's length)"));
+    ShowFigure(remaining, "Remains", text.empty() ? QStringLiteral("no tape length given") : Text(text));
 }
 
 // What the plan's controls say, asked of the deck; a typed value the deck
@@ -423,7 +452,7 @@ void TapeWindow::TakePlan()
     std::string note;
     for (const std::string& reason : refused)
         note += (note.empty() ? "Not taken: " : "; ") + reason;
-    planNote->setText(Text(note));
+    ShowFigure(planNote, "Not taken", Text(note));
     planNote->setVisible(!note.empty());
     filling_ = true;
     RefreshRemaining();
@@ -504,11 +533,11 @@ void TapeWindow::Calibrate()
     const bool timed = known->currentIndex() == 1;
     const std::optional<int64_t> value = ParseDecimal(knownValue->text().trimmed().toStdString(), timed ? 3 : 6);
     if (!events || *events == 0) {
-        calibration->setText(QStringLiteral("Start a run, run the tape, then calibrate."));
+        ShowFigure(calibration, "Calibration", QStringLiteral("Start a run, run the tape, then calibrate."));
         return;
     }
     if (!value || *value <= 0) {
-        calibration->setText(timed ? QStringLiteral("Type the run's time in seconds.")
+        ShowFigure(calibration, "Calibration", timed ? QStringLiteral("Type the run's time in seconds.")
                                    : QStringLiteral("Type the run's length in metres."));
         return;
     }
@@ -516,7 +545,7 @@ void TapeWindow::Calibrate()
     const RunCalibration found = timed ? CalibrateFromTimedRun(*events, *value, counter.FSpeed, counter.FDiameter)
                                        : CalibrateFromRun(*events, *value, counter.FDiameter);
     if (!found.withinReach) {
-        calibration->setText(QStringLiteral("No roller from 0.001 to 65535 mm makes this run that long."));
+        ShowFigure(calibration, "Calibration", QStringLiteral("No roller from 0.001 to 65535 mm makes this run that long."));
         return;
     }
     found_ = DiameterInMillimetres(found.newDiameter);
@@ -526,7 +555,7 @@ void TapeWindow::Calibrate()
                   PercentText(std::abs(found.errorPercent), false).c_str(),
                   found.errorPercent >= 0 ? "too much" : "too little",
                   timed ? " (by the deck's speed)" : "");
-    calibration->setText(QString::fromLatin1(text));
+    ShowFigure(calibration, "Calibration", QString::fromLatin1(text));
     apply->setEnabled(true);
 }
 

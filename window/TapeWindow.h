@@ -76,6 +76,7 @@ protected:
 private:
     void Build();
     void Arrange();
+    void FitTexts();
     void Bind();
     void Schedule();
     void ShowPlan();

@@ -197,6 +197,65 @@ TEST(SimulatedDeckTest, BoardClockRunsOffByItsPpmAndWraps)
     EXPECT_EQ(board.Micros(0.000005) % 4, 0u);
 }
 
+// The roller's and the board's faults on demand: a slip leaves the count
+// short by the tape that passed, lost events by their number, a board
+// wired backwards counts down, a 32-bit register wraps, and every Nth
+// line goes bare.
+TEST(SimulatedDeckTest, FaultsOnDemand)
+{
+    constexpr double Event = 37900 * std::numbers::pi / 20;  // um of tape an event
+    struct Case {
+        const char* name;
+        double slip;          // um
+        int64_t lost;         // events
+        bool backwards, wraps;
+        int64_t startCount;
+        int bareEvery;
+        double shortBy;       // events the last count is short of the roller's run
+    };
+    const Case cases[] = {
+        {"even", 0, 0, false, false, 0, 0, 0},
+        {"slip of 100 mm", 100000, 0, false, false, 0, 0, 100000 / Event},
+        {"7 events lost", 0, 7, false, false, 0, 0, 7},
+        {"wired backwards", 0, 0, true, false, 0, 0, 0},
+        {"32-bit count", 0, 0, false, true, 2147483600, 0, 0},
+        {"every 3rd bare", 0, 0, false, false, 0, 3, 0},
+    };
+    for (const Case& c : cases) {
+        Deck::Settings settings;
+        settings.board.wiredBackwards = c.backwards;
+        settings.board.countWraps32 = c.wraps;
+        settings.board.startCount = c.startCount;
+        settings.board.bareEvery = c.bareEvery;
+        Deck deck(settings);
+        deck.Command(TransportCommand::Play, 0);
+        deck.Slip(c.slip, 2);
+        deck.LoseEvents(c.lost, 3);
+        deck.Command(TransportCommand::Stop, 10);
+        const std::vector<SimulatedLine> lines = RunTo(deck, 11);
+        // The tape's run in events, as an even roller that never slipped counts it.
+        const double run = deck.Truth().position / Event;
+        int64_t last = lines.back().count - c.startCount;
+        if (c.wraps)
+            last = static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(lines.back().count) -
+                                                             static_cast<uint32_t>(c.startCount)));
+        EXPECT_NEAR(static_cast<double>(c.backwards ? -last : last), run - c.shortBy, 1.01) << c.name;
+        if (c.wraps) {
+            EXPECT_LT(lines.back().count, 0) << c.name;
+        }
+        int bare = 0;
+        for (const SimulatedLine& line : lines) {
+            if (!line.boardMicroseconds) {
+                ++bare;
+                EXPECT_FALSE(line.reelTurns) << c.name;
+            }
+        }
+        // The first line counts as a count line too.
+        const int expectedBare = c.bareEvery > 0 ? static_cast<int>(lines.size()) / c.bareEvery : 0;
+        EXPECT_NEAR(bare, expectedBare, 2) << c.name;
+    }
+}
+
 // A script runs its actions in turn: a stop waits for the tape to stand,
 // "to the end" for the supply reel to empty.
 TEST(SimulatedDeckTest, ScenarioRunsToTheEnd)

@@ -26,11 +26,14 @@ uint32_t SensorBoard::Micros(double seconds) const
 
 int64_t SensorBoard::BoardCount(int64_t rollerCount) const
 {
-    const int64_t counted = (settings_.wiredBackwards ? -rollerCount : rollerCount) - lost_ + settings_.startCount;
+    // A 64-bit register that wraps, from any start: modulo 2^64.
+    const uint64_t counted = static_cast<uint64_t>(settings_.startCount) +
+                             static_cast<uint64_t>(settings_.wiredBackwards ? -rollerCount : rollerCount) -
+                             static_cast<uint64_t>(lost_);
     if (!settings_.countWraps32)
-        return counted;
+        return static_cast<int64_t>(counted);
     // A 32-bit register: its value as a signed 32-bit count, modulo 2^32.
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(counted) & 0xFFFFFFFFu));
+    return static_cast<int32_t>(static_cast<uint32_t>(counted & 0xFFFFFFFFu));
 }
 
 void SensorBoard::Start(double seconds)

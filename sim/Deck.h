@@ -32,10 +32,10 @@ struct DeckTruth {
 
 // A tape deck with a real transport, both reels, the counter's roller and
 // a sensor board, simulated in steps of StepSeconds: within a step the
-// speed changes linearly, so an event's or a pulse's time is found by
-// interpolating the tape's place (at 5 m/s a 1 ms step moves 5 mm, and a
-// change of speed over it of 2.5 mm/s puts a time off by under a
-// microsecond).
+// speed changes linearly, so the tape's place is quadratic in time, and an
+// event's or a pulse's time is where that place passes it (the reel's
+// angle taken as linear in the tape over a step: at 5 m/s a step moves
+// 5 mm of a turn of 190 mm or more).
 //
 // The tape starts wholly on the supply reel (position 0) unless told
 // otherwise; it runs from 0 to the pack's length. At either end the tape

@@ -85,6 +85,7 @@ public:
     }
 
     TapeDeck& Program() { return program_; }
+    sim::Deck& Deck() { return deck_; }
     sim::ScenarioRun& Run() { return run_; }
 
     // Runs to `seconds` and reads the program's figures and the truth.
@@ -190,6 +191,26 @@ TEST(DeckScenarioTest, CueBackAndForthKeepsTheReelKnownWithoutFaults)
     EXPECT_EQ(fellBack, 0) << "readings no longer known after it was";
     EXPECT_LE(reel.ratio, 1) << reel.Text();
     EXPECT_GT(reel.judged, 0);
+}
+
+// The other side of a: a roller that does slip, 10 cm of tape passing it
+// while it stands in the middle of a play, is one slip counted, and the
+// reel's figure stays within its uncertainty.
+TEST(DeckScenarioTest, ARollerSlipIsCountedOnce)
+{
+    const sim::Deck::Settings settings = SevenInchReel();
+    ProgramOnDeck run(settings, "play 300");
+    run.Deck().Slip(100000, 150);
+    Worst reel{"remaining tape", "m", 1e6};
+    for (double t = 1; t <= 300; t += 1) {
+        run.RunUntil(t);
+        JudgeReel(run, t, reel);
+    }
+    reel.Report();
+    const ReelFaults& faults = run.Program().Reel().Faults();
+    EXPECT_EQ(faults.Total(), 1);
+    EXPECT_EQ(faults.offTrend, 1);
+    EXPECT_LE(reel.ratio, 1) << reel.Text();
 }
 
 // b. A pause inside the meter's window: the tape stood for 5 s of it, and

@@ -247,17 +247,21 @@ class BoardClockOff : public testing::TestWithParam<double> {};
 
 TEST_P(BoardClockOff, DriftHoldsTheTruth)
 {
-    sim::Deck::Settings settings = SevenInchReel();
-    settings.board.clockPpm = GetParam();
-    settings.transport.driftPercent = -0.5;
-    ProgramOnDeck run(settings, "play 300");
     Worst speed{"drift", "%", 1};
-    for (double t = 1; t <= 300; t += 1) {
-        run.RunUntil(t);
-        JudgeSpeed(run, settings, t, speed);
+    // Several boards: each its own jitter and latencies.
+    for (const uint64_t seed : {2u, 3u, 4u}) {
+        sim::Deck::Settings settings = SevenInchReel();
+        settings.board.clockPpm = GetParam();
+        settings.board.seed = seed;
+        settings.transport.driftPercent = -0.5;
+        ProgramOnDeck run(settings, "play 300");
+        for (double t = 1; t <= 300; t += 1) {
+            run.RunUntil(t);
+            JudgeSpeed(run, settings, t, speed);
+        }
     }
     speed.Report();
-    EXPECT_GT(speed.judged, 200);
+    EXPECT_GT(speed.judged, 600);
     EXPECT_LE(speed.ratio, 1) << speed.Text();
 }
 

@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <utility>
 
 namespace reelwise::sim {
@@ -49,11 +47,32 @@ std::string Quoted(std::string_view word)
     return "'" + std::string(word) + "'";
 }
 
+// Seconds as a person writes them: digits with a decimal point at most
+// ("300", "2.5", ".5"), no sign, no exponent, at most MaxDigits digits.
+// Read by hand: not every toolchain's from_chars reads a double.
 std::optional<double> Seconds(std::string_view word)
 {
-    double value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
+    constexpr int MaxDigits = 12;
+    double value = 0, scale = 1;
+    bool point = false;
+    int digits = 0;
+    for (const char c : word) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || digits >= MaxDigits)
+            return std::nullopt;
+        ++digits;
+        const double digit = c - '0';
+        if (point) {
+            scale /= 10;
+            value += digit * scale;
+        } else {
+            value = value * 10 + digit;
+        }
+    }
+    if (digits == 0)
         return std::nullopt;
     return value;
 }

@@ -22,12 +22,13 @@ using Until = ScenarioAction::Until;
 
 TEST(ScenarioTest, ReadsActions)
 {
-    const Scenario scenario = ParseScenario("play 300, stop, back 5, play 120,\npause 2.5, forward to the end");
+    const Scenario scenario = ParseScenario("play 300, stop, back 5, play 120,\npause 2.5, forward to the end, stop .5");
     ASSERT_EQ(scenario.error, "");
     const std::vector<ScenarioAction> expected{
         {TransportCommand::Play, Until::Time, 300},       {TransportCommand::Stop, Until::Standing, 0},
         {TransportCommand::WindBack, Until::Time, 5},     {TransportCommand::Play, Until::Time, 120},
         {TransportCommand::Pause, Until::Time, 2.5},      {TransportCommand::WindForward, Until::End, 0},
+        {TransportCommand::Stop, Until::Time, 0.5},
     };
     EXPECT_EQ(scenario.actions, expected);
 }
@@ -42,7 +43,12 @@ TEST(ScenarioTest, NamesTheBadWord)
         {"play 300, rewnd 5", "action 2: unknown action 'rewnd' (play, pause, stop, forward or back)"},
         {"play 3O0", "action 1: '3O0' is no number of seconds"},
         {"play", "action 1: 'play' needs a time in seconds or 'to the end'"},
-        {"play -5", "action 1: '-5' seconds is out of range (above 0, at most 86400)"},
+        {"play -5", "action 1: '-5' is no number of seconds"},
+        {"play 1e3", "action 1: '1e3' is no number of seconds"},
+        {"play 1.2.3", "action 1: '1.2.3' is no number of seconds"},
+        {"play .", "action 1: '.' is no number of seconds"},
+        {"play 86400.5", "action 1: '86400.5' seconds is out of range (above 0, at most 86400)"},
+        {"play 0.0", "action 1: '0.0' seconds is out of range (above 0, at most 86400)"},
         {"play 0", "action 1: '0' seconds is out of range (above 0, at most 86400)"},
         {"play nan", "action 1: 'nan' is no number of seconds"},
         {"play 5 s", "action 1: unexpected 's' after 'play' 5"},

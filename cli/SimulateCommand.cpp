@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 // simulate: the lines a roller sensor's board sends while a tape runs at the
-// speed for a time or a length, forward or back: a sensor without
-// hardware, to standard output, a port, or a pseudo-terminal of its own.
+// speed for a time or a length, forward or back, or while a simulated deck
+// plays a script of a user's actions: a sensor without hardware, to
+// standard output, a port, or a pseudo-terminal of its own.
 #include <CLI/CLI.hpp>
 
 #include <chrono>
@@ -14,13 +15,17 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/Command.h"
 #include "cli/CommandLineValues.h"
 #include "cli/InterruptRequest.h"
 #include "cli/Printable.h"
+#include "files/WholeFile.h"
 #include "sensor/SerialPort.h"
 #include "sensor/VirtualPort.h"
+#include "sim/Deck.h"
+#include "sim/ScenarioRun.h"
 #include "tape/SimulatedTape.h"
 #include "tape/SupplyReel.h"
 
@@ -110,6 +115,10 @@ public:
         AddValue(command, "--hub", hub_, "MM", "The supply reel's hub across (60)");
         AddValue(command, "--pack", pack_, "M", "Metres of tape on the supply reel at the\nstart (a full 7\" reel's)");
         AddValue(command, "--slip-at", slipAt_, "M", "The roller slips M metres into the run:\n10 cm of tape pass it uncounted");
+        AddValue(command, "--do", do_, "ACTIONS",
+                 "Play a deck through a user's actions instead:\n\"play 300, stop, back 5, play 120, forward to\nthe end\" "
+                 "(play, pause, stop, forward, back;\nseconds, 'to the end', or a stop until the\ntape stands)");
+        AddValue(command, "--script", script_, "FILE", "The actions of --do, read from FILE");
     }
 
     int Run(const CommandContext& c) override
@@ -122,6 +131,8 @@ public:
         const int baud = ParseBaud(baud_);
         const int64_t start = start_.empty() ? 0 : ParseWholeCount(start_, "--start");
         const double drift = ParseDrift(drift_);
+        if (!do_.empty() || !script_.empty())
+            return RunScript(c, rate, baud, start, drift);
         // The tape's length in micrometres: the speed the tape runs at
         // (10 um/s, off by the drift) times the time.
         const SimulatedTape runner(c.start, 0, c.start.FSpeed, drift, back_, start);
@@ -140,7 +151,7 @@ public:
         if (!reel && (!hub_.empty() || !pack_.empty()))
             throw UsageError("--hub and --pack describe the supply reel: give its --thickness too");
         if (reel)
-            tape.SetPack(ParsePack());
+            tape.SetPack(ParsePack(thickness_));
         if (!slipAt_.empty())
             tape.SetSlip({ParseMetres(slipAt_, "--slip-at"), SlipLength});
         // Taken up before the port exists: whoever sees its link may stop
@@ -203,15 +214,113 @@ public:
 
 private:
     static constexpr int64_t SlipLength = 100000;  // micrometres
+    // A script's deck is run and its lines written this much at a time (s).
+    static constexpr double ScriptChunk = 0.05;
+
+    // The actions of --do or --script.
+    std::vector<sim::ScenarioAction> ReadScript(const CommandContext& c) const
+    {
+        if (!do_.empty() && !script_.empty())
+            throw UsageError("give one of --do and --script");
+        if (!seconds_.empty() || !metres_.empty() || back_ || !slipAt_.empty())
+            throw UsageError("--do and --script play their own actions: leave out --seconds, --metres, --back and --slip-at");
+        const char* option = do_.empty() ? "--script" : "--do";
+        std::string text = do_;
+        if (!script_.empty()) {
+            const std::optional<std::string> file = ReadWholeFile(script_, c.files);
+            if (!file)
+                throw UsageError("--script: '" + script_ + "' does not exist");
+            text = *file;
+        }
+        const sim::Scenario scenario = sim::ParseScenario(text);
+        if (!scenario.error.empty())
+            throw UsageError(std::string(option) + ": " + scenario.error);
+        return scenario.actions;
+    }
+
+    // A deck played through the script: the counter's roller and speed, a
+    // supply reel as --thickness, --hub and --pack describe it (a reel
+    // sensor with --thickness; by default a full 7" reel of 35 um tape),
+    // the board's link at --rate lines a second. Its lines are written as
+    // they arrive, or at once with --fast.
+    int RunScript(const CommandContext& c, int64_t rate, int baud, int64_t start, double drift)
+    {
+        const std::vector<sim::ScenarioAction> actions = ReadScript(c);
+        if (c.start.FDiameter == 0 || c.start.FSpeed <= 0)
+            throw UsageError("a deck needs a roller's diameter and a speed above 0");
+        const bool reel = !thickness_.empty();
+        sim::Deck::Settings settings;
+        settings.transport.nominalSpeed = static_cast<double>(c.start.FSpeed) * 10;  // 10 um/s
+        settings.transport.driftPercent = drift;
+        settings.roller.diameter = c.start.FDiameter;
+        settings.board.linesPerSecond = static_cast<double>(rate);
+        settings.board.startCount = start;
+        settings.board.reelSensor = reel;
+        const SimulatedPack pack = ParsePack(reel ? thickness_ : "35");
+        settings.supply.pitch = pack.thickness;
+        settings.supply.hubDiameter = pack.hubDiameter;
+        settings.supply.length = static_cast<double>(pack.length);
+        settings.takeupHubDiameter = pack.hubDiameter;
+        sim::Deck deck(settings);
+        sim::ScenarioRun run(deck, actions);
+
+        const InterruptRequest interrupt;
+        std::string reason;
+        const std::unique_ptr<LineSink> sink = OpenSink(c, baud, reason);
+        if (!sink) {
+            c.err << "reelwise-cli: " << Printable(reason) << "\n";
+            return FailureStatus;
+        }
+        const StopRequest stop = [&interrupt] { return interrupt.Requested(); };
+        if (!sink->Start(stop))
+            return 0;
+        const Clock::time_point began = Clock::now();
+        std::string lines;
+        const auto write = [&](const sim::SimulatedLine& line) {
+            lines += std::to_string(line.count);
+            if ((timestamps_ || reel) && line.boardMicroseconds)
+                lines += "," + std::to_string(*line.boardMicroseconds);
+            if (reel && line.boardMicroseconds && line.reelTurns)
+                lines += "," + std::to_string(*line.reelTurns);
+            lines += "\r\n";
+        };
+        // After the last action, the lines on their way still arrive.
+        const double tail = settings.board.latencyHigh + 1 / settings.board.linesPerSecond;
+        std::optional<double> end;
+        for (double seconds = ScriptChunk; !interrupt.Requested(); seconds += ScriptChunk) {
+            if (end)
+                seconds = std::min(seconds, *end);
+            run.RunUntil(seconds, write);
+            if (!end && run.Done())
+                end = deck.Now() + tail;
+            const bool done = end && deck.Now() >= *end;
+            if (!fast_ || lines.size() >= 64 * 1024 || done) {
+                if (!fast_)
+                    std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(
+                                                              std::chrono::duration<double>(deck.Now())));
+                if (!lines.empty() && !sink->Write(lines, stop)) {
+                    if (interrupt.Requested())
+                        return 0;
+                    c.err << "reelwise-cli: " << Printable(sink->Reason()) << "\n";
+                    return FailureStatus;
+                }
+                lines.clear();
+            }
+            if (done)
+                break;
+        }
+        sink->Finish(stop);
+        return 0;
+    }
 
     // The supply reel: its tape's thickness, its hub, and the tape on it
     // (by default a full 7" reel's: the pack's rim at 85 mm).
-    SimulatedPack ParsePack() const
+    SimulatedPack ParsePack(const std::string& thickness) const
     {
         SimulatedPack pack;
-        const std::optional<int64_t> tenths = ParseDecimal(thickness_, 1);
+        const std::optional<int64_t> tenths = ParseDecimal(thickness, 1);
         if (!tenths || *tenths < 50 || *tenths > 1000)
-            throw UsageError("--thickness: '" + thickness_ + "' is no thickness from 5 to 100 um");
+            throw UsageError("--thickness: '" + thickness + "' is no thickness from 5 to 100 um");
         pack.thickness = static_cast<double>(*tenths) / 10;
         pack.hubDiameter = hub_.empty() ? DefaultHubDiameter : ParseHubOption(hub_);
         const double hub = pack.hubDiameter / 2.0, rim = std::max(85000.0, hub + 25000);
@@ -257,7 +366,7 @@ private:
         return std::make_unique<OutputSink>(c.out);
     }
 
-    std::string seconds_, metres_, start_, rate_, to_, pty_, baud_, drift_, thickness_, hub_, pack_, slipAt_;
+    std::string seconds_, metres_, start_, rate_, to_, pty_, baud_, drift_, thickness_, hub_, pack_, slipAt_, do_, script_;
     bool back_ = false, fast_ = false, timestamps_ = false;
 };
 

@@ -5,12 +5,15 @@
 // process, on every platform: simulate's lines are listen's input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/Cli.h"
+#include "testsupport/TempFolder.h"
 
 namespace reelwise {
 namespace {
@@ -121,6 +124,37 @@ TEST(CliTape, ListenMeasuresTheSupplyReelThatSimulateWinds)
     EXPECT_EQ(plain.err.find("remains"), std::string::npos);
 }
 
+// A deck played through a user's actions: 20 s of play at 19.05 cm/s on
+// the 37.9 mm roller (its 0.3 s start and 0.1 s stop cost 0.1 s: 19.9 s of
+// tape, 3.79 m, 636.8 events), a stop, a second's wind back, and play on.
+// The count rises to that, falls and rises again; listen takes every line;
+// a script from a file is the same deck.
+TEST(CliTape, SimulatePlaysAUsersActions)
+{
+    const Answer tape = Ask({"simulate", "--fast", "--timestamps", "--do", "play 20, stop, back 1, play 10"});
+    ASSERT_EQ(tape.status, 0) << tape.err;
+    std::vector<int64_t> counts;
+    std::istringstream lines(tape.out);
+    for (std::string line; std::getline(lines, line);)
+        counts.push_back(std::stoll(line.substr(0, line.find(','))));
+    ASSERT_GT(counts.size(), 100u);
+    const auto top = std::max_element(counts.begin(), counts.end());
+    EXPECT_NEAR(static_cast<double>(*top), 636.8, 1.5);
+    const auto bottom = std::min_element(top, counts.end());
+    EXPECT_LT(*bottom, *top - 100) << "no wind back";
+    EXPECT_GT(counts.back(), *bottom + 100) << "no play after it";
+    const Answer heard = Ask({"listen", "-", "--csv"}, tape.out);
+    EXPECT_EQ(heard.status, 0) << heard.err;
+    EXPECT_NE(heard.err.find(", 0 lines skipped"), std::string::npos) << heard.err;
+
+    TempFolder folder;
+    const std::string script = folder.Path("actions.txt");
+    std::ofstream(script) << "play 20\nstop\nback 1\nplay 10\n";
+    const Answer fromFile = Ask({"simulate", "--fast", "--timestamps", "--script", script});
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, tape.out);
+}
+
 TEST(CliTape, WhatCannotBeMeasuredOrCalibratedIsSaid)
 {
     const std::string log = "arrival,count\r\n0.000,5\r\n0.100,9\r\n";
@@ -151,6 +185,13 @@ TEST(CliTape, WhatCannotBeMeasuredOrCalibratedIsSaid)
         {{"simulate", "--thickness", "35", "--hub", "9"}, "", 2, "--hub: '9' is no hub from 10 to 300 mm"},
         {{"simulate", "--pack", "100"}, "", 2, "--hub and --pack describe the supply reel: give its --thickness too"},
         {{"simulate", "--slip-at", "-1"}, "", 2, "--slip-at: '-1' is no positive length in metres"},
+        {{"simulate", "--do", "play 5, rewnd 2"}, "", 2,
+         "--do: action 2: unknown action 'rewnd' (play, pause, stop, forward or back)"},
+        {{"simulate", "--do", "play 5", "--seconds", "5"}, "", 2,
+         "--do and --script play their own actions: leave out --seconds, --metres, --back and --slip-at"},
+        {{"simulate", "--do", "play 5", "--script", "actions.txt"}, "", 2, "give one of --do and --script"},
+        {{"simulate", "--script", "no-such-folder/actions.txt"}, "", 2,
+         "--script: 'no-such-folder/actions.txt' does not exist"},
     };
     for (const auto& c : cases) {
         const Answer answer = Ask(c.arguments, c.input);

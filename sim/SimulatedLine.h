@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace reelwise::sim {
+
+// A line of the simulated board as the computer receives it: when it came
+// (seconds of the computer's clock, which is the true one, from the
+// simulation's start), the board's count, and the board's time and the
+// reel's turns where the line has them (docs/sensor-protocol.md).
+struct SimulatedLine {
+    double arrivalSeconds = 0;
+    int64_t count = 0;
+    std::optional<uint32_t> boardMicroseconds;
+    std::optional<uint32_t> reelTurns;
+};
+
+// Where a run hands its lines, in the order they arrive.
+using LineSink = std::function<void(const SimulatedLine&)>;
+
+}  // namespace reelwise::sim

@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+// The simulated deck itself, checked against figures worked by hand, so
+// that the scenarios judge the program against a truth worth its name.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/Deck.h"
+#include "sim/ReelPack.h"
+#include "sim/Scenario.h"
+#include "sim/ScenarioRun.h"
+
+namespace reelwise::sim {
+namespace {
+
+using Until = ScenarioAction::Until;
+
+TEST(ScenarioTest, ReadsActions)
+{
+    const Scenario scenario = ParseScenario("play 300, stop, back 5, play 120,\npause 2.5, forward to the end, stop .5");
+    ASSERT_EQ(scenario.error, "");
+    const std::vector<ScenarioAction> expected{
+        {TransportCommand::Play, Until::Time, 300},       {TransportCommand::Stop, Until::Standing, 0},
+        {TransportCommand::WindBack, Until::Time, 5},     {TransportCommand::Play, Until::Time, 120},
+        {TransportCommand::Pause, Until::Time, 2.5},      {TransportCommand::WindForward, Until::End, 0},
+        {TransportCommand::Stop, Until::Time, 0.5},
+    };
+    EXPECT_EQ(scenario.actions, expected);
+}
+
+TEST(ScenarioTest, NamesTheBadWord)
+{
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"play 300, rewnd 5", "action 2: unknown action 'rewnd' (play, pause, stop, forward or back)"},
+        {"play 3O0", "action 1: '3O0' is no number of seconds"},
+        {"play", "action 1: 'play' needs a time in seconds or 'to the end'"},
+        {"play -5", "action 1: '-5' is no number of seconds"},
+        {"play 1e3", "action 1: '1e3' is no number of seconds"},
+        {"play 1.2.3", "action 1: '1.2.3' is no number of seconds"},
+        {"play .", "action 1: '.' is no number of seconds"},
+        {"play 86400.5", "action 1: '86400.5' seconds is out of range (above 0, at most 86400)"},
+        {"play 0.0", "action 1: '0.0' seconds is out of range (above 0, at most 86400)"},
+        {"play 0", "action 1: '0' seconds is out of range (above 0, at most 86400)"},
+        {"play nan", "action 1: 'nan' is no number of seconds"},
+        {"play 5 s", "action 1: unexpected 's' after 'play' 5"},
+        {"forward to end", "action 1: after 'forward' 'to' must be 'to the end'"},
+        {"pause to the end", "action 1: 'pause' cannot go 'to the end'"},
+        {"play 5,, stop", "an empty action after action 1"},
+        {"", "no action (e.g. \"play 300, stop, back 5, play 120\")"},
+        {" , ", "no action (e.g. \"play 300, stop, back 5, play 120\")"},
+    };
+    for (const Case& c : cases) {
+        const Scenario scenario = ParseScenario(c.script);
+        EXPECT_EQ(scenario.error, c.error) << c.script;
+        EXPECT_TRUE(scenario.actions.empty()) << c.script;
+    }
+}
+
+// The deck run to `seconds`, its lines kept.
+std::vector<SimulatedLine> RunTo(Deck& deck, double seconds, std::vector<SimulatedLine> lines = {})
+{
+    deck.RunUntil(seconds, [&](const SimulatedLine& line) { lines.push_back(line); });
+    return lines;
+}
+
+// The ramps as stated: play reaches 19.05 cm/s in 0.3 s, a pause stands
+// the tape in 0.1 s, a stop from a 5 m/s wind brakes over 2 s.
+TEST(SimulatedDeckTest, TransportRampsOverItsStatedTimes)
+{
+    Deck::Settings settings;
+    settings.transport.driftPercent = 1;
+    Deck deck(settings);
+    deck.Command(TransportCommand::Play, 1);
+    RunTo(deck, 1.15);
+    EXPECT_NEAR(deck.Truth().speed, 190500 * 1.01 / 2, 1000);
+    RunTo(deck, 1.31);
+    EXPECT_TRUE(deck.Truth().atPlaySpeed);
+    EXPECT_DOUBLE_EQ(deck.Truth().speed, 190500 * 1.01);
+    deck.Command(TransportCommand::Pause, 2);
+    RunTo(deck, 2.099);
+    EXPECT_FALSE(deck.Truth().standing);
+    RunTo(deck, 2.102);
+    EXPECT_TRUE(deck.Truth().standing);
+    // A whole reel's wind reaches the cap; its stop brakes at 2.5 m/s^2.
+    deck.Command(TransportCommand::WindForward, 3);
+    RunTo(deck, 100);
+    EXPECT_DOUBLE_EQ(deck.Truth().speed, 5e6);
+    deck.Command(TransportCommand::Stop, 100);
+    RunTo(deck, 101.9);
+    EXPECT_FALSE(deck.Truth().standing);
+    RunTo(deck, 102.1);
+    EXPECT_TRUE(deck.Truth().standing);
+}
+
+// A wind's speed grows as the giving reel empties: 2.9 m/s at a 7" reel's
+// start by the stated model, up to its cap.
+TEST(SimulatedDeckTest, WindGrowsAsTheSupplyEmpties)
+{
+    Deck::Settings settings;
+    Deck deck(settings);
+    deck.Command(TransportCommand::WindForward, 0);
+    RunTo(deck, 3);
+    const double taking = deck.Truth().takeupRadius, giving = deck.Truth().supplyRadius;
+    EXPECT_NEAR(deck.Truth().speed, 100 * taking * (1 - 0.1 * taking / giving), 0.02e6);
+    EXPECT_NEAR(deck.Truth().speed, 2.9e6, 0.15e6);
+    RunTo(deck, 40);
+    EXPECT_GT(deck.Truth().speed, 3.5e6);
+}
+
+// A pack of even pitch holds pi (R^2 - h^2) / p of tape: the truth's
+// radius and remaining tape agree with that to a turn.
+TEST(SimulatedDeckTest, EvenPackHoldsItsAreaOverItsPitch)
+{
+    ReelPack::Settings settings;
+    const ReelPack pack(settings);
+    for (double fromHub : {1e6, 100e6, 539e6}) {
+        const double radius = pack.RadiusAt(fromHub);
+        const double outer = radius + settings.pitch / 2, hub = settings.hubDiameter / 2;
+        EXPECT_NEAR(std::numbers::pi * (outer * outer - hub * hub) / settings.pitch, fromHub, 2 * std::numbers::pi * radius)
+            << fromHub;
+    }
+    EXPECT_NEAR(pack.RadiusAt(540e6), 83150, 100);  // 7" reel: a full 540 m pack of 35 um
+}
+
+// A fast wind on a link with room for 200 lines a second: no more lines
+// than that, the last count always sent, and each reel pulse a line of
+// its own with the count at it.
+TEST(SimulatedDeckTest, BoardMergesLinesInAFastWind)
+{
+    Deck::Settings settings;
+    settings.board.linesPerSecond = 200;
+    Deck deck(settings);
+    deck.Command(TransportCommand::WindForward, 0);
+    std::vector<SimulatedLine> lines = RunTo(deck, 60);
+    ASSERT_GT(deck.Truth().speed, 3e6);
+    deck.Command(TransportCommand::Stop, 60);
+    lines = RunTo(deck, 65, lines);
+    ASSERT_TRUE(deck.Truth().standing);
+    // At most one line per 5 ms left the board, each 1-16 ms late.
+    EXPECT_LE(static_cast<double>(lines.size()), 65 * 200 + 1);
+    EXPECT_GT(static_cast<double>(lines.size()), 55 * 200);
+    EXPECT_EQ(lines.back().count, deck.Truth().rollerCount);
+    uint32_t turns = 0;
+    int pulseLines = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_GE(lines[i].arrivalSeconds, lines[i - 1].arrivalSeconds);
+        if (lines[i].reelTurns && *lines[i].reelTurns != turns) {
+            EXPECT_EQ(*lines[i].reelTurns, turns + 1) << "a pulse without its own line";
+            turns = *lines[i].reelTurns;
+            ++pulseLines;
+        }
+    }
+    EXPECT_EQ(pulseLines, static_cast<int>(std::floor(deck.Truth().reelTurns - settings.reelPulsePhase)) + 1);
+}
+
+// One Hall switch: going back, the reel passes it where it passed going
+// forward, so the count at the pulses back is the count at those forward.
+TEST(SimulatedDeckTest, ReelPulsesAtTheSamePlaceBothWays)
+{
+    Deck::Settings settings;
+    settings.board.jitterMicros = 0;
+    Deck deck(settings);
+    deck.Command(TransportCommand::Play, 0);
+    deck.Command(TransportCommand::Stop, 20);
+    deck.Command(TransportCommand::WindBack, 21);
+    deck.Command(TransportCommand::Stop, 21.5);
+    const std::vector<SimulatedLine> lines = RunTo(deck, 25);
+    std::vector<int64_t> forward, back;
+    std::optional<uint32_t> turns;
+    bool reversed = false;
+    for (const SimulatedLine& line : lines) {
+        if (line.arrivalSeconds > 21)
+            reversed = true;
+        if (line.reelTurns && line.reelTurns != turns)
+            (reversed ? back : forward).push_back(line.count);
+        turns = line.reelTurns;
+    }
+    ASSERT_GE(forward.size(), 3u);
+    ASSERT_GE(back.size(), 1u);
+    // The last forward pulse is the first passed back, an event apart at most.
+    EXPECT_NEAR(static_cast<double>(back.front()), static_cast<double>(forward.back()), 1);
+}
+
+// The board's clock: off by its ppm, in steps of 4 us, wrapping at 2^32.
+TEST(SimulatedDeckTest, BoardClockRunsOffByItsPpmAndWraps)
+{
+    SensorBoard::Settings settings;
+    settings.clockPpm = 3000;
+    settings.clockOffset = 4294000000u;
+    const SensorBoard board(settings);
+    const uint32_t elapsed = board.Micros(100) - board.Micros(0);  // wraps, unsigned
+    EXPECT_NEAR(elapsed, 100e6 * 1.003, 4);
+    EXPECT_LT(board.Micros(100), settings.clockOffset);
+    EXPECT_EQ(board.Micros(0.000005) % 4, 0u);
+}
+
+// The roller's and the board's faults on demand: a slip leaves the count
+// short by the tape that passed, lost events by their number, a board
+// wired backwards counts down, a 32-bit register wraps, and every Nth
+// line goes bare.
+TEST(SimulatedDeckTest, FaultsOnDemand)
+{
+    constexpr double Event = 37900 * std::numbers::pi / 20;  // um of tape an event
+    struct Case {
+        const char* name;
+        double slip;          // um
+        int64_t lost;         // events
+        bool backwards, wraps;
+        int64_t startCount;
+        int bareEvery;
+        double shortBy;       // events the last count is short of the roller's run
+    };
+    const Case cases[] = {
+        {"even", 0, 0, false, false, 0, 0, 0},
+        {"slip of 100 mm", 100000, 0, false, false, 0, 0, 100000 / Event},
+        {"7 events lost", 0, 7, false, false, 0, 0, 7},
+        {"wired backwards", 0, 0, true, false, 0, 0, 0},
+        {"32-bit count", 0, 0, false, true, 2147483600, 0, 0},
+        {"every 3rd bare", 0, 0, false, false, 0, 3, 0},
+    };
+    for (const Case& c : cases) {
+        Deck::Settings settings;
+        settings.board.wiredBackwards = c.backwards;
+        settings.board.countWraps32 = c.wraps;
+        settings.board.startCount = c.startCount;
+        settings.board.bareEvery = c.bareEvery;
+        Deck deck(settings);
+        deck.Command(TransportCommand::Play, 0);
+        deck.Slip(c.slip, 2);
+        deck.LoseEvents(c.lost, 3);
+        deck.Command(TransportCommand::Stop, 10);
+        const std::vector<SimulatedLine> lines = RunTo(deck, 11);
+        // The tape's run in events, as an even roller that never slipped counts it.
+        const double run = deck.Truth().position / Event;
+        int64_t last = lines.back().count - c.startCount;
+        if (c.wraps)
+            last = static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(lines.back().count) -
+                                                             static_cast<uint32_t>(c.startCount)));
+        EXPECT_NEAR(static_cast<double>(c.backwards ? -last : last), run - c.shortBy, 1.01) << c.name;
+        if (c.wraps) {
+            EXPECT_LT(lines.back().count, 0) << c.name;
+        }
+        int bare = 0;
+        for (const SimulatedLine& line : lines) {
+            if (!line.boardMicroseconds) {
+                ++bare;
+                EXPECT_FALSE(line.reelTurns) << c.name;
+            }
+        }
+        // The first line counts as a count line too.
+        const int expectedBare = c.bareEvery > 0 ? static_cast<int>(lines.size()) / c.bareEvery : 0;
+        EXPECT_NEAR(bare, expectedBare, 2) << c.name;
+    }
+}
+
+// A script runs its actions in turn: a stop waits for the tape to stand,
+// "to the end" for the supply reel to empty.
+TEST(SimulatedDeckTest, ScenarioRunsToTheEnd)
+{
+    Deck::Settings settings;
+    settings.supply.length = 20e6;  // 20 m
+    Deck deck(settings);
+    ScenarioRun run(deck, ParseScenario("play 10, stop, forward to the end").actions);
+    run.RunUntil(10.099, {});
+    EXPECT_EQ(run.Action(), 1u);
+    // 0.3 s of ramp lose 0.15 s of play; 0.1 s of stop add 0.05 s.
+    EXPECT_NEAR(deck.Truth().position, (10 - 0.15 + 0.05) * 190500, 2000);
+    run.RunUntil(10.2, {});
+    EXPECT_EQ(run.Action(), 2u);
+    run.RunUntil(60, {});
+    EXPECT_TRUE(run.Done());
+    EXPECT_EQ(deck.Truth().remaining, 0);
+    EXPECT_TRUE(deck.Truth().standing);
+}
+
+}  // namespace
+}  // namespace reelwise::sim

@@ -12,10 +12,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QAccessible>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollBar>
 
 #include "files/WholeFile.h"
+#include "tape/TapeTexts.h"
 #include "testsupport/Form1Fixture.h"
 #include "window/TapeWindow.h"
+#include "window/WindowPlacement.h"
 
 namespace reelwise {
 namespace {
@@ -284,6 +291,82 @@ TEST_F(TapeWindowTest, ARunOfKnownLengthCalibratesTheRollerAsTyped)
     tape->knownValue->setText(QStringLiteral("30.971"));
     Click(tape->calibrate);
     EXPECT_TRUE(tape->calibration->text().endsWith(QStringLiteral("(by the deck's speed)")));
+}
+
+// Beside the main window where there is room, else left of it, else at
+// the screen's right edge; never beyond the screen, however small.
+TEST(WindowPlacementTest, AToolWindowOpensWhereAllOfItIsOnTheScreen)
+{
+    const QMargins frame(1, 30, 1, 1);
+    struct Case {
+        QRect main;
+        QSize size;
+        QRect screen;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {{507, 365, 291, 481}, {600, 700}, {0, 0, 1600, 1000}, {798, 269, 602, 731}},  // beside, moved up
+        {{1100, 100, 291, 481}, {600, 500}, {0, 0, 1600, 1000}, {498, 100, 602, 531}},  // left of it
+        {{100, 100, 291, 481}, {760, 500}, {0, 0, 1366, 728}, {391, 100, 762, 531}},    // a laptop
+        {{400, 100, 291, 481}, {760, 500}, {0, 0, 1366, 728}, {604, 100, 762, 531}},    // no room either side
+        {{300, 100, 291, 481}, {900, 900}, {0, 0, 1024, 728}, {122, 0, 902, 728}},      // over it, cut to the screen
+        {{1700, 50, 291, 481}, {600, 500}, {1600, 0, 1280, 1024}, {1991, 50, 602, 531}},  // a second screen
+    };
+    for (const Case& c : cases) {
+        const QRect placed = PlaceBeside(c.main, c.size, frame, c.screen);
+        EXPECT_EQ(placed, c.placed) << c.main.x() << " " << c.size.width();
+        EXPECT_TRUE(c.screen.contains(placed)) << c.main.x();
+    }
+}
+
+// At its default size and font, on the test's 800 x 800 screen, all of the
+// window is on the screen, its marks list shows five rows whole, and each
+// figure's longest text fits its label.
+TEST_F(TapeWindowTest, EveryTextFitsAtTheDefaultSize)
+{
+    OpenTape();
+    const QRect available = tape->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(tape->frameGeometry())) << tape->frameGeometry().height();
+    for (int i = 0; i < 8; ++i)
+        Click(tape->addMark);
+    ASSERT_TRUE(CellShows(8, 0, QStringLiteral("Mark 8")));
+    const int row = tape->marks->verticalHeader()->defaultSectionSize();
+    EXPECT_GE(tape->marks->viewport()->height(), 5 * row);
+    EXPECT_EQ(tape->marks->horizontalScrollBar()->maximum(), 0);  // every column whole
+
+    ReelEstimate known;
+    known.state = ReelEstimate::State::Known;
+    known.turns = 400;
+    known.thickness = 52.5;
+    known.thicknessUncertainty = 0.45;
+    known.remaining = 1097280000;
+    known.remainingUncertainty = 23067000;
+    const std::pair<QLabel*, std::string> longest[] = {
+        {tape->remaining, ReelLine(known, 4762, 864000)},
+        {tape->slips, ReelFaultsText({123456, 7890, 12})},
+        {tape->speed, "winding back 1523.30 cm/s"},
+    };
+    for (const auto& [label, text] : longest) {
+        label->setText(QString::fromStdString(text));
+        tape->layout()->activate();
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << text;
+    }
+}
+
+// A screen reader hears each figure with its name, as the eye reads it.
+TEST_F(TapeWindowTest, AScreenReaderHearsTheFigures)
+{
+    OpenTape();
+    tape->length->setCurrentIndex(1);
+    ASSERT_TRUE(Shows(tape->remaining, QStringLiteral("+182.880 m")));
+    for (QLabel* label : {tape->speed, tape->remaining, tape->slips}) {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(reader, nullptr);
+        const QString heard = reader->text(QAccessible::Name);
+        EXPECT_TRUE(heard.endsWith(QStringLiteral(": ") + label->text())) << heard.toStdString();
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(tape->remaining)->text(QAccessible::Name),
+              QStringLiteral("Remains: +182.880 m, +0:16:00.0 at the selected speed (from the tape's length)"));
 }
 
 }  // namespace

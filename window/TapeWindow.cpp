@@ -43,8 +43,10 @@ constexpr int DefaultWindowItem = 1;
 // the width in pixels of the window's design font's line (13 px), scaled
 // with the font.
 constexpr int MarkRowsShown = 5;
-constexpr int FigureLines = 2;
-constexpr int DefaultWidth = 620;
+constexpr int FigureLines = 3;
+constexpr int RemainsLines = 4;
+constexpr int DefaultWidth = 760;
+constexpr int ChoiceCharacters = 16;
 constexpr int DesignLine = 13;
 
 QString Text(const std::string& text)
@@ -152,7 +154,9 @@ void TapeWindow::Build()
     marks = new QTableWidget(0, 4, this);
     marks->setHorizontalHeaderLabels({QStringLiteral("Mark"), QStringLiteral("Counter"), QStringLiteral("Distance"),
                                       QStringLiteral("Time")});
-    marks->horizontalHeader()->setStretchLastSection(true);
+    // The name takes what the figures leave; the figures stay whole.
+    marks->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    marks->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     marks->verticalHeader()->hide();
     marks->setSelectionBehavior(QAbstractItemView::SelectRows);
     marks->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -242,10 +246,24 @@ void TapeWindow::Arrange()
     runForm->addRow(runButtons);
     runForm->addRow(calibration);
 
-    // The marks grow with the window; the other boxes keep their height.
-    auto* layout = new QVBoxLayout(this);
-    for (QGroupBox* box : {speedBox, marksBox, tapeBox, runBox})
-        layout->addWidget(box, box == marksBox ? 1 : 0);
+    // Two columns, so that the whole window fits a laptop's screen beside
+    // the main window: the speed and the marks, which grow with the window;
+    // the tape that remains and the calibration, which keep their height.
+    auto* left = new QVBoxLayout;
+    left->addWidget(speedBox);
+    left->addWidget(marksBox, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(tapeBox);
+    right->addWidget(runBox);
+    right->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 1);
+    // A choice's long item shows whole in its list, not in the window's width.
+    for (QComboBox* choice : {window, length, start, hub, known}) {
+        choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        choice->setMinimumContentsLength(ChoiceCharacters);
+    }
 
     // Each field named for a screen reader, as its label reads.
     const std::pair<QWidget*, const char*> names[] = {
@@ -266,14 +284,16 @@ void TapeWindow::Arrange()
 }
 
 // Room for what the window shows at its default size: the marks list
-// shows several rows, and each figure that wraps keeps two lines, its
-// longest text's ("+1097.28 m +-1.2 m, +1:35:59.6 at the selected speed
-// (from the supply reel; the pack's pitch ...)").
+// shows several rows, and each figure that wraps keeps the lines of its
+// longest text in a column's width: four for what remains ("+1097.3 m
+// +-23.1 m, +6:24:00 at the selected speed (from the supply reel; ...);
+// the recording may not fit"), three for the others.
 void TapeWindow::FitTexts()
 {
     const int line = fontMetrics().lineSpacing();
-    for (QLabel* label : {speed, remaining, slips, planNote, calibration})
+    for (QLabel* label : {speed, slips, planNote, calibration})
         label->setMinimumHeight(FigureLines * line);
+    remaining->setMinimumHeight(RemainsLines * line);
     const int rows = marks->verticalHeader()->defaultSectionSize();
     marks->setMinimumHeight(marks->horizontalHeader()->sizeHint().height() + MarkRowsShown * rows +
                             2 * marks->frameWidth());

@@ -142,6 +142,10 @@ TEST(TapeDeckTest, TheSensorsCountsMoveTheTapeAndTheMeter)
     ASSERT_TRUE(reading.measured);
     EXPECT_EQ(reading.motion, TapeMotion::Playing);
     EXPECT_NEAR(reading.deviationPercent, 0, reading.uncertaintyPercent + 0.1);
+    // Every line arrived at once, as a log played back: no arrival checks
+    // the board's clock, and the line says so.
+    EXPECT_EQ(reading.clock, ClockRate::Source::Unchecked);
+    EXPECT_TRUE(SpeedLine(reading).ends_with(" % by the board's clock, unchecked")) << SpeedLine(reading);
     // The board begins anew: no jump of the tape.
     deck.TakeSensorCount({5, true, 0u, start}, cmSigned6);
     EXPECT_EQ(deck.Marks().Here(), 100);
@@ -297,6 +301,35 @@ TEST(TapeDeckMeterTest, MeasuresTheBoardsClockAgainstTheArrivals)
             EXPECT_LT(last.uncertaintyPercent, 0.08) << SpeedLine(last);
         }
     }
+}
+
+// A board that stops sending its time, its lines going on bare: after
+// SensorClock::BoardSilentAfter the arrivals time the counts, a new run
+// begins, and the meter measures again by them.
+TEST(TapeDeckMeterTest, ABoardThatStopsSendingItsTimeIsTimedByTheArrivals)
+{
+    TapeDeck deck;
+    deck.Meter().SetWindow(10);
+    const auto start = TapeDeck::Clock::now();
+    std::vector<Line> lines = Play({{40, Play1905 * 0.995}}, deck.CounterState().FDiameter, {}, start);
+    for (Line& line : lines) {
+        if (line.seconds > 20)
+            line.count.boardMicroseconds = std::nullopt;
+    }
+    const Played played = Feed(deck, lines);
+    ExpectEveryReadingHoldsTheTruth(played, Play1905, Timing::Arrivals);
+    bool measuringAgain = false;
+    for (const auto& [line, reading] : played.readings) {
+        if (line.seconds > 20 && line.seconds < 20 + SensorClock::BoardSilentAfter) {
+            EXPECT_EQ(reading.clock, ClockRate::Source::Measured) << line.seconds;
+        }
+        if (line.seconds > 21 + SensorClock::BoardSilentAfter) {
+            EXPECT_EQ(reading.clock, ClockRate::Source::Arrivals) << line.seconds;
+            measuringAgain = measuringAgain || reading.measured;
+        }
+    }
+    EXPECT_TRUE(measuringAgain);
+    EXPECT_EQ(played.readings.back().second.motion, TapeMotion::Playing);
 }
 
 TEST(TapeDeckTest, AFailingStepMovesTheTapeAsItMovesTheCount)

@@ -172,8 +172,8 @@ private:
     }
 
     // The meter at a count: the tape's speed, its deviation from the
-    // selected speed and their uncertainty where measured, and what the
-    // tape does.
+    // deck's speed it plays at and their uncertainty where measured, and
+    // what the tape does.
     std::vector<std::string> Measured(const SensorCount& count) const
     {
         const SpeedReading reading = deck_.Speed(count.arrival);

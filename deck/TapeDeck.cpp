@@ -47,12 +47,21 @@ void TapeDeck::TakeSensorCount(const SensorCount& count, int mode)
     const auto follow = [&] {
         marks_.Move(sensor_.Moved());
         const double arrival = Seconds(count.arrival == Clock::time_point{} ? Clock::now() : count.arrival);
-        const double time = clock_.TimeOf(arrival, count.boardMicroseconds);
-        meter_.Add(time, marks_.Here());
+        const uint64_t bases = clock_.Bases();
+        const std::optional<double> time = clock_.TimeOf(arrival, count.boardMicroseconds);
+        // Times on two bases (the arrivals' and the board's, or the board's
+        // before and after a long silence) are not on one line.
+        if (clock_.Bases() != bases)
+            meter_.Clear();
+        // A count without its event's time moves the tape, not the fit.
+        if (time)
+            meter_.Add(*time, marks_.Here());
+        else
+            meter_.Moved(clock_.Now(arrival), marks_.Here());
         // The reel's pulses are placed by the board's own times only.
         if (count.reelTurns)
             reel_.Take(*count.reelTurns, marks_.Here(), counter_.FDiameter,
-                       count.boardMicroseconds ? std::optional<double>(time) : std::nullopt);
+                       count.boardMicroseconds ? time : std::nullopt);
     };
     try {
         sensor_.Take(count, counter_, mode);
@@ -83,7 +92,7 @@ ReelEstimate TapeDeck::ReelRemaining() const
 
 SpeedReading TapeDeck::Speed(Clock::time_point now) const
 {
-    return meter_.Read(clock_.Now(Seconds(now)), counter_.FDiameter, counter_.FSpeed);
+    return meter_.Read(clock_.Now(Seconds(now)), counter_.FDiameter, counter_.FSpeed, clock_.Rate());
 }
 
 std::optional<RemainingTape> TapeDeck::Remaining() const

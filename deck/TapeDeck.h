@@ -69,7 +69,8 @@ public:
 
     const TapeMarks& Marks() const { return marks_; }
     SpeedMeter& Meter() { return meter_; }
-    // The meter's figure now, for the counter's roller and speed.
+    // The meter's figure now, for the counter's roller and selected speed,
+    // its times corrected for the board's clock rate where it is measured.
     SpeedReading Speed(Clock::time_point now = Clock::now()) const;
 
     // The tape's length (micrometres, 0: not given), its start (a mark's

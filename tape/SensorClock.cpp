@@ -2,19 +2,57 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "tape/SensorClock.h"
 
+#include <algorithm>
+
 namespace reelwise {
 
-double SensorClock::TimeOf(double arrival, std::optional<uint32_t> boardMicroseconds)
+void SensorClock::Restart()
 {
-    double time = arrival;
-    if (last_ && last_->board && boardMicroseconds && arrival - last_->arrival < LongestBoardStep) {
-        // The register's difference, wrapping as it does.
-        const uint32_t step = *boardMicroseconds - *last_->board;
-        time = last_->time + step * 1e-6;
-    } else if (last_ && time < last_->time) {
-        time = last_->time;  // the clock never goes back where it takes up the arrivals again
+    last_.reset();
+    board_.reset();
+    bareSince_.reset();
+    rate_.Clear();
+}
+
+void SensorClock::NewBase(double arrival)
+{
+    // The clock never goes back where it takes up a time anew.
+    base_ = last_ ? std::max(arrival, last_->time) : arrival;
+    boardSeconds_ = 0;
+    rate_.Clear();
+    ++bases_;
+}
+
+std::optional<double> SensorClock::TimeOf(double arrival, std::optional<uint32_t> boardMicroseconds)
+{
+    if (boardMicroseconds) {
+        if (board_ && last_ && arrival - last_->arrival < LongestBoardStep) {
+            // The register's difference, wrapping as it does.
+            const uint32_t step = *boardMicroseconds - *board_;
+            boardSeconds_ += step * 1e-6;
+        } else {
+            NewBase(arrival);
+        }
+        board_ = boardMicroseconds;
+        bareSince_.reset();
+        rate_.Take(boardSeconds_, arrival);
+        last_ = Last{base_ + boardSeconds_, arrival};
+        return last_->time;
     }
-    last_ = Last{time, arrival, boardMicroseconds};
+    if (board_) {
+        if (!bareSince_)
+            bareSince_ = arrival;
+        if (arrival - *bareSince_ < BoardSilentAfter)
+            return std::nullopt;
+        // The board no longer sends its time: the arrivals are the clock,
+        // from here on.
+        board_.reset();
+        NewBase(arrival);
+    } else if (!last_) {
+        NewBase(arrival);
+    }
+    const double time = last_ ? std::max(arrival, last_->time) : arrival;
+    last_ = Last{time, arrival};
     return time;
 }
 
@@ -23,6 +61,13 @@ double SensorClock::Now(double arrival) const
     if (!last_)
         return arrival;
     return last_->time + (arrival - last_->arrival);
+}
+
+ClockRate SensorClock::Rate() const
+{
+    if (!board_)
+        return {};
+    return rate_.Rate();
 }
 
 }  // namespace reelwise

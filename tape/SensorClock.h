@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "tape/ClockRate.h"
+
 namespace reelwise {
 
 // One clock for a sensor's counts, in seconds: the board's own where it
@@ -14,30 +16,55 @@ namespace reelwise {
 // computer where it does not, which a port's buffering and the system's
 // scheduling delay by a few milliseconds.
 //
-// The board's time is taken as the time since its count before, added to
-// the clock: a wrap of its register is one step on. The clock takes up the
-// board's time anew, from the arrival, at the first count, after Restart
-// (a new connection, the board's start), after a count without the
-// board's time, and after a pause longer than half the register's range
-// (the register may have wrapped more than once).
+// The board's time is taken as the time since its timed count before,
+// added to the clock: a wrap of its register is one step on. The clock
+// takes up the board's time anew, from the arrival (never going back), at
+// the first count, after Restart (a new connection, the board's start),
+// and after a pause longer than half the register's range (the register
+// may have wrapped more than once). A count without the board's time, from
+// a board that sends it, has no time: its arrival is not when its event
+// came, and the board's time base holds across it. Only after
+// BoardSilentAfter seconds of such counts and none with the time (a board
+// that no longer sends it) do the arrivals become the clock.
+//
+// Beside it the board's clock rate is measured against the arrivals
+// (ClockRateFit): the clock's seconds are the board's, and Rate() says how
+// many true seconds each one is.
 class SensorClock {
 public:
     static constexpr double LongestBoardStep = 2147.483648;  // seconds: 2^31 us
+    static constexpr double BoardSilentAfter = 5;            // seconds
 
     // The time of a count that arrived at `arrival` (seconds on the
-    // computer's steady clock).
-    double TimeOf(double arrival, std::optional<uint32_t> boardMicroseconds);
-    // The clock's time now, for a computer's time now: the last count's
-    // time and the time since its arrival.
+    // computer's steady clock); none for a count without the board's time
+    // while the board sends it.
+    //   TimeOf(100.0, 4294967000) -> 100.0 (taken up at the arrival)
+    //   TimeOf(100.9, 200)        -> 100.000496 (496 us on, across the wrap)
+    //   TimeOf(101.0, none)       -> none
+    std::optional<double> TimeOf(double arrival, std::optional<uint32_t> boardMicroseconds);
+    // The clock's time now, for a computer's time now: the last timed
+    // count's time and the time since its arrival.
     double Now(double arrival) const;
-    void Restart() { last_.reset(); }
+    // The clock's seconds against true ones.
+    ClockRate Rate() const;
+    // How many time bases the clock has taken up: times of two bases are
+    // not on one line.
+    uint64_t Bases() const { return bases_; }
+    void Restart();
 
 private:
+    void NewBase(double arrival);
+
     struct Last {
         double time, arrival;
-        std::optional<uint32_t> board;
     };
-    std::optional<Last> last_;
+    std::optional<Last> last_;           // the last count with a time
+    std::optional<uint32_t> board_;      // the board's register then, while its base holds
+    double base_ = 0;                    // the clock's time at the base's first count
+    double boardSeconds_ = 0;            // the board's time since then
+    std::optional<double> bareSince_;    // the arrival of the first count without the time since one with it
+    ClockRateFit rate_;
+    uint64_t bases_ = 0;
 };
 
 }  // namespace reelwise

@@ -16,15 +16,29 @@ TapeMotion MotionOf(double micrometresPerSecond)
 {
     if (micrometresPerSecond < 0)
         return TapeMotion::WindingBack;
-    for (const int32_t nominal : NominalSpeeds) {
-        const double speed = nominal * MicrometresPer10;
-        if (std::abs(micrometresPerSecond - speed) <= SpeedMeter::PlayingBand * speed)
-            return TapeMotion::Playing;
-    }
-    return TapeMotion::WindingForward;
+    return NominalSpeedOf(micrometresPerSecond) ? TapeMotion::Playing : TapeMotion::WindingForward;
 }
 
 }  // namespace
+
+const NominalSpeed* NominalSpeedOf(double micrometresPerSecond)
+{
+    for (const NominalSpeed& nominal : NominalSpeedTable) {
+        const double speed = nominal.micrometresPerSecond;
+        if (std::abs(micrometresPerSecond - speed) <= SpeedMeter::PlayingBand * speed)
+            return &nominal;
+    }
+    return nullptr;
+}
+
+const NominalSpeed* NominalSpeedNamed(int32_t speed)
+{
+    for (const NominalSpeed& nominal : NominalSpeedTable) {
+        if (nominal.speed == speed)
+            return &nominal;
+    }
+    return nullptr;
+}
 
 SpeedMeter::SpeedMeter(double windowSeconds)
 {
@@ -40,6 +54,32 @@ void SpeedMeter::SetWindow(double seconds)
 void SpeedMeter::Clear()
 {
     samples_.clear();
+    lastEvents_.reset();
+    direction_ = 0;
+}
+
+void SpeedMeter::Follow(double seconds, int64_t events)
+{
+    if (!lastEvents_) {
+        lastChange_ = seconds;
+    } else if (events != *lastEvents_) {
+        const int direction = events > *lastEvents_ ? 1 : -1;
+        // A standstill or a turn ends the run: its counts leave the fit.
+        if (seconds - lastChange_ >= StandingAfter || (direction_ != 0 && direction != direction_))
+            samples_.clear();
+        direction_ = direction;
+        // A count without its event's time is placed at its arrival, later
+        // than its event: a timed count after it may come before it.
+        lastChange_ = std::max(lastChange_, seconds);
+    }
+    lastEvents_ = events;
+}
+
+void SpeedMeter::Moved(double seconds, int64_t events)
+{
+    if (!std::isfinite(seconds))
+        return;
+    Follow(seconds, std::clamp(events, -MaxEvents, MaxEvents));
 }
 
 void SpeedMeter::Add(double seconds, int64_t events)
@@ -51,8 +91,7 @@ void SpeedMeter::Add(double seconds, int64_t events)
     events = std::clamp(events, -MaxEvents, MaxEvents);
     if (!samples_.empty() && seconds < samples_.back().seconds)
         Clear();
-    if (samples_.empty() || samples_.back().events != events)
-        lastChange_ = seconds;
+    Follow(seconds, events);
     if (samples_.empty())
         origin_ = events;
     // The newest sample replaces the one before it while that one is
@@ -84,16 +123,20 @@ void SpeedMeter::KnowMetrages(uint32_t diameter) const
     }
 }
 
-SpeedReading SpeedMeter::Read(double now, uint32_t diameter, int32_t selectedSpeed) const
+SpeedReading SpeedMeter::Read(double now, uint32_t diameter, int32_t selectedSpeed, const ClockRate& rate) const
 {
     SpeedReading reading;
-    if (samples_.empty())
+    reading.selectedSpeed = selectedSpeed;
+    reading.clock = rate.source;
+    if (!lastEvents_)
         return reading;
     if (now - lastChange_ >= StandingAfter) {
         reading.motion = TapeMotion::Standing;
         reading.measured = true;
         return reading;
     }
+    if (samples_.empty())
+        return reading;
     // The fit over the window, times and metrages from the first sample in
     // it: the sums stay small and exact enough in doubles.
     auto first = std::find_if(samples_.begin(), samples_.end(),
@@ -134,17 +177,21 @@ SpeedReading SpeedMeter::Read(double now, uint32_t diameter, int32_t selectedSpe
     const double span = samples_.back().seconds - t0;
     const double eventLength = EventLength(diameter);
     const double speed = std::abs(slope);
-    if (speed == 0 || span <= 0)
+    // A ratio out of reason is no clock's: the rate's own bounds hold it.
+    if (speed == 0 || span <= 0 || !(rate.ratio > 0.5 && rate.ratio < 2))
         return reading;
     const double quantisation = eventLength / (span * speed);
     const double jitter = 2 * standardError / speed;
+    const double clock = rate.uncertainty / rate.ratio;
+    // Micrometres a clock second over true seconds a clock second.
+    const double trueSlope = slope / rate.ratio;
     reading.measured = true;
-    reading.micrometresPerSecond = slope;
-    reading.uncertaintyPercent = 100 * std::hypot(quantisation, jitter);
-    reading.motion = MotionOf(slope);
-    if (selectedSpeed > 0) {
-        const double selected = selectedSpeed * MicrometresPer10;
-        reading.deviationPercent = 100 * (slope - selected) / selected;
+    reading.micrometresPerSecond = trueSlope;
+    reading.uncertaintyPercent = 100 * std::sqrt(quantisation * quantisation + jitter * jitter + clock * clock);
+    reading.motion = MotionOf(trueSlope);
+    if (const NominalSpeed* nominal = NominalSpeedOf(trueSlope); nominal && reading.motion == TapeMotion::Playing) {
+        reading.nominalSpeed = nominal->speed;
+        reading.deviationPercent = 100 * (trueSlope - nominal->micrometresPerSecond) / nominal->micrometresPerSecond;
     }
     return reading;
 }

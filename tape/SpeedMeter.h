@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
+
+#include "tape/ClockRate.h"
 
 namespace reelwise {
 
@@ -17,31 +20,41 @@ enum class TapeMotion {
 };
 
 // The meter's figure: the tape's speed (micrometres a second, negative
-// back), how far it lies from the selected speed (percent, positive when
-// faster), and the uncertainty of both (percent of the speed, about two
-// standard deviations). `measured` is false until enough counts came over
-// enough tape: the speed is then not shown, never guessed from two counts.
+// back), while it plays how far it lies from the deck's speed it plays at
+// (percent, positive when faster), and the uncertainty of both (percent of
+// the speed, about two standard deviations). `measured` is false until
+// enough counts came over enough tape of one run: the speed is then not
+// shown, never guessed from two counts.
 struct SpeedReading {
     TapeMotion motion = TapeMotion::Unknown;
     bool measured = false;
     double micrometresPerSecond = 0;
-    double deviationPercent = 0;    // from the selected speed; 0 with none
+    double deviationPercent = 0;    // from nominalSpeed; 0 unless playing
     double uncertaintyPercent = 0;
     int samples = 0;                // counts the fit used
-    int64_t events = 0;             // the tape run over the window, in events
+    int64_t events = 0;             // the tape run over the fit, in events
+    int32_t nominalSpeed = 0;       // 10 um/s: the deck's speed it plays at; 0 unless playing
+    int32_t selectedSpeed = 0;      // 10 um/s: the counter's, 0 for none
+    ClockRate::Source clock = ClockRate::Source::Arrivals;  // the clock the counts were timed by
 };
 
 // The tape's speed from a roller's counts: each count is the tape's
 // position (events) at a time (seconds, on one clock: the board's own where
 // it sends it, the computer's where not). The speed is the slope of the
-// least-squares line of metrage against time over the last WindowSeconds,
-// the metrage of each count from the counter's own arithmetic. Its
-// uncertainty combines in quadrature
-//   - the counts' quantisation: one event over the window's span, so a
+// least-squares line of metrage against time over the last WindowSeconds of
+// the run, the metrage of each count from the counter's own arithmetic. A
+// run is one continuous way of the tape: a standstill (no event for
+// StandingAfter) or a count that goes the other way begins a new one, and
+// no count before it takes part in the fit again (a line through a run, a
+// pause and the next run would read a tape that plays at 19.05 cm/s on
+// both as 5 % slow). Its uncertainty combines in quadrature
+//   - the counts' quantisation: one event over the fit's span, so a
 //     40 mm roller at 19.05 cm/s (30 events a second) resolves 0.06 % in
 //     60 s and 0.33 % in 10 s;
 //   - the timing's jitter: twice the slope's standard error from the fit's
-//     residuals (a late or early count lies off the line).
+//     residuals (a late or early count lies off the line);
+//   - the clock's rate: its ratio's uncertainty (ClockRate), where the
+//     counts are timed by a board whose clock is measured.
 // The meter keeps at most about SamplesPerWindow counts over the window
 // (the newest always; older ones at least window / SamplesPerWindow
 // apart), so that its cost per count stays small at any rate.
@@ -67,13 +80,18 @@ public:
     // The tape at `events` at `seconds`. A time before the last one starts
     // the meter anew with it (a clock that went back).
     void Add(double seconds, int64_t events);
+    // The tape at `events` about `seconds`, a count whose event's time is
+    // not known (a line without the board's time): it tells that the tape
+    // moved and which way, and takes no part in the fit.
+    void Moved(double seconds, int64_t events);
     // A new reference (the sensor began anew): no count before is compared
     // with one after.
     void Clear();
 
     // The figure at `now` (seconds, the counts' clock) for a roller of
-    // `diameter` um and a selected speed (10 um/s; 0 for none).
-    SpeedReading Read(double now, uint32_t diameter, int32_t selectedSpeed) const;
+    // `diameter` um and a selected speed (10 um/s; 0 for none), the counts'
+    // clock running at `rate` (its seconds' length in true ones).
+    SpeedReading Read(double now, uint32_t diameter, int32_t selectedSpeed, const ClockRate& rate = {}) const;
 
 private:
     // A count, with the metrage of its events from the origin, found once
@@ -86,16 +104,38 @@ private:
     };
     void Forget(double now);
     void KnowMetrages(uint32_t diameter) const;
+    // The tape's way and standstills: a new run clears the fit's counts.
+    void Follow(double seconds, int64_t events);
 
     double window_;
     std::deque<Sample> samples_;
     int64_t origin_ = 0;                  // events: the first count since the meter began
     mutable uint32_t metrageDiameter_ = 0;  // the diameter the samples' metrages are for
     double lastChange_ = 0;  // when the position last changed
+    std::optional<int64_t> lastEvents_;  // the last position, timed or not
+    int direction_ = 0;      // the run's way: +1 forward, -1 back, 0 not yet known
 };
 
 // The nominal tape speeds (10 um/s) that a deck plays at: 2.38, 4.76,
 // 9.525, 19.05, 38.10 and 76.20 cm/s.
 inline constexpr int32_t NominalSpeeds[] = {2381, 4762, 9525, 19050, 38100, 76200};
+
+// The same speeds exactly, 15/16, 1 7/8, 3 3/4, 7 1/2, 15 and 30 inches a
+// second, with the names they go by: the drift is taken against these
+// (4.7625 cm/s, not the 4.762 that 10 um/s round it to).
+struct NominalSpeed {
+    int32_t speed;                // 10 um/s, as NominalSpeeds
+    double micrometresPerSecond;  // exactly
+    const char* name;             // cm/s
+};
+inline constexpr NominalSpeed NominalSpeedTable[] = {
+    {2381, 23812.5, "2.38"}, {4762, 47625, "4.76"},  {9525, 95250, "9.525"},
+    {19050, 190500, "19.05"}, {38100, 381000, "38.10"}, {76200, 762000, "76.20"},
+};
+
+// The nominal speed within PlayingBand of a speed (um/s); none: nullptr.
+const NominalSpeed* NominalSpeedOf(double micrometresPerSecond);
+// The nominal speed of NominalSpeeds' `speed` (10 um/s); none: nullptr.
+const NominalSpeed* NominalSpeedNamed(int32_t speed);
 
 }  // namespace reelwise

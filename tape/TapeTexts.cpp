@@ -56,10 +56,39 @@ std::string SpeedLine(const SpeedReading& reading)
     if (!reading.measured)
         return "measuring";
     const std::string speed = SpeedCentimetresText(std::abs(reading.micrometresPerSecond)) + " cm/s";
-    if (reading.motion == TapeMotion::Playing)
-        return speed + "  " + PercentText(reading.deviationPercent, true) + " % +-" +
-               PercentText(reading.uncertaintyPercent, false) + " %";
-    return MotionText(reading.motion) + " " + speed;
+    if (reading.motion != TapeMotion::Playing)
+        return MotionText(reading.motion) + " " + speed;
+    std::string line = speed + "  " + PercentText(reading.deviationPercent, true) + " % +-" +
+                       PercentText(reading.uncertaintyPercent, false) + " %";
+    // A reading made elsewhere may name no deck's speed: the line as it was.
+    // A selected speed names the deck's where it is the same to the
+    // hundredth of a cm/s (4.76 is 4.7625, 1 7/8 in/s).
+    const NominalSpeed* nominal = NominalSpeedNamed(reading.nominalSpeed);
+    constexpr double NamesWithin = 50;  // um/s: half a hundredth of a cm/s
+    if (nominal && std::abs(reading.selectedSpeed * 10.0 - nominal->micrometresPerSecond) > NamesWithin) {
+        line += " of " + std::string(nominal->name) + " cm/s, ";
+        line += reading.selectedSpeed > 0 ? "not the selected " + SpeedNameText(reading.selectedSpeed)
+                                          : std::string("none selected");
+    }
+    if (reading.clock == ClockRate::Source::Unchecked)
+        line += " by the board's clock, unchecked";
+    return line;
+}
+
+std::string SpeedNameText(int32_t speed)
+{
+    // Thousandths of a cm/s; 10 um/s each, a 32-bit speed in 64 bits.
+    const uint64_t magnitude = Magnitude(speed);
+    char text[48];
+    if (magnitude % 10 == 0)
+        std::snprintf(text, sizeof text, "%s%llu.%02llu", speed < 0 ? "-" : "",
+                      static_cast<unsigned long long>(magnitude / 1000),
+                      static_cast<unsigned long long>(magnitude % 1000 / 10));
+    else
+        std::snprintf(text, sizeof text, "%s%llu.%03llu", speed < 0 ? "-" : "",
+                      static_cast<unsigned long long>(magnitude / 1000),
+                      static_cast<unsigned long long>(magnitude % 1000));
+    return text;
 }
 
 std::string SignedMetresText(int64_t micrometres)

@@ -22,12 +22,23 @@ std::string MotionText(TapeMotion motion);
 std::string SpeedCentimetresText(double micrometresPerSecond);
 std::string PercentText(double percent, bool signed_);
 
+// A speed (10 um/s) in cm/s as a deck's speeds are named: to two
+// decimals, or three where the third is not 0: 19050 -> "19.05",
+// 9525 -> "9.525", 38100 -> "38.10", 4762 -> "4.762".
+std::string SpeedNameText(int32_t speed);
+
 // The meter's line: what the tape does, with its speed where it is
-// measured, and while it plays how far that lies from the selected speed.
-//   playing:         "19.03 cm/s  -0.11 % +-0.05 %"
-//   winding back:    "winding back 152.30 cm/s"
-//   standing:        "standing"
-//   too few counts:  "measuring"
+// measured, and while it plays how far that lies from the deck's speed it
+// plays at, named where the selected speed is not that one to the
+// hundredth of a cm/s (4.76 selected is 4.7625, 1 7/8 in/s).
+//   playing:                 "19.03 cm/s  -0.11 % +-0.05 %"
+//   at another speed:        "9.53 cm/s  +0.02 % +-0.05 % of 9.525 cm/s, not the selected 19.05"
+//   with none selected:      "19.03 cm/s  -0.11 % +-0.05 % of 19.05 cm/s, none selected"
+//   a board's clock that no arrival checks (a log played back at once):
+//                            "19.03 cm/s  -0.11 % +-0.05 % by the board's clock, unchecked"
+//   winding back:            "winding back 152.30 cm/s"
+//   standing:                "standing"
+//   too few counts:          "measuring"
 std::string SpeedLine(const SpeedReading& reading);
 
 // A distance in metres with its sign, to the millimetre, truncated toward

@@ -4,15 +4,126 @@
 // alike, what moves the display moves no mark, and the watchers are told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "counter/CounterConstants.h"
 #include "deck/TapeDeck.h"
 #include "tape/PlanValues.h"
 #include "runtime/Exception.h"
+#include "tape/TapeTexts.h"
 
 namespace reelwise {
 namespace {
+
+// A deck and a board as they are, for the meter's scenarios. The tape
+// moves by a script of a user's actions (play, stop, wind back: speeds in
+// um/s, negative back, changing at once); the roller gives an event as
+// the tape crosses each twentieth of its circumference (pi d / 20, the real
+// one, not the counter's 3.14158); the board stamps each event's line with
+// its own micros(), a 32-bit register that runs `clockPpm` fast and wraps;
+// the line reaches the computer late by an uneven 1 to 16 ms (USB polling,
+// the system's scheduling), never early and never before the line before
+// it; some lines come without the board's time.
+struct Action {
+    double seconds;
+    double micrometresPerSecond;
+};
+struct Board {
+    double clockPpm = 0;
+    uint32_t firstMicros = 4294000000u;  // wraps within the first seconds
+    bool timed = true;
+    int bareEvery = 0;                   // every n-th line without its time; 0: none
+    double latencyLow = 0.001, latencyHigh = 0.016;
+    // A reader that takes what came every so often (seconds; 0: each line
+    // as it comes), and a first line held up as the port opens.
+    double readEvery = 0;
+    double firstDelay = 0;
+    unsigned seed = 1;
+};
+struct Line {
+    SensorCount count;
+    double seconds;   // the true time of its edge, from the start
+    double speed;     // the tape's true speed then, um/s
+};
+
+std::vector<Line> Play(const std::vector<Action>& script, uint32_t diameter, const Board& board,
+                       TapeDeck::Clock::time_point start)
+{
+    const double eventLength = 3.14159265358979 * diameter / 20;  // micrometres
+    std::mt19937 random(board.seed);
+    // mt19937's words are the same on every platform; the library's
+    // distributions are not.
+    const auto latency = [&](std::mt19937& r) {
+        return board.latencyLow + (board.latencyHigh - board.latencyLow) * static_cast<double>(r() >> 8) / 16777216.0;
+    };
+    std::vector<Line> lines;
+    double lastArrival = 0;
+    const auto send = [&](int64_t count, double t, double speed) {
+        SensorCount line;
+        line.count = 1000 + count;
+        line.reference = lines.empty();
+        const bool bare = !board.timed ||
+                          (board.bareEvery > 0 && (lines.size() + 1) % static_cast<size_t>(board.bareEvery) == 0);
+        if (!bare) {
+            const double micros = std::fmod(board.firstMicros + t * (1 + board.clockPpm * 1e-6) * 1e6, 4294967296.0);
+            line.boardMicroseconds = static_cast<uint32_t>(micros);
+        }
+        double arrival = std::max(lastArrival, t + latency(random) + (lines.empty() ? board.firstDelay : 0));
+        if (board.readEvery > 0)
+            arrival = std::ceil(arrival / board.readEvery) * board.readEvery;
+        lastArrival = arrival;
+        line.arrival =
+            start + std::chrono::duration_cast<TapeDeck::Clock::duration>(std::chrono::duration<double>(lastArrival));
+        lines.push_back({line, t, speed});
+    };
+    // The count c holds while the tape lies within [c, c + 1) event lengths.
+    double t = 0, x = 0.5 * eventLength;
+    int64_t c = 0;
+    send(0, 0, 0);
+    for (const Action& action : script) {
+        const double end = t + action.seconds, v = action.micrometresPerSecond;
+        while (v != 0) {
+            const double edge = static_cast<double>(v > 0 ? c + 1 : c) * eventLength;
+            const double when = t + (edge - x) / v;
+            if (when > end)
+                break;
+            t = when;
+            x = edge;
+            c += v > 0 ? 1 : -1;
+            send(c, t, v);
+        }
+        x += v * (end - t);
+        t = end;
+    }
+    return lines;
+}
+
+// The deck fed the lines, read after each as listen reads it.
+struct Played {
+    std::vector<std::pair<Line, SpeedReading>> readings;
+};
+Played Feed(TapeDeck& deck, const std::vector<Line>& lines)
+{
+    Played played;
+    for (const Line& line : lines) {
+        try {
+            deck.TakeSensorCount(line.count, cmSigned6);
+        } catch (const Exception&) {
+            // A speed of 0 fails the counter's reading; the tape moved.
+        }
+        played.readings.emplace_back(line, deck.Speed(line.count.arrival));
+    }
+    return played;
+}
+
+constexpr double Play1905 = 190500;  // um/s
 
 TEST(TapeDeckTest, TheSensorsCountsMoveTheTapeAndTheMeter)
 {
@@ -32,6 +143,10 @@ TEST(TapeDeckTest, TheSensorsCountsMoveTheTapeAndTheMeter)
     ASSERT_TRUE(reading.measured);
     EXPECT_EQ(reading.motion, TapeMotion::Playing);
     EXPECT_NEAR(reading.deviationPercent, 0, reading.uncertaintyPercent + 0.1);
+    // Every line arrived at once, as a log played back: no arrival checks
+    // the board's clock, and the line says so.
+    EXPECT_EQ(reading.clock, ClockRate::Source::Unchecked);
+    EXPECT_TRUE(SpeedLine(reading).ends_with(" % by the board's clock, unchecked")) << SpeedLine(reading);
     // The board begins anew: no jump of the tape.
     deck.TakeSensorCount({5, true, 0u, start}, cmSigned6);
     EXPECT_EQ(deck.Marks().Here(), 100);
@@ -40,6 +155,182 @@ TEST(TapeDeckTest, TheSensorsCountsMoveTheTapeAndTheMeter)
     deck.Unwatch(id);
     deck.Changed();
     EXPECT_EQ(told, 1);
+}
+
+// Every reading that states a speed holds the tape's true speed within its
+// stated uncertainty: a mix of two runs, a bare line read as an event's
+// time or a board's clock taken as exact each breaks it. Timed by the
+// arrivals, whose lag the fit's residuals tell only as well as a few
+// counts can, 95 % of the readings hold it and none lies beyond one and a
+// half times it.
+enum class Timing { Board, Arrivals };
+void ExpectEveryReadingHoldsTheTruth(const Played& played, double nominal = Play1905, Timing timing = Timing::Board)
+{
+    const double beyond = timing == Timing::Board ? 1 : 1.5;
+    int measured = 0, outside = 0;
+    for (const auto& [line, reading] : played.readings) {
+        if (!reading.measured || reading.motion == TapeMotion::Standing)
+            continue;
+        ++measured;
+        const double error = std::abs(reading.micrometresPerSecond - line.speed) / std::abs(line.speed) * 100;
+        if (error > reading.uncertaintyPercent)
+            ++outside;
+        ASSERT_LE(error, beyond * reading.uncertaintyPercent)
+            << "at " << line.seconds << " s, the truth " << line.speed << " um/s: " << SpeedLine(reading);
+        if (reading.motion == TapeMotion::Playing) {
+            const double truth = 100 * (line.speed - nominal) / nominal;
+            ASSERT_NEAR(reading.deviationPercent, truth, beyond * reading.uncertaintyPercent)
+                << "at " << line.seconds << " s: " << SpeedLine(reading);
+        }
+    }
+    EXPECT_GT(measured, 0);
+    EXPECT_LE(outside, measured / 20);
+}
+
+// Regression: the meter once fitted one line through a run, the pause
+// after it and the run after that (-5.00 % for a tape at 19.05 cm/s on
+// both), and through a cue back (-5.92 %).
+TEST(TapeDeckMeterTest, FitsOneContinuousRunOnly)
+{
+    const struct {
+        const char* what;
+        std::vector<Action> script;
+    } cases[] = {
+        {"play 60, pause 5, play 5", {{60, Play1905}, {5, 0}, {5, Play1905}}},
+        {"play 60, back 5, play 30", {{60, Play1905}, {5, -Play1905}, {30, Play1905}}},
+        {"play 20, back at 1.5 m/s 3, stop 0.5, play 10", {{20, Play1905}, {3, -1500000}, {0.5, 0}, {10, Play1905}}},
+    };
+    for (const auto& c : cases) {
+        // By the board's times, 300 ppm slow, and by the arrivals alone.
+        for (const bool timed : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (timed ? ", the board's times" : ", the arrivals"));
+            TapeDeck deck;
+            deck.Meter().SetWindow(60);
+            Board board;
+            board.timed = timed;
+            board.clockPpm = -300;
+            const auto start = TapeDeck::Clock::now();
+            const Played played = Feed(deck, Play(c.script, deck.CounterState().FDiameter, board, start));
+            ExpectEveryReadingHoldsTheTruth(played, Play1905, timed ? Timing::Board : Timing::Arrivals);
+            const SpeedReading last = played.readings.back().second;
+            ASSERT_TRUE(last.measured) << SpeedLine(last);
+            EXPECT_EQ(last.motion, TapeMotion::Playing) << SpeedLine(last);
+        }
+    }
+}
+
+// Regression: a line without the board's time once restarted the board's
+// time base at its arrival: one in 1270 read +0.95 % for ten seconds, one
+// in nine 24.49 cm/s winding forward, one in two measuring for ever.
+TEST(TapeDeckMeterTest, ALineWithoutTheBoardsTimeIsNoEventsTime)
+{
+    for (const int bareEvery : {1270, 9, 2}) {
+        for (const double window : {10.0, 60.0}) {
+            SCOPED_TRACE("every " + std::to_string(bareEvery) + "th line bare, window " + std::to_string(window));
+            TapeDeck deck;
+            deck.Meter().SetWindow(window);
+            Board board;
+            board.bareEvery = bareEvery;
+            board.readEvery = 0.03;
+            board.firstDelay = 0.1;
+            const auto start = TapeDeck::Clock::now();
+            const Played played =
+                Feed(deck, Play({{70, Play1905 * 0.995}}, deck.CounterState().FDiameter, board, start));
+            ExpectEveryReadingHoldsTheTruth(played);
+            const SpeedReading last = played.readings.back().second;
+            ASSERT_TRUE(last.measured);
+            EXPECT_EQ(last.motion, TapeMotion::Playing);
+        }
+    }
+}
+
+// Regression: the drift was once taken against the selected speed: a
+// deck at 9.525 cm/s read -50.00 % with 19.05 selected, and +0.00 % with
+// none. It is taken against the deck's speed the tape plays at.
+TEST(TapeDeckMeterTest, TakesTheDriftAgainstTheSpeedTheTapePlaysAt)
+{
+    const struct {
+        int32_t selected;
+        double speed;         // um/s
+        double drift;         // percent
+        std::string ending;   // of the meter's line
+    } cases[] = {
+        {19050, 95250, 0.0, " % of 9.525 cm/s, not the selected 19.05"},
+        {0, 190500, -0.5, " % of 19.05 cm/s, none selected"},
+        {9525, 381000, 1.0, " % of 38.10 cm/s, not the selected 9.525"},
+        {19050, 190500, 0.5, " %"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        TapeDeck deck;
+        deck.Meter().SetWindow(60);
+        deck.CounterState().FSpeed = c.selected;
+        const auto start = TapeDeck::Clock::now();
+        const Played played =
+            Feed(deck, Play({{65, c.speed * (1 + c.drift / 100)}}, deck.CounterState().FDiameter, {}, start));
+        ExpectEveryReadingHoldsTheTruth(played, c.speed);
+        const SpeedReading last = played.readings.back().second;
+        ASSERT_TRUE(last.measured);
+        const std::string line = SpeedLine(last);
+        EXPECT_TRUE(line.ends_with(c.ending)) << line;
+    }
+}
+
+// The board's clock is measured against the computer's as the lines
+// arrive: a resonator off by 3000 ppm either way, every line late by an
+// uneven 1 to 16 ms, and a deck 0.5 % slow. Regression: the board's clock
+// was once taken as exact, and a board 0.2 % fast read a deck 0.5 % slow as
+// -0.70 % +-0.05 %.
+TEST(TapeDeckMeterTest, MeasuresTheBoardsClockAgainstTheArrivals)
+{
+    for (const double ppm : {3000.0, -3000.0, 2000.0}) {
+        for (const unsigned seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE("clock " + std::to_string(ppm) + " ppm, seed " + std::to_string(seed));
+            TapeDeck deck;
+            deck.Meter().SetWindow(60);
+            Board board;
+            board.clockPpm = ppm;
+            board.seed = seed;
+            const auto start = TapeDeck::Clock::now();
+            const Played played = Feed(
+                deck, Play({{50, Play1905 * 0.995}, {3, 0}, {90, Play1905 * 0.995}}, deck.CounterState().FDiameter,
+                           board, start));
+            ExpectEveryReadingHoldsTheTruth(played);
+            // A minute's run: the clock's part is small beside one event.
+            const SpeedReading last = played.readings.back().second;
+            ASSERT_TRUE(last.measured);
+            EXPECT_LT(last.uncertaintyPercent, 0.08) << SpeedLine(last);
+        }
+    }
+}
+
+// A board that stops sending its time, its lines going on bare: after
+// SensorClock::BoardSilentAfter the arrivals time the counts, a new run
+// begins, and the meter measures again by them.
+TEST(TapeDeckMeterTest, ABoardThatStopsSendingItsTimeIsTimedByTheArrivals)
+{
+    TapeDeck deck;
+    deck.Meter().SetWindow(10);
+    const auto start = TapeDeck::Clock::now();
+    std::vector<Line> lines = Play({{40, Play1905 * 0.995}}, deck.CounterState().FDiameter, {}, start);
+    for (Line& line : lines) {
+        if (line.seconds > 20)
+            line.count.boardMicroseconds = std::nullopt;
+    }
+    const Played played = Feed(deck, lines);
+    ExpectEveryReadingHoldsTheTruth(played, Play1905, Timing::Arrivals);
+    bool measuringAgain = false;
+    for (const auto& [line, reading] : played.readings) {
+        if (line.seconds > 20 && line.seconds < 20 + SensorClock::BoardSilentAfter) {
+            EXPECT_EQ(reading.clock, ClockRate::Source::Measured) << line.seconds;
+        }
+        if (line.seconds > 21 + SensorClock::BoardSilentAfter) {
+            EXPECT_EQ(reading.clock, ClockRate::Source::Arrivals) << line.seconds;
+            measuringAgain = measuringAgain || reading.measured;
+        }
+    }
+    EXPECT_TRUE(measuringAgain);
+    EXPECT_EQ(played.readings.back().second.motion, TapeMotion::Playing);
 }
 
 TEST(TapeDeckTest, AFailingStepMovesTheTapeAsItMovesTheCount)

@@ -6,13 +6,16 @@
 // out by hand from the counter's metrage: trunc(events * d * 314158 / 2e6).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <vector>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "counter/Counter.h"
+#include "tape/ClockRate.h"
 #include "tape/PlanValues.h"
 #include "tape/RunCalibration.h"
 #include "tape/SensorClock.h"
@@ -248,9 +251,9 @@ SpeedReading PlayedFor(double seconds, int32_t speed, double drift, bool back, d
             continue;
         last = count;
         // The arrival lags by a few milliseconds; the board's time does not.
-        meter.Add(clock.TimeOf(t + 0.003, tape.EdgeMicrosecondsAt(t)), count);
+        meter.Add(clock.TimeOf(t + 0.003, tape.EdgeMicrosecondsAt(t)).value(), count);
     }
-    return meter.Read(clock.Now(seconds + 0.003), diameter, selected);
+    return meter.Read(clock.Now(seconds + 0.003), diameter, selected, clock.Rate());
 }
 
 TEST(SpeedMeterTest, ReadsADriftWithinItsUncertaintyAtEachSpeed)
@@ -323,14 +326,67 @@ TEST(SensorClockTest, TakesTheBoardsTimeAcrossItsWrapAndTheArrivalWithout)
 {
     SensorClock clock;
     EXPECT_EQ(clock.TimeOf(100.0, 4294967000u), 100.0);           // taken up at the arrival
-    EXPECT_NEAR(clock.TimeOf(100.9, 200u), 100.000496, 1e-9);    // 496 us on, across the wrap
+    EXPECT_NEAR(*clock.TimeOf(100.9, 200u), 100.000496, 1e-9);   // 496 us on, across the wrap
     EXPECT_NEAR(clock.Now(101.0), 100.000496 + 0.1, 1e-9);
-    EXPECT_EQ(clock.TimeOf(101.5, std::nullopt), 101.5);          // no board time: the arrival
-    EXPECT_EQ(clock.TimeOf(101.6, 1000u), 101.6);                 // and the board taken up anew
+    const uint64_t bases = clock.Bases();
+    // Regression: a line without the board's time once took up the
+    // arrival as the clock and the board anew after it.
+    EXPECT_EQ(clock.TimeOf(101.5, std::nullopt), std::nullopt);   // no board time: no event's time
+    EXPECT_NEAR(*clock.TimeOf(101.6, 1200u), 100.001496, 1e-9);  // the board's base held across it
+    EXPECT_EQ(clock.Bases(), bases);
+    // A board that no longer sends its time: after BoardSilentAfter, the
+    // arrivals, never going back.
+    EXPECT_EQ(clock.TimeOf(102.0, std::nullopt), std::nullopt);
+    EXPECT_EQ(clock.TimeOf(102.0 + SensorClock::BoardSilentAfter, std::nullopt), 107.0);
+    EXPECT_EQ(clock.Bases(), bases + 1);
+    EXPECT_EQ(clock.TimeOf(107.5, std::nullopt), 107.5);
     clock.Restart();
     EXPECT_EQ(clock.TimeOf(50.0, 5000u), 50.0);                   // a new connection
     EXPECT_EQ(clock.TimeOf(50.0 + 3000, 6000u), 3050.0);          // a pause past half the register
-    EXPECT_EQ(clock.TimeOf(3000.0, std::nullopt), 3050.0);        // never back
+    EXPECT_EQ(clock.Rate().source, ClockRate::Source::Measuring);
+    clock.Restart();
+    EXPECT_EQ(clock.TimeOf(3000.0, std::nullopt), 3000.0);        // a board that never sends its time
+    EXPECT_EQ(clock.Rate().source, ClockRate::Source::Arrivals);
+}
+
+// The board's clock rate from arrivals late by 1 to 16 ms, unevenly, and a
+// stretch in which the computer was busy for 300 ms: within its stated
+// uncertainty, which shrinks as the run goes on; a log played back at once
+// checks no clock.
+TEST(ClockRateTest, MeasuresTheBoardsClockByTheLowestArrivals)
+{
+    for (const double ppm : {-3000.0, 0.0, 150.0, 3000.0}) {
+        ClockRateFit fit;
+        std::mt19937 random(12345);
+        const auto latency = [&] {
+            // mt19937's words are the same on every platform; the library's
+            // distributions are not.
+            return 0.001 + 0.015 * static_cast<double>(random() >> 8) / 16777216.0;
+        };
+        double widest = 1, lastArrival = 0;
+        for (int i = 0; i < 32 * 600; ++i) {
+            const double t = i / 32.0;  // true seconds
+            const double busy = (t > 100 && t < 100.3) ? 0.3 : 0;
+            lastArrival = std::max(lastArrival, 7 + t + latency() + busy);
+            fit.Take(t * (1 + ppm * 1e-6), lastArrival);
+            if (i % 320 == 0 && i > 32 * 2) {
+                const ClockRate rate = fit.Rate();
+                ASSERT_NE(rate.source, ClockRate::Source::Unchecked) << t;
+                // True seconds a board second: 1 / (1 + ppm).
+                EXPECT_NEAR(rate.ratio, 1 / (1 + ppm * 1e-6), rate.uncertainty) << ppm << " ppm at " << t << " s";
+                EXPECT_LE(rate.uncertainty, widest * 1.5) << t;
+                widest = std::max(rate.uncertainty, 1e-9);
+            }
+        }
+        const ClockRate rate = fit.Rate();
+        EXPECT_EQ(rate.source, ClockRate::Source::Measured);
+        EXPECT_LT(rate.uncertainty, 20e-6) << ppm;  // ten minutes: a few ppm
+    }
+    ClockRateFit played;
+    for (int i = 0; i < 2000; ++i)
+        played.Take(i / 32.0, 3 + i * 1e-6);
+    EXPECT_EQ(played.Rate().source, ClockRate::Source::Unchecked);
+    EXPECT_EQ(played.Rate().ratio, 1);
 }
 
 TEST(TapeTextsTest, ReadAsTheWindowAndTheCommandShowThem)
@@ -340,6 +396,34 @@ TEST(TapeTextsTest, ReadAsTheWindowAndTheCommandShowThem)
     SpeedReading back{TapeMotion::WindingBack, true, -1523000, 0, 0.1, 100, 1000};
     EXPECT_EQ(SpeedLine(back), "winding back 152.30 cm/s");
     EXPECT_EQ(SpeedLine({}), "measuring");
+    // The deck's speed the tape plays at, named where it is not the selected one.
+    const auto at = [](int32_t nominal, int32_t selected, ClockRate::Source clock = ClockRate::Source::Measured) {
+        SpeedReading reading{TapeMotion::Playing, true, 95270, 0.021, 0.0493, 100, 1000};
+        reading.nominalSpeed = nominal;
+        reading.selectedSpeed = selected;
+        reading.clock = clock;
+        return SpeedLine(reading);
+    };
+    EXPECT_EQ(at(9525, 19050), "9.53 cm/s  +0.02 % +-0.05 % of 9.525 cm/s, not the selected 19.05");
+    EXPECT_EQ(at(9525, 0), "9.53 cm/s  +0.02 % +-0.05 % of 9.525 cm/s, none selected");
+    EXPECT_EQ(at(9525, 9525), "9.53 cm/s  +0.02 % +-0.05 %");
+    EXPECT_EQ(at(9525, 9520), "9.53 cm/s  +0.02 % +-0.05 %");  // 9.52 names 9.525 to the hundredth
+    EXPECT_EQ(at(4762, 4760), "9.53 cm/s  +0.02 % +-0.05 %");  // 4.76 is 4.7625 cm/s, 1 7/8 in/s
+    EXPECT_EQ(at(4762, 4750), "9.53 cm/s  +0.02 % +-0.05 % of 4.76 cm/s, not the selected 4.75");
+    EXPECT_EQ(at(9525, 9525, ClockRate::Source::Unchecked),
+              "9.53 cm/s  +0.02 % +-0.05 % by the board's clock, unchecked");
+    // The drift of a deck at 1 7/8 in/s is taken against 4.7625 cm/s: 4.76 cm/s is 0.05 % slow.
+    const double slow = 47600;
+    SpeedMeter meter(60);
+    for (int i = 0; i <= 600; ++i)
+        meter.Add(i * 0.1, static_cast<int64_t>(std::floor(i * 0.1 * slow / 6283.17)));
+    const SpeedReading reading = meter.Read(60, 40000, 4760);
+    EXPECT_EQ(reading.nominalSpeed, 4762);
+    EXPECT_NEAR(reading.deviationPercent, -0.0525, reading.uncertaintyPercent);
+    EXPECT_EQ(SpeedNameText(19050), "19.05");
+    EXPECT_EQ(SpeedNameText(38100), "38.10");
+    EXPECT_EQ(SpeedNameText(4762), "4.762");
+    EXPECT_EQ(SpeedNameText(-2147483647 - 1), "-2147483.648");
     EXPECT_EQ(PercentText(-0.001, true), "+0.00");
     EXPECT_EQ(PercentText(0.5, true), "+0.50");
     EXPECT_EQ(SignedMetresText(12345678), "+12.345 m");

@@ -70,6 +70,13 @@ void TapeDeck::RestartSensor()
     reel_.Clear();
 }
 
+void TapeDeck::NewTape()
+{
+    marks_.NewTape();
+    reel_.NewPack();
+    reel_.ResetFaults();
+}
+
 ReelEstimate TapeDeck::ReelRemaining() const
 {
     return reel_.Estimate(marks_.Here(), counter_.FDiameter, plan_.hubDiameter, HubTolerance(plan_.hubDiameter));

@@ -87,6 +87,12 @@ public:
     // What the supply reel tells, where a board sends its turns.
     const SupplyReel& Reel() const { return reel_; }
     ReelEstimate ReelRemaining() const;
+    // A new tape on the deck: its marks cleared (the zero mark here), its
+    // supply reel measured anew from the next pulse, and the reel's fault
+    // counts back to none, since the old reel's slips are not the new one's.
+    void NewTape();
+    // The reel's fault counts back to none; the pack stays measured.
+    void ResetReelFaults() { reel_.ResetFaults(); }
 
     // The counter's reading where the tape is at `events`, in a mode: the
     // counter stepped there from here by its own rules, wrap included; none

@@ -280,6 +280,9 @@ TEST(SupplyReelTest, CueingIsNoSlipAndKeepsTheFigure)
         EXPECT_FALSE(lost);
         EXPECT_EQ(held.outside, 0) << "worst " << held.worstRatio << " of " << held.known;
         EXPECT_EQ(held.last.state, ReelEstimate::State::Known);
+        std::printf("%-30s slips: %s; at the end %.3f m +-%.3f m for %.3f m\n", c.name,
+                    ReelFaultsText(reel.Faults()).c_str(), held.last.remaining / 1e6,
+                    held.last.remainingUncertainty / 1e6, held.lastTruth / 1e6);
     }
 }
 

@@ -83,7 +83,7 @@ void SupplyReel::NewPack()
 void SupplyReel::Restart(Place at)
 {
     pulses_.clear();
-    pulses_.push_back({0, at});
+    pulses_.push_back({0, at, direction_ < 0 ? -1 : 1});
     lastPulse_ = at;
     lastTurn_ = 0;
     pulseDirection_ = direction_;
@@ -217,22 +217,27 @@ void SupplyReel::TakePulse(uint32_t pulses, Place at, uint32_t diameter)
         int64_t k = pulses_.back().turn;
         const double x = PlaceMetrage(at, diameter);
         for (int guard = 0; guard < 100000; ++guard) {
-            const double here = std::abs(x - Predicted(fit, static_cast<double>(k)));
-            if (std::abs(x - Predicted(fit, static_cast<double>(k + 1))) < here)
+            const double here = std::abs(x - Predicted(fit, static_cast<double>(k), direction));
+            if (std::abs(x - Predicted(fit, static_cast<double>(k + 1), direction)) < here)
                 ++k;
-            else if (std::abs(x - Predicted(fit, static_cast<double>(k - 1))) < here)
+            else if (std::abs(x - Predicted(fit, static_cast<double>(k - 1), direction)) < here)
                 --k;
             else
                 break;
         }
         labelled_ = true;
-        Fit(k, at, diameter, false);
+        Fit(k, direction, at, diameter, false);
         return;
     }
     // The next boundary on while the tape moves as at the pulse before (or
     // where the way it moved then is not known); the same one passed back
-    // when it moves the other way.
-    const int64_t k = pulseDirection_ != 0 && direction != pulseDirection_ ? lastTurn_ : lastTurn_ + direction;
+    // when it moves the other way. A sensor switches on a little before
+    // the magnet's middle, whichever way it comes: a reel that turned back
+    // within that and on again passes the same boundary the same way, with
+    // the roller back and forth and far less than half a turn on.
+    const bool again = reversed && std::abs(moved) < (fit.ok ? TurnLength(diameter) : ShortestTurn) / 2;
+    const int64_t k =
+        (pulseDirection_ != 0 && direction != pulseDirection_) || again ? lastTurn_ : lastTurn_ + direction;
     if (!fit.ok) {
         // No pack to hold the pulse against yet: the same boundary lies
         // within an eighth of the shortest turn, the next one at least half
@@ -250,20 +255,20 @@ void SupplyReel::TakePulse(uint32_t pulses, Place at, uint32_t diameter)
             return;
         }
         pulseDirection_ = direction;
-        Fit(k, at, diameter, stood);
+        Fit(k, direction, at, diameter, stood);
         return;
     }
     pulseDirection_ = direction;
-    Fit(k, at, diameter, stood);
+    Fit(k, direction, at, diameter, stood);
 }
 
-double SupplyReel::Predicted(const FitResult& fit, double k)
+double SupplyReel::Predicted(const FitResult& fit, double k, int way)
 {
     const double u = k - fit.k0;
-    return fit.x0 + fit.a + fit.b * u + fit.c * u * u;
+    return fit.x0 + fit.a + fit.b * u + fit.c * u * u + (fit.ways == 0 ? fit.d * way : 0);
 }
 
-std::optional<SupplyReel::Expected> SupplyReel::Expect(int64_t k, bool timed, uint32_t diameter) const
+std::optional<SupplyReel::Expected> SupplyReel::Expect(int64_t k, int way, bool timed, uint32_t diameter) const
 {
     const FitResult& fit = FitPack(diameter);
     if (!fit.ok)
@@ -276,7 +281,7 @@ std::optional<SupplyReel::Expected> SupplyReel::Expect(int64_t k, bool timed, ui
     double su = 0, sy = 0, floor = 0;
     const auto y = [&](const Pulse& pulse) {
         const double u = static_cast<double>(pulse.turn) - fit.k0;
-        return PulseMetrage(pulse, diameter) - fit.x0 - fit.c * u * u;
+        return PulseMetrage(pulse, diameter) - fit.x0 - fit.c * u * u - (fit.ways == 0 ? fit.d * pulse.way : 0);
     };
     for (size_t i = pulses_.size() - n; i < pulses_.size(); ++i) {
         su += static_cast<double>(pulses_[i].turn) - fit.k0;
@@ -296,14 +301,18 @@ std::optional<SupplyReel::Expected> SupplyReel::Expect(int64_t k, bool timed, ui
     // The pulse's own resolution: a part of an event where its time placed
     // it, anywhere in its event where not.
     const double own = (timed ? TimedScatter * TimedScatter : 1.0 / 12) * event * event;
+    // A pulse the other way from every fitted one: where the sensor
+    // switches that way is not known yet.
+    const double switching = fit.ways != 0 && way != fit.ways ? SwitchingSpread * TurnLength(diameter) : 0;
+    const double side = fit.ways == 0 ? fit.d * way : 0;
     // Too few turns apart (cueing over one boundary): the whole fit.
     if (n < 5 || !(suu >= 2 * count)) {
-        const double g[3] = {1, u, u * u};
+        const double g[4] = {1, u, u * u, fit.ways == 0 ? static_cast<double>(way) : 0};
         double spread = std::max(fit.residual * fit.residual, own);
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
                 spread += g[i] * fit.cov[i][j] * g[j];
-        return Expected{Predicted(fit, static_cast<double>(k)), std::sqrt(spread)};
+        return Expected{Predicted(fit, static_cast<double>(k), way), std::sqrt(spread), switching};
     }
     const double slope = suy / suu;
     double squares = 0;
@@ -315,15 +324,15 @@ std::optional<SupplyReel::Expected> SupplyReel::Expect(int64_t k, bool timed, ui
     const double variance = std::max(squares / (count - 2), floor / count * event * event);
     const double du = u - mu;
     const double spread = std::max(variance, own) + variance * (1 / count + du * du / suu);
-    return Expected{fit.x0 + my + slope * du + fit.c * u * u, std::sqrt(spread)};
+    return Expected{fit.x0 + my + slope * du + fit.c * u * u + side, std::sqrt(spread), switching};
 }
 
-void SupplyReel::Fit(int64_t k, Place at, uint32_t diameter, bool stood)
+void SupplyReel::Fit(int64_t k, int way, Place at, uint32_t diameter, bool stood)
 {
-    if (const std::optional<Expected> expected = Expect(k, at.timed, diameter)) {
+    if (const std::optional<Expected> expected = Expect(k, way, at.timed, diameter)) {
         const double event = EventLength(diameter);
         const double off = PlaceMetrage(at, diameter) - expected->position;
-        if (std::abs(off) > std::max(4 * expected->spread, LeastSlip * event)) {
+        if (std::abs(off) > std::max(4 * expected->spread, LeastSlip * event) + expected->switching) {
             // The roller lost (or gained) what the pulse is off by: the
             // turns before it move with it, so the pack stays fitted. A
             // slip over several turns (each of its pulses off) is one.
@@ -336,7 +345,7 @@ void SupplyReel::Fit(int64_t k, Place at, uint32_t diameter, bool stood)
             slipping_ = false;
         }
     }
-    pulses_.push_back({k, at});
+    pulses_.push_back({k, at, way});
     if (pulses_.size() > MaxTurns)
         pulses_.pop_front();
     lastPulse_ = at;
@@ -355,44 +364,75 @@ const SupplyReel::FitResult& SupplyReel::FitPack(uint32_t diameter) const
         return fit_;
     // About the mean turn and position, so that the sums stay small.
     double k0 = 0, x0 = 0;
+    bool forward = false, back = false;
     for (const Pulse& p : pulses_) {
         k0 += static_cast<double>(p.turn);
         x0 += PulseMetrage(p, diameter);
+        (p.way > 0 ? forward : back) = true;
     }
     k0 /= static_cast<double>(n);
     x0 /= static_cast<double>(n);
-    double s[5] = {}, t[3] = {};
+    // With pulses of both ways a fourth term: half what the sensor's
+    // switching points lie apart, + for a pulse with the tape moving on,
+    // - for one moving back.
+    const int terms = forward && back ? 4 : 3;
+    const auto regressors = [&](const Pulse& p, double (&g)[4]) {
+        const double u = static_cast<double>(p.turn) - k0;
+        g[0] = 1;
+        g[1] = u;
+        g[2] = u * u;
+        g[3] = p.way > 0 ? 1 : -1;
+    };
+    double m[4][8] = {}, t[4] = {};
     for (const Pulse& p : pulses_) {
-        const double u = static_cast<double>(p.turn) - k0, y = PulseMetrage(p, diameter) - x0;
-        double power = 1;
-        for (int i = 0; i < 5; ++i) {
-            s[i] += power;
-            if (i < 3)
-                t[i] += power * y;
-            power *= u;
+        double g[4];
+        regressors(p, g);
+        const double y = PulseMetrage(p, diameter) - x0;
+        for (int i = 0; i < terms; ++i) {
+            t[i] += g[i] * y;
+            for (int j = 0; j < terms; ++j)
+                m[i][j] += g[i] * g[j];
         }
     }
-    // The normal equations' matrix and its inverse by cofactors.
-    const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (!(std::abs(det) > 0))
-        return fit_;
-    double inv[3][3];
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
-            inv[i][j] = (m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0]) / det;
+    // The normal equations' inverse, by Gauss-Jordan with the largest
+    // pivot; a matrix that has none is no fit.
+    for (int i = 0; i < terms; ++i)
+        m[i][terms + i] = 1;
+    for (int col = 0; col < terms; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < terms; ++r)
+            if (std::abs(m[r][col]) > std::abs(m[pivot][col]))
+                pivot = r;
+        if (!(std::abs(m[pivot][col]) > 0))
+            return fit_;
+        if (pivot != col)
+            for (int j = 0; j < 2 * terms; ++j)
+                std::swap(m[pivot][j], m[col][j]);
+        const double lead = m[col][col];
+        for (int j = 0; j < 2 * terms; ++j)
+            m[col][j] /= lead;
+        for (int r = 0; r < terms; ++r) {
+            if (r == col)
+                continue;
+            const double factor = m[r][col];
+            for (int j = 0; j < 2 * terms; ++j)
+                m[r][j] -= factor * m[col][j];
         }
     }
-    const double p[3] = {inv[0][0] * t[0] + inv[0][1] * t[1] + inv[0][2] * t[2],
-                         inv[1][0] * t[0] + inv[1][1] * t[1] + inv[1][2] * t[2],
-                         inv[2][0] * t[0] + inv[2][1] * t[1] + inv[2][2] * t[2]};
+    double inv[4][4] = {}, p[4] = {};
+    for (int i = 0; i < terms; ++i)
+        for (int j = 0; j < terms; ++j) {
+            inv[i][j] = m[i][terms + j];
+            p[i] += inv[i][j] * t[j];
+        }
     double squares = 0, floor = 0;
     for (const Pulse& q : pulses_) {
-        const double u = static_cast<double>(q.turn) - k0;
-        const double r = PulseMetrage(q, diameter) - x0 - (p[0] + p[1] * u + p[2] * u * u);
+        double g[4];
+        regressors(q, g);
+        double fitted = 0;
+        for (int i = 0; i < terms; ++i)
+            fitted += p[i] * g[i];
+        const double r = PulseMetrage(q, diameter) - x0 - fitted;
         squares += r * r;
         floor += q.at.timed ? TimedScatter * TimedScatter : 1.0 / 12;  // in events squared
     }
@@ -401,21 +441,23 @@ const SupplyReel::FitResult& SupplyReel::FitPack(uint32_t diameter) const
     // somewhere in its event, a part of one where it was timed within it
     // (a disc's edges are not quite evenly spaced).
     const double event = EventLength(diameter);
-    const double variance =
-        std::max(squares / static_cast<double>(n - 3), floor / static_cast<double>(n) * event * event);
+    const double variance = std::max(squares / static_cast<double>(n - static_cast<size_t>(terms)),
+                                     floor / static_cast<double>(n) * event * event);
     fit_.a = p[0];
     fit_.b = p[1];
     fit_.c = p[2];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    fit_.d = p[3];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
             fit_.cov[i][j] = variance * inv[i][j];
     fit_.k0 = k0;
     fit_.x0 = x0;
+    fit_.ways = terms == 4 ? 0 : forward ? 1 : -1;
     fit_.farthest = -std::numeric_limits<double>::infinity();
     for (const Pulse& q : pulses_)
         fit_.farthest = std::max(fit_.farthest, PulseMetrage(q, diameter) - x0);
     fit_.residual = std::sqrt(variance);
-    fit_.ok = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    fit_.ok = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3]);
     return fit_;
 }
 

@@ -108,6 +108,10 @@ public:
     // A pulse off the fitted pack by more than four times its expected
     // scatter, and by at least this part of an event, is a slip.
     static constexpr double LeastSlip = 0.5;
+    // A Hall switch turns on a little before the magnet's middle, whichever
+    // way the magnet comes: the pulses moving on and moving back lie apart
+    // by up to this part of a turn, which the fit learns once it has both.
+    static constexpr double SwitchingSpread = 0.04;
     // What the fit cannot see, each as a bound (twice a standard
     // deviation) added in quadrature to the fit's own uncertainty:
     // - the pitch of the pack not yet measured (from the fitted turns to
@@ -141,6 +145,7 @@ private:
     struct Pulse {
         int64_t turn;      // k
         Place at;          // the tape's position at it
+        int way = 1;       // +1 the roller counting up at it, -1 down
         double shift = 0;  // events: the slips since, that re-anchored it
     };
     // A pulse whose place waits for the roller's next edge.
@@ -160,7 +165,9 @@ private:
     void TakePulse(uint32_t pulses, Place at, uint32_t diameter);
     struct FitResult {
         double a = 0, b = 0, c = 0;  // micrometres, of the turn less k0, the position less x0
-        double cov[3][3] = {};       // their covariance
+        double d = 0;                // micrometres: + for a pulse moving on, - moving back
+        double cov[4][4] = {};       // the covariance of a, b, c and d
+        int ways = 0;                // the pulses fitted all moved on (1), all back (-1), or both (0)
         double k0 = 0, x0 = 0;
         double residual = 0;  // the positions' scatter about the fit, micrometres
         double farthest = 0;  // the farthest fitted pulse on, less x0: the pack measured to there
@@ -173,19 +180,21 @@ private:
     // the fit, or that of the largest reel when there is none.
     double TurnLength(uint32_t diameter) const;
     void Restart(Place at);
-    // The fit's position of turn k, micrometres.
-    static double Predicted(const FitResult& fit, double k);
+    // The fit's position of turn k's pulse, the tape moving `way`,
+    // micrometres.
+    static double Predicted(const FitResult& fit, double k, int way);
     // Where turn k's pulse is expected, micrometres, and what a pulse
     // (timed or not) may be off by there (one standard deviation); none
     // before a pack is fitted.
     struct Expected {
         double position, spread;
+        double switching;  // micrometres more, where the sensor's switching that way is not yet fitted
     };
-    std::optional<Expected> Expect(int64_t k, bool timed, uint32_t diameter) const;
+    std::optional<Expected> Expect(int64_t k, int way, bool timed, uint32_t diameter) const;
     // The turns that place the next pulse.
     static constexpr size_t LocalTurns = 20;
     // A pulse labelled k fitted, or seen as a slip and the fit re-anchored.
-    void Fit(int64_t k, Place at, uint32_t diameter, bool stood);
+    void Fit(int64_t k, int way, Place at, uint32_t diameter, bool stood);
 
     std::deque<Pulse> pulses_;
     std::optional<uint32_t> lastTurns_;

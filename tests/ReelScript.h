@@ -114,6 +114,10 @@ struct BoardOptions {
     double startAt = 0;         // um of tape already played at the start
     bool backwards = false;     // the roller's A and B swapped
     uint32_t diameter = 37900;  // the roller, um
+    // The reel's Hall switch turns on this part of a turn before the
+    // magnet's middle, whichever way the magnet comes, and off as far past
+    // it: a pulse on entering that zone from either side.
+    double switching = 0;
 };
 
 // Plays the script from the pack's outer end (or `startAt` into it), and
@@ -122,11 +126,24 @@ template <class Take>
 void PlayScript(const PackModel& pack, std::initializer_list<Act> script, Take take, BoardOptions options = {})
 {
     const double event = EventLength(options.diameter);
-    const std::vector<double>& magnet = pack.MagnetPasses();
+    // The edges of each magnet's zone along the tape: entering it (moving
+    // on across its low edge, back across its high one) is a pulse.
+    struct ZoneEdge {
+        double at;
+        bool low;
+        bool operator<(const ZoneEdge& other) const { return at < other.at; }
+    };
+    std::vector<ZoneEdge> zones;
+    const std::vector<double>& passes = pack.MagnetPasses();
+    for (size_t m = 0; m < passes.size(); ++m) {
+        const double turn = m + 1 < passes.size() ? passes[m + 1] - passes[m] : passes[m] - passes[m - 1];
+        zones.push_back({passes[m] - options.switching * turn, true});
+        zones.push_back({passes[m] + options.switching * turn, false});
+    }
     double x = options.startAt, roller = 0, now = 0;
     int64_t count = 0;
     uint32_t turns = 0;
-    size_t passed = static_cast<size_t>(std::upper_bound(magnet.begin(), magnet.end(), x) - magnet.begin());
+    size_t passed = static_cast<size_t>(std::upper_bound(zones.begin(), zones.end(), ZoneEdge{x, true}) - zones.begin());
     const auto send = [&](bool reel) {
         const int64_t shown = options.backwards ? 1000 - count : 1000 + count;
         take(BoardLine{shown, std::floor(now * 1e6) / 1e6, reel ? std::optional<uint32_t>(turns) : std::nullopt,
@@ -148,10 +165,10 @@ void PlayScript(const PackModel& pack, std::initializer_list<Act> script, Take t
                 edge = now + ((static_cast<double>(count) + 1) * event - roller) / vr;
             else if (vr < 0)
                 edge = now + (static_cast<double>(count) * event - roller) / vr;
-            if (v > 0 && passed < magnet.size())
-                pass = now + (magnet[passed] - x) / v;
+            if (v > 0 && passed < zones.size())
+                pass = now + (zones[passed].at - x) / v;
             else if (v < 0 && passed > 0)
-                pass = now + (magnet[passed - 1] - x) / v;
+                pass = now + (zones[passed - 1].at - x) / v;
             const double next = std::min({edge, pass, end});
             if (x + v * (next - now) >= pack.Length() || x + v * (next - now) < 0)
                 return;  // the tape's end
@@ -164,9 +181,12 @@ void PlayScript(const PackModel& pack, std::initializer_list<Act> script, Take t
                 count += vr > 0 ? 1 : -1;
                 send(reel);
             } else {
+                const bool pulse = v > 0 ? zones[passed].low : !zones[passed - 1].low;
                 passed = v > 0 ? passed + 1 : passed - 1;
-                ++turns;
-                send(reel);
+                if (pulse) {
+                    ++turns;
+                    send(reel);
+                }
             }
         }
     }

@@ -266,11 +266,17 @@ TEST(SupplyReelTest, CueingIsNoSlipAndKeepsTheFigure)
         {"back and forth within a turn",
          {Play(250), Back(0.2, 190500), Play(0.3), Back(0.25, 190500), Play(0.1), Back(0.6, 190500), Play(90)}},
     };
+    // A switch that turns on exactly at the magnet's middle, and one that
+    // turns on 1 % of a turn before it either way (the pulses moving on
+    // and back 2 % of a turn apart: 1.8 events at this pack's rim).
+    for (const double switching : {0.0, 0.01})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ", switching " + std::to_string(switching));
         SupplyReel reel;
         bool lost = false;
-        const Held held = PlayInto(reel, pack, c.script, {}, TypedHubTolerance,
+        BoardOptions board;
+        board.switching = switching;
+        const Held held = PlayInto(reel, pack, c.script, board, TypedHubTolerance,
                                    [&](const BoardLine& line, const ReelEstimate& e) {
                                        // Once known, known from then on.
                                        if (line.seconds > 200 && e.state != ReelEstimate::State::Known)
@@ -280,7 +286,7 @@ TEST(SupplyReelTest, CueingIsNoSlipAndKeepsTheFigure)
         EXPECT_FALSE(lost);
         EXPECT_EQ(held.outside, 0) << "worst " << held.worstRatio << " of " << held.known;
         EXPECT_EQ(held.last.state, ReelEstimate::State::Known);
-        std::printf("%-30s slips: %s; at the end %.3f m +-%.3f m for %.3f m\n", c.name,
+        std::printf("%-30s %.2f slips: %s; at the end %.3f m +-%.3f m for %.3f m\n", c.name, switching,
                     ReelFaultsText(reel.Faults()).c_str(), held.last.remaining / 1e6,
                     held.last.remainingUncertainty / 1e6, held.lastTruth / 1e6);
     }

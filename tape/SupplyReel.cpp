@@ -213,10 +213,13 @@ void SupplyReel::TakePulse(uint32_t pulses, Place at, uint32_t diameter)
             Restart(at);
             return;
         }
-        // The boundary nearest: from the last fitted turn, step by step.
+        // The boundary nearest: from the last fitted turn, step by step,
+        // at most MaxTurnsAway (no reel holds more turns: a 10.5" reel of
+        // 18 um tape some 4,000).
         int64_t k = pulses_.back().turn;
         const double x = PlaceMetrage(at, diameter);
-        for (int guard = 0; guard < 100000; ++guard) {
+        constexpr int MaxTurnsAway = 10000;
+        for (int step = 0; step < MaxTurnsAway; ++step) {
             const double here = std::abs(x - Predicted(fit, static_cast<double>(k), direction));
             if (std::abs(x - Predicted(fit, static_cast<double>(k + 1), direction)) < here)
                 ++k;

@@ -118,6 +118,7 @@ struct BoardOptions {
     // magnet's middle, whichever way the magnet comes, and off as far past
     // it: a pulse on entering that zone from either side.
     double switching = 0;
+    bool timed = true;  // false: the board sends no times, so no pulse is placed within its event
 };
 
 // Plays the script from the pack's outer end (or `startAt` into it), and
@@ -213,7 +214,8 @@ inline Held PlayInto(SupplyReel& reel, const WoundPack& wound, std::initializer_
         pack, script,
         [&](const BoardLine& line) {
             if (line.turns)
-                reel.Take(*line.turns, line.count, options.diameter, line.seconds);
+                reel.Take(*line.turns, line.count, options.diameter,
+                          options.timed ? std::optional<double>(line.seconds) : std::nullopt);
             const ReelEstimate e = reel.Estimate(line.count, options.diameter, hub, hubTolerance);
             if (look)
                 look(line, e);

@@ -365,7 +365,8 @@ TEST(SupplyReelTest, UnevenPacksStayWithinTheirUncertainty)
 // events lost, 10 cm, 40 cm on a 5" reel, a reel that turns while the
 // roller stands; a board that leaves the reel's field out of 300 lines is
 // no slip and loses no turn. Every figure lies within its uncertainty, and
-// the figure is known again within MaxTurnsToComeBack reel turns.
+// the figure is known again within MaxTurnsToComeBack reel turns; so too
+// for a board that sends no times, as far as its pulses' places tell.
 TEST(SupplyReelTest, SlipsAreSeenAndAbsorbed)
 {
     constexpr int MaxTurnsToComeBack = 2;
@@ -388,12 +389,15 @@ TEST(SupplyReelTest, SlipsAreSeenAndAbsorbed)
         {"300 lines without it, winding back", seven,
          {Play(200), Unheard(300 * event / 3e6, -3e6), Back(2), Play(120)}, 0},
     };
+    for (const bool timed : {true, false})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (timed ? "" : ", no board times"));
         SupplyReel reel;
         int without = 0, most = 0;
         std::optional<uint32_t> lastTurns;
-        const Held held = PlayInto(reel, c.pack, c.script, {}, TypedHubTolerance,
+        BoardOptions board;
+        board.timed = timed;
+        const Held held = PlayInto(reel, c.pack, c.script, board, TypedHubTolerance,
                                    [&](const BoardLine& line, const ReelEstimate& e) {
                                        // Reel turns in a row without a figure, once
                                        // the figure was known (before the fault).
@@ -407,13 +411,23 @@ TEST(SupplyReelTest, SlipsAreSeenAndAbsorbed)
                                        if (line.turns)
                                            lastTurns = line.turns;
                                    });
-        EXPECT_EQ(reel.Faults().Total(), c.faults) << ReelFaultsText(reel.Faults());
-        EXPECT_EQ(held.outside, 0) << "worst " << held.worstRatio << " of " << held.known;
+        if (timed) {
+            EXPECT_EQ(reel.Faults().Total(), c.faults) << ReelFaultsText(reel.Faults());
+            EXPECT_EQ(held.outside, 0) << "worst " << held.worstRatio << " of " << held.known;
+        } else {
+            // A pulse not placed within its event may lie anywhere in it: a
+            // slip of an event or two can pass unseen, and the figures hold
+            // as those of untimed pulses do (95 % within, none beyond one
+            // and a half times it).
+            EXPECT_LE(reel.Faults().Total(), c.faults) << ReelFaultsText(reel.Faults());
+            EXPECT_LE(held.outside, 0.05 * held.known);
+            EXPECT_LE(held.worstRatio, 1.5);
+        }
         EXPECT_LE(most, MaxTurnsToComeBack);
         EXPECT_EQ(held.last.state, ReelEstimate::State::Known);
-        std::printf("%-36s %s; %d turns at most without a figure; at the end %.3f m +-%.3f m for %.3f m, "
+        std::printf("%-36s %s %s; %d turns at most without a figure; at the end %.3f m +-%.3f m for %.3f m, "
                     "pitch %.2f +-%.2f um\n",
-                    c.name, ReelFaultsText(reel.Faults()).c_str(), most, held.last.remaining / 1e6,
+                    c.name, timed ? "timed" : "untimed", ReelFaultsText(reel.Faults()).c_str(), most, held.last.remaining / 1e6,
                     held.last.remainingUncertainty / 1e6, held.lastTruth / 1e6, held.last.thickness,
                     held.last.thicknessUncertainty);
     }

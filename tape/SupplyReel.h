@@ -54,7 +54,7 @@ struct ReelEstimate {
 // (or the faults' reset, or a new tape).
 struct ReelFaults {
     int64_t reelWithoutRoller = 0;  // the reel turned while the roller stood
-    int64_t offTrend = 0;           // a reel turn's length off the pack's trend: the roller slipped
+    int64_t offTrend = 0;           // a pulse off the pack's trend: the roller slipped, or a count was lost
     int64_t reelSilent = 0;         // the roller ran on, the reel sensor said nothing
     int64_t Total() const { return reelWithoutRoller + offTrend + reelSilent; }
 };
@@ -210,8 +210,8 @@ private:
     int direction_ = 0, pulseDirection_ = 0;
     int64_t lastTurn_ = 0;
     bool labelled_ = false;
-    bool takeUp_ = false;
-    bool slipping_ = false;  // the last pulse was off: a slip over several turns counts once  // a new pack: the next line is where its silence is timed from
+    bool takeUp_ = false;    // a new pack: the next line is where its silence is timed from
+    bool slipping_ = false;  // the last pulse was off: a slip over several turns counts once
     bool silent_ = false;                             // a silence counted, until the next pulse
     ReelFaults faults_;
     mutable FitResult fit_;

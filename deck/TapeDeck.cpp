@@ -156,9 +156,19 @@ bool TapeDeck::DeleteMark(int32_t id)
 
 void TapeDeck::NewTape()
 {
+    // The new reel's pack is measured anew, and its first pulse is no
+    // slip of the old one.
     marks_.NewTape();
+    reel_.NewPack();
+    reel_.ResetFaults();
     plan_.startMark = TapeMarks::ZeroId;
     Edited();
+}
+
+void TapeDeck::ResetReelFaults()
+{
+    reel_.ResetFaults();
+    Changed();
 }
 
 bool TapeDeck::ChoosePlan(const Plan& plan)

@@ -97,8 +97,6 @@ public:
     bool RenameMark(int32_t id, const std::string& name);
     // A mark gone; a tape that started at it starts at the zero mark.
     bool DeleteMark(int32_t id);
-    // A new tape: no marks but the zero mark, here, and the tape starts there.
-    void NewTape();
     // A length (0: none) or a recording (none: none) outside its range
     // (tape/PlanValues.h), or a start no mark has, is refused.
     bool ChooseLength(int64_t micrometres);
@@ -113,6 +111,13 @@ public:
     // What the supply reel tells, where a board sends its turns.
     const SupplyReel& Reel() const { return reel_; }
     ReelEstimate ReelRemaining() const;
+    // A new tape on the deck: its marks cleared (the zero mark here, where
+    // the tape now starts), its supply reel measured anew from the next
+    // pulse, and the reel's fault counts back to none, since the old reel's
+    // slips are not the new one's. Told as an edit.
+    void NewTape();
+    // The reel's fault counts back to none; the pack stays measured.
+    void ResetReelFaults();
 
     // The counter's reading where the tape is at `events`, in a mode: the
     // counter stepped there from here by its own rules, wrap included; none

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "counter/Counter.h"
@@ -61,6 +62,20 @@ void SupplyReel::Clear()
     pending_.reset();
     lastTurns_.reset();
     silent_ = false;
+    direction_ = pulseDirection_ = 0;
+    labelled_ = false;
+    takeUp_ = false;
+    fitDiameter_ = 0;
+    fit_ = {};
+}
+
+void SupplyReel::NewPack()
+{
+    pulses_.clear();
+    pending_.reset();
+    silent_ = false;
+    labelled_ = false;
+    takeUp_ = true;
     fitDiameter_ = 0;
     fit_ = {};
 }
@@ -68,8 +83,12 @@ void SupplyReel::Clear()
 void SupplyReel::Restart(Place at)
 {
     pulses_.clear();
-    pulses_.push_back({0, at});
+    pulses_.push_back({0, at, direction_ < 0 ? -1 : 1});
     lastPulse_ = at;
+    lastTurn_ = 0;
+    pulseDirection_ = direction_;
+    labelled_ = true;
+    slipping_ = false;
     lowSincePulse_ = highSincePulse_ = at.events;
     fit_ = {};
     fitDiameter_ = 0;
@@ -78,6 +97,11 @@ void SupplyReel::Restart(Place at)
 double SupplyReel::PlaceMetrage(Place at, uint32_t diameter)
 {
     return Metrage(at.events, diameter) + at.fraction * EventLength(diameter);
+}
+
+double SupplyReel::PulseMetrage(const Pulse& pulse, uint32_t diameter)
+{
+    return PlaceMetrage(pulse.at, diameter) + pulse.shift * EventLength(diameter);
 }
 
 void SupplyReel::Take(uint32_t reelTurns, int64_t positionEvents, uint32_t diameter, std::optional<double> seconds)
@@ -91,10 +115,18 @@ void SupplyReel::Take(uint32_t reelTurns, int64_t positionEvents, uint32_t diame
         lastPulse_ = Place(positionEvents);
         lowSincePulse_ = highSincePulse_ = lastLineEvents_ = positionEvents;
         edge_ = {positionEvents, seconds};
+        direction_ = pulseDirection_ = 0;
+        labelled_ = false;
         return;
     }
     const uint32_t pulses = reelTurns - *lastTurns_;  // the register wraps
     lastTurns_ = reelTurns;
+    if (takeUp_) {
+        // A new pack: its silence is timed from here.
+        takeUp_ = false;
+        lastPulse_ = Place(positionEvents);
+        lowSincePulse_ = highSincePulse_ = positionEvents;
+    }
     // A pulse waits for the roller's next count: the time between the
     // edges around it tells where in its event the pulse came.
     if (pending_ && positionEvents != pending_->events) {
@@ -102,6 +134,8 @@ void SupplyReel::Take(uint32_t reelTurns, int64_t positionEvents, uint32_t diame
         pending_.reset();
         TakePulse(pending.pulses, Place(pending.events, FractionAt(pending, positionEvents, seconds)), diameter);
     }
+    if (positionEvents != lastLineEvents_)
+        direction_ = positionEvents > lastLineEvents_ ? 1 : -1;
     lowSincePulse_ = std::min(lowSincePulse_, positionEvents);
     highSincePulse_ = std::max(highSincePulse_, positionEvents);
     if (pulses == 0) {
@@ -150,42 +184,175 @@ std::optional<double> SupplyReel::FractionAt(const Pending& pending, int64_t nex
 
 void SupplyReel::TakePulse(uint32_t pulses, Place at, uint32_t diameter)
 {
+    const int direction = direction_ != 0 ? direction_ : 1;
     if (pulses_.empty()) {
-        Restart(at);
+        if (pulses == 1)
+            Restart(at);
         return;
     }
     const double moved = PlaceMetrage(at, diameter) - PlaceMetrage(lastPulse_, diameter);
-    const FitResult& fit = FitPack(diameter);
-    const double turn = fit.ok ? TurnLength(diameter) : ShortestTurn;
-    if (std::abs(moved) < turn / 2) {
-        ++faults_.reelWithoutRoller;
-        Restart(at);
-        return;
-    }
-    // More than one pulse between two lines, or a turn with a reversal in
-    // it, measures no turn: the pack is taken up anew from here.
+    // Whether the roller went both ways since the last pulse, or stood.
     const int64_t span = at.events - lastPulse_.events;
-    const bool oneWay = highSincePulse_ - lowSincePulse_ <= (span < 0 ? -span : span) + 1;
-    if (pulses != 1 || !oneWay) {
-        Restart(at);
-        return;
-    }
-    const int64_t k = pulses_.back().turn + (moved > 0 ? 1 : -1);
-    if (fit.ok) {
-        const double u = static_cast<double>(k) - fit.k0;
-        const double expected = fit.x0 + fit.a + fit.b * u + fit.c * u * u;
-        const double limit = std::max(4 * fit.residual, 3 * EventLength(diameter));
-        if (std::abs(PlaceMetrage(at, diameter) - expected) > limit) {
-            ++faults_.offTrend;
+    const bool reversed = highSincePulse_ - lowSincePulse_ > (span < 0 ? -span : span) + 1;
+    const FitResult& fit = FitPack(diameter);
+    // The reel turned with the roller (nearly) standing: less than half a
+    // turn since the last pulse, and not back and forth.
+    const bool stood = !reversed && std::abs(moved) < (fit.ok ? TurnLength(diameter) : ShortestTurn) / 2;
+    lowSincePulse_ = highSincePulse_ = at.events;
+    if (pulses != 1 || !labelled_) {
+        // Several pulses between two lines (lines left out, or a reel's
+        // field missing from them) or a turn not known: the line is no
+        // pulse's place, and which turn a later pulse is, the fit finds.
+        lastPulse_ = at;
+        pulseDirection_ = direction;
+        if (pulses != 1) {
+            labelled_ = false;
+            return;
+        }
+        if (!fit.ok) {
             Restart(at);
             return;
         }
+        // The boundary nearest: from the last fitted turn, step by step,
+        // at most MaxTurnsAway (no reel holds more turns: a 10.5" reel of
+        // 18 um tape some 4,000).
+        int64_t k = pulses_.back().turn;
+        const double x = PlaceMetrage(at, diameter);
+        constexpr int MaxTurnsAway = 10000;
+        for (int step = 0; step < MaxTurnsAway; ++step) {
+            const double here = std::abs(x - Predicted(fit, static_cast<double>(k), direction));
+            if (std::abs(x - Predicted(fit, static_cast<double>(k + 1), direction)) < here)
+                ++k;
+            else if (std::abs(x - Predicted(fit, static_cast<double>(k - 1), direction)) < here)
+                --k;
+            else
+                break;
+        }
+        labelled_ = true;
+        Fit(k, direction, at, diameter, false);
+        return;
     }
-    pulses_.push_back({k, at});
+    // The next boundary on while the tape moves as at the pulse before (or
+    // where the way it moved then is not known); the same one passed back
+    // when it moves the other way. A sensor switches on a little before
+    // the magnet's middle, whichever way it comes: a reel that turned back
+    // within that and on again passes the same boundary the same way, with
+    // the roller back and forth and far less than half a turn on.
+    const bool again = reversed && std::abs(moved) < (fit.ok ? TurnLength(diameter) : ShortestTurn) / 2;
+    const int64_t k =
+        (pulseDirection_ != 0 && direction != pulseDirection_) || again ? lastTurn_ : lastTurn_ + direction;
+    if (!fit.ok) {
+        // No pack to hold the pulse against yet: the same boundary lies
+        // within an eighth of the shortest turn, the next one at least half
+        // of it away (and no more than one and a half of the longest).
+        const bool same = k == lastTurn_;
+        const double length = std::abs(moved);
+        const bool fits = same ? length < ShortestTurn / 8
+                               : moved * direction > ShortestTurn / 2 && length < 1.5 * LongestTurn;
+        if (!fits) {
+            if (!reversed && length < ShortestTurn / 2)
+                ++faults_.reelWithoutRoller;
+            else
+                ++faults_.offTrend;
+            Restart(at);
+            return;
+        }
+        pulseDirection_ = direction;
+        Fit(k, direction, at, diameter, stood);
+        return;
+    }
+    pulseDirection_ = direction;
+    Fit(k, direction, at, diameter, stood);
+}
+
+double SupplyReel::Predicted(const FitResult& fit, double k, int way)
+{
+    const double u = k - fit.k0;
+    return fit.x0 + fit.a + fit.b * u + fit.c * u * u + (fit.ways == 0 ? fit.d * way : 0);
+}
+
+std::optional<SupplyReel::Expected> SupplyReel::Expect(int64_t k, int way, bool timed, uint32_t diameter) const
+{
+    const FitResult& fit = FitPack(diameter);
+    if (!fit.ok)
+        return std::nullopt;
+    // The pack's curvature from the whole fit, its place and turn length
+    // from the last LocalTurns pulses alone: a pack's pitch wanders along
+    // the tape, which a fit over hundreds of turns follows only on
+    // average, while a slip moves the next pulse off the last few.
+    const size_t n = std::min(pulses_.size(), LocalTurns);
+    double su = 0, sy = 0, floor = 0;
+    const auto y = [&](const Pulse& pulse) {
+        const double u = static_cast<double>(pulse.turn) - fit.k0;
+        return PulseMetrage(pulse, diameter) - fit.x0 - fit.c * u * u - (fit.ways == 0 ? fit.d * pulse.way : 0);
+    };
+    for (size_t i = pulses_.size() - n; i < pulses_.size(); ++i) {
+        su += static_cast<double>(pulses_[i].turn) - fit.k0;
+        sy += y(pulses_[i]);
+        floor += pulses_[i].at.timed ? TimedScatter * TimedScatter : 1.0 / 12;
+    }
+    const double count = static_cast<double>(n);
+    const double mu = su / count, my = sy / count;
+    double suu = 0, suy = 0;
+    for (size_t i = pulses_.size() - n; i < pulses_.size(); ++i) {
+        const double du = static_cast<double>(pulses_[i].turn) - fit.k0 - mu;
+        suu += du * du;
+        suy += du * (y(pulses_[i]) - my);
+    }
+    const double u = static_cast<double>(k) - fit.k0;
+    const double event = EventLength(diameter);
+    // The pulse's own resolution: a part of an event where its time placed
+    // it, anywhere in its event where not.
+    const double own = (timed ? TimedScatter * TimedScatter : 1.0 / 12) * event * event;
+    // A pulse the other way from every fitted one: where the sensor
+    // switches that way is not known yet.
+    const double switching = fit.ways != 0 && way != fit.ways ? SwitchingSpread * TurnLength(diameter) : 0;
+    const double side = fit.ways == 0 ? fit.d * way : 0;
+    // Too few turns apart (cueing over one boundary): the whole fit.
+    if (n < 5 || !(suu >= 2 * count)) {
+        const double g[4] = {1, u, u * u, fit.ways == 0 ? static_cast<double>(way) : 0};
+        double spread = std::max(fit.residual * fit.residual, own);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                spread += g[i] * fit.cov[i][j] * g[j];
+        return Expected{Predicted(fit, static_cast<double>(k), way), std::sqrt(spread), switching};
+    }
+    const double slope = suy / suu;
+    double squares = 0;
+    for (size_t i = pulses_.size() - n; i < pulses_.size(); ++i) {
+        const double du = static_cast<double>(pulses_[i].turn) - fit.k0 - mu;
+        const double r = y(pulses_[i]) - my - slope * du;
+        squares += r * r;
+    }
+    const double variance = std::max(squares / (count - 2), floor / count * event * event);
+    const double du = u - mu;
+    const double spread = std::max(variance, own) + variance * (1 / count + du * du / suu);
+    return Expected{fit.x0 + my + slope * du + fit.c * u * u + side, std::sqrt(spread), switching};
+}
+
+void SupplyReel::Fit(int64_t k, int way, Place at, uint32_t diameter, bool stood)
+{
+    if (const std::optional<Expected> expected = Expect(k, way, at.timed, diameter)) {
+        const double event = EventLength(diameter);
+        const double off = PlaceMetrage(at, diameter) - expected->position;
+        if (std::abs(off) > std::max(4 * expected->spread, LeastSlip * event) + expected->switching) {
+            // The roller lost (or gained) what the pulse is off by: the
+            // turns before it move with it, so the pack stays fitted. A
+            // slip over several turns (each of its pulses off) is one.
+            if (!slipping_)
+                ++(stood ? faults_.reelWithoutRoller : faults_.offTrend);
+            slipping_ = true;
+            for (Pulse& pulse : pulses_)
+                pulse.shift += off / event;
+        } else {
+            slipping_ = false;
+        }
+    }
+    pulses_.push_back({k, at, way});
     if (pulses_.size() > MaxTurns)
         pulses_.pop_front();
     lastPulse_ = at;
-    lowSincePulse_ = highSincePulse_ = at.events;
+    lastTurn_ = k;
     fitDiameter_ = 0;  // found anew when next asked
 }
 
@@ -200,44 +367,75 @@ const SupplyReel::FitResult& SupplyReel::FitPack(uint32_t diameter) const
         return fit_;
     // About the mean turn and position, so that the sums stay small.
     double k0 = 0, x0 = 0;
+    bool forward = false, back = false;
     for (const Pulse& p : pulses_) {
         k0 += static_cast<double>(p.turn);
-        x0 += PlaceMetrage(p.at, diameter);
+        x0 += PulseMetrage(p, diameter);
+        (p.way > 0 ? forward : back) = true;
     }
     k0 /= static_cast<double>(n);
     x0 /= static_cast<double>(n);
-    double s[5] = {}, t[3] = {};
+    // With pulses of both ways a fourth term: half what the sensor's
+    // switching points lie apart, + for a pulse with the tape moving on,
+    // - for one moving back.
+    const int terms = forward && back ? 4 : 3;
+    const auto regressors = [&](const Pulse& p, double (&g)[4]) {
+        const double u = static_cast<double>(p.turn) - k0;
+        g[0] = 1;
+        g[1] = u;
+        g[2] = u * u;
+        g[3] = p.way > 0 ? 1 : -1;
+    };
+    double m[4][8] = {}, t[4] = {};
     for (const Pulse& p : pulses_) {
-        const double u = static_cast<double>(p.turn) - k0, y = PlaceMetrage(p.at, diameter) - x0;
-        double power = 1;
-        for (int i = 0; i < 5; ++i) {
-            s[i] += power;
-            if (i < 3)
-                t[i] += power * y;
-            power *= u;
+        double g[4];
+        regressors(p, g);
+        const double y = PulseMetrage(p, diameter) - x0;
+        for (int i = 0; i < terms; ++i) {
+            t[i] += g[i] * y;
+            for (int j = 0; j < terms; ++j)
+                m[i][j] += g[i] * g[j];
         }
     }
-    // The normal equations' matrix and its inverse by cofactors.
-    const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (!(std::abs(det) > 0))
-        return fit_;
-    double inv[3][3];
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
-            inv[i][j] = (m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0]) / det;
+    // The normal equations' inverse, by Gauss-Jordan with the largest
+    // pivot; a matrix that has none is no fit.
+    for (int i = 0; i < terms; ++i)
+        m[i][terms + i] = 1;
+    for (int col = 0; col < terms; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < terms; ++r)
+            if (std::abs(m[r][col]) > std::abs(m[pivot][col]))
+                pivot = r;
+        if (!(std::abs(m[pivot][col]) > 0))
+            return fit_;
+        if (pivot != col)
+            for (int j = 0; j < 2 * terms; ++j)
+                std::swap(m[pivot][j], m[col][j]);
+        const double lead = m[col][col];
+        for (int j = 0; j < 2 * terms; ++j)
+            m[col][j] /= lead;
+        for (int r = 0; r < terms; ++r) {
+            if (r == col)
+                continue;
+            const double factor = m[r][col];
+            for (int j = 0; j < 2 * terms; ++j)
+                m[r][j] -= factor * m[col][j];
         }
     }
-    const double p[3] = {inv[0][0] * t[0] + inv[0][1] * t[1] + inv[0][2] * t[2],
-                         inv[1][0] * t[0] + inv[1][1] * t[1] + inv[1][2] * t[2],
-                         inv[2][0] * t[0] + inv[2][1] * t[1] + inv[2][2] * t[2]};
+    double inv[4][4] = {}, p[4] = {};
+    for (int i = 0; i < terms; ++i)
+        for (int j = 0; j < terms; ++j) {
+            inv[i][j] = m[i][terms + j];
+            p[i] += inv[i][j] * t[j];
+        }
     double squares = 0, floor = 0;
     for (const Pulse& q : pulses_) {
-        const double u = static_cast<double>(q.turn) - k0;
-        const double r = PlaceMetrage(q.at, diameter) - x0 - (p[0] + p[1] * u + p[2] * u * u);
+        double g[4];
+        regressors(q, g);
+        double fitted = 0;
+        for (int i = 0; i < terms; ++i)
+            fitted += p[i] * g[i];
+        const double r = PulseMetrage(q, diameter) - x0 - fitted;
         squares += r * r;
         floor += q.at.timed ? TimedScatter * TimedScatter : 1.0 / 12;  // in events squared
     }
@@ -246,18 +444,23 @@ const SupplyReel::FitResult& SupplyReel::FitPack(uint32_t diameter) const
     // somewhere in its event, a part of one where it was timed within it
     // (a disc's edges are not quite evenly spaced).
     const double event = EventLength(diameter);
-    const double variance =
-        std::max(squares / static_cast<double>(n - 3), floor / static_cast<double>(n) * event * event);
+    const double variance = std::max(squares / static_cast<double>(n - static_cast<size_t>(terms)),
+                                     floor / static_cast<double>(n) * event * event);
     fit_.a = p[0];
     fit_.b = p[1];
     fit_.c = p[2];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    fit_.d = p[3];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
             fit_.cov[i][j] = variance * inv[i][j];
     fit_.k0 = k0;
     fit_.x0 = x0;
+    fit_.ways = terms == 4 ? 0 : forward ? 1 : -1;
+    fit_.farthest = -std::numeric_limits<double>::infinity();
+    for (const Pulse& q : pulses_)
+        fit_.farthest = std::max(fit_.farthest, PulseMetrage(q, diameter) - x0);
     fit_.residual = std::sqrt(variance);
-    fit_.ok = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    fit_.ok = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3]);
     return fit_;
 }
 
@@ -288,7 +491,17 @@ ReelEstimate SupplyReel::Estimate(int64_t positionEvents, uint32_t diameter, uin
     // than 3 um or thicker than 300: a fit outside is no pack.
     const double thickness = -fit.c / Pi;
     const double thicknessUncertainty = 2 * std::sqrt(fit.cov[2][2]) / Pi;
-    if (!(thickness >= 3 && thickness <= 300) || !(thicknessUncertainty <= MaxThicknessUncertainty * thickness))
+    if (!(thicknessUncertainty <= MaxThicknessUncertainty * std::abs(thickness)))
+        return estimate;
+    // A pack whose turns grow as the roller counts on: the roller counts
+    // the tape backwards (a supply reel only empties as the tape plays).
+    if (thickness <= -3 && thickness >= -300) {
+        estimate.state = ReelEstimate::State::Backwards;
+        estimate.thickness = thickness;
+        estimate.thicknessUncertainty = thicknessUncertainty;
+        return estimate;
+    }
+    if (!(thickness >= 3 && thickness <= 300))
         return estimate;
     const double u = static_cast<double>(pulses_.back().turn) - fit.k0;
     const double here = PlaceMetrage(Place(positionEvents), diameter) - fit.x0;
@@ -328,12 +541,25 @@ ReelEstimate SupplyReel::Estimate(int64_t positionEvents, uint32_t diameter, uin
     fitVariance /= std::pow(1 - thicknessUncertainty / thickness, 2);
     const double hubShare = 2 * Pi * hub / thickness * (hubTolerance / 2.0);
     const double radius = std::sqrt(std::max(0.0, hub * hub + ahead * thickness / Pi));
+    const double onReel = std::max(0.0, ahead);
+    // What the fit cannot see, each a bound (two standard deviations):
+    // the pack from the farthest fitted turn to the hub, which no pulse
+    // has measured, may be wound to another pitch; the fitted pitch is
+    // known to PitchFloor at best; the roller's scale moves the turns and
+    // the pitch alike, which the hub's fixed radius turns into an error
+    // that grows, as a part of the tape, towards the hub.
+    const double measured = std::clamp(fit.farthest - here, 0.0, onReel);
+    const double unmeasuredShare = UnmeasuredPitchDrift * (onReel - measured);
+    const double floorShare = PitchFloor * onReel;
+    const double rollerShare = RollerScaleError * Pi * (radius * radius + hub * hub) / thickness;
     estimate.state = ReelEstimate::State::Known;
     estimate.thickness = thickness;
-    estimate.thicknessUncertainty = thicknessUncertainty;
+    estimate.thicknessUncertainty = std::max(thicknessUncertainty, PitchFloor * thickness);
     estimate.radius = radius;
-    estimate.remaining = std::max(0.0, ahead);
-    estimate.remainingUncertainty = 2 * std::sqrt(std::max(0.0, fitVariance) + hubShare * hubShare);
+    estimate.remaining = onReel;
+    estimate.remainingUncertainty =
+        std::sqrt(4 * (std::max(0.0, fitVariance) + hubShare * hubShare) + unmeasuredShare * unmeasuredShare +
+                  floorShare * floorShare + rollerShare * rollerShare);
     return estimate;
 }
 

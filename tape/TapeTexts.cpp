@@ -122,7 +122,9 @@ std::string ReelLine(const ReelEstimate& estimate, int32_t speed, std::optional<
             return "measuring the supply reel: " + std::to_string(estimate.turns) + " of " +
                    std::to_string(estimate.turnsNeeded) + " turns";
         return "measuring the supply reel: " + std::to_string(estimate.turns) +
-               " turns, its tape's thickness not yet known";
+               " turns, its pack's pitch not yet known";
+    case ReelEstimate::State::Backwards:
+        return "the roller counts backwards against the supply reel: swap its A and B wires";
     case ReelEstimate::State::Known:
         break;
     }
@@ -139,8 +141,10 @@ std::string ReelLine(const ReelEstimate& estimate, int32_t speed, std::optional<
     std::snprintf(text, sizeof text, " +-%.3f m, ", std::min(estimate.remainingUncertainty, 1e15) / 1e6);
     std::string line = SignedMetresText(static_cast<int64_t>(remaining)) + text + SignedTimeText(tenths(remaining)) +
                        " at the selected speed";
-    std::snprintf(text, sizeof text, " (from the supply reel; tape %.1f um +-%.1f um)", estimate.thickness,
-                  estimate.thicknessUncertainty);
+    // The pitch is the tape and the air wound in with it, not the tape's
+    // own thickness: a pack wound fast is looser.
+    std::snprintf(text, sizeof text, " (from the supply reel; its pack's pitch %.1f um +-%.1f um, tape and air)",
+                  estimate.thickness, estimate.thicknessUncertainty);
     line += text;
     const std::optional<int64_t> surely = tenths(std::max(0.0, remaining - estimate.remainingUncertainty));
     if (recordingTenths && surely && *surely < *recordingTenths)

@@ -56,9 +56,10 @@ std::string LengthLine(const RemainingTape& left);
 // What the supply reel tells of the tape on it, at a speed (10 um/s), and
 // whether a recording (tenths) fits in what surely remains:
 //   known:     "+123.450 m +-1.200 m, +0:10:48.0 at the selected speed
-//               (from the supply reel; tape 35.0 um +-0.4 um)"
+//               (from the supply reel; its pack's pitch 35.0 um +-0.4 um, tape and air)"
 //   learning:  "measuring the supply reel: 4 of 10 turns"
-//              "measuring the supply reel: 23 turns, its tape's thickness not yet known"
+//              "measuring the supply reel: 23 turns, its pack's pitch not yet known"
+//   backwards: "the roller counts backwards against the supply reel: swap its A and B wires"
 //   no reel:   ""
 std::string ReelLine(const ReelEstimate& estimate, int32_t speed, std::optional<int64_t> recordingTenths = std::nullopt);
 // The slips and silences that the reel and the roller show together:

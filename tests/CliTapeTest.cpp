@@ -115,8 +115,11 @@ TEST(CliTape, ListenMeasuresTheSupplyReelThatSimulateWinds)
         SCOPED_TRACE(heard.err);
         EXPECT_EQ(heard.status, 0);
         EXPECT_NE(heard.err.find(c.remains), std::string::npos);
-        EXPECT_NE(heard.err.find(" at the selected speed (from the supply reel; tape 35.0 um +-0.0 um)\n"),
+        // The pitch's uncertainty is its floor, 1 % of it: 0.35 um, which
+        // prints as 0.3 or 0.4 by the fit's last digits.
+        EXPECT_NE(heard.err.find(" at the selected speed (from the supply reel; its pack's pitch 35.0 um +-0."),
                   std::string::npos);
+        EXPECT_NE(heard.err.find(" um, tape and air)\n"), std::string::npos);
         EXPECT_NE(heard.err.find(c.slips), std::string::npos);
     }
     // A board with no reel sensor: no word of one.

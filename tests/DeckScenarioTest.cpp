@@ -81,7 +81,8 @@ public:
         // The counter's roller and speed: the true roller, the deck's nominal speed.
         program_.CounterState().FDiameter = static_cast<uint32_t>(std::lround(settings.roller.diameter));
         program_.CounterState().FSpeed = static_cast<int32_t>(std::lround(settings.transport.nominalSpeed / 10));
-        program_.TapePlan().hubDiameter = static_cast<uint32_t>(std::lround(settings.supply.hubDiameter));
+        // The reel's hub as the user chose it: a common reel's, with its spread.
+        program_.ChooseHub(static_cast<uint32_t>(std::lround(settings.supply.hubDiameter)), false);
     }
 
     TapeDeck& Program() { return program_; }

@@ -268,7 +268,8 @@ TEST_F(SensorWindowTest, TheChoiceIsKeptInTheSettingsFile)
 
 // A board with a reel sensor: the Tape window's remaining tape comes from
 // the supply reel (a 7" reel's pack of 35 um tape wound on at 76.20 cm/s),
-// saying so, and a reel that turns while the roller stands is a slip.
+// saying so, and a reel that turns while the roller stands is a slip,
+// which the figure holds across.
 TEST_F(SensorWindowTest, TheTapeWindowShowsTheSupplyReel)
 {
     PseudoTerminal board;
@@ -300,7 +301,9 @@ TEST_F(SensorWindowTest, TheTapeWindowShowsTheSupplyReel)
     }
     ASSERT_TRUE(board.Send(lines));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return tape->remaining->text().contains(QStringLiteral("(from the supply reel; tape 35.0 um +-")); },
+        [&] {
+            return tape->remaining->text().contains(QStringLiteral("(from the supply reel; its pack's pitch 35.0 um +-"));
+        },
         30000))
         << tape->remaining->text().toStdString();
     EXPECT_EQ(tape->slips->text(), QStringLiteral("none"));
@@ -312,7 +315,8 @@ TEST_F(SensorWindowTest, TheTapeWindowShowsTheSupplyReel)
         return tape->slips->text() == QStringLiteral("1: the reel turned while the roller stood 1, a turn off the "
                                                      "pack's trend 0, the reel sensor silent 0");
     })) << tape->slips->text().toStdString();
-    EXPECT_TRUE(tape->remaining->text().startsWith(QStringLiteral("measuring the supply reel: 0 of 10 turns")))
+    // The slip re-anchors the pack's fit: the figure stays.
+    EXPECT_TRUE(tape->remaining->text().contains(QStringLiteral("(from the supply reel; its pack's pitch 35.0 um +-")))
         << tape->remaining->text().toStdString();
 }
 

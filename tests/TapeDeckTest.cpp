@@ -15,9 +15,10 @@
 
 #include "counter/CounterConstants.h"
 #include "deck/TapeDeck.h"
-#include "tape/PlanValues.h"
 #include "runtime/Exception.h"
+#include "tape/PlanValues.h"
 #include "tape/TapeTexts.h"
+#include "ReelScript.h"
 
 namespace reelwise {
 namespace {
@@ -448,6 +449,114 @@ TEST(TapeDeckTest, ARestoredTapeHoldsOnlyWhatItCanTake)
     deck.RestoreTape(10, {{"Zero", 0, 0}, {"Coda", 5, 3}}, plan);
     EXPECT_EQ(deck.TapePlan(), plan);
     EXPECT_EQ(edits, 0);
+}
+
+// Lines of a board with a reel sensor into the deck, as its sensor link
+// hands them over: its count (which the board may send as a 32-bit
+// register, wrapping), its time, and the reel's turns, each shifted on by
+// what a board that played a tape before had reached.
+struct DeckBoard {
+    TapeDeck& deck;
+    TapeDeck::Clock::time_point start = TapeDeck::Clock::now();
+    int64_t countFrom = 0;
+    uint32_t turnsFrom = 0;
+    double secondsFrom = 0;
+    bool wraps32 = false;
+    bool first = true;
+    int64_t lastCount = 0;
+    uint32_t lastTurns = 0;
+    double lastSeconds = 0;
+    int outside = 0, known = 0;
+
+    void Take(const reelscript::BoardLine& line)
+    {
+        lastCount = countFrom + line.count;
+        lastSeconds = secondsFrom + line.seconds;
+        if (line.turns)
+            lastTurns = turnsFrom + *line.turns;
+        const int64_t sent = wraps32 ? static_cast<int64_t>(static_cast<uint32_t>(lastCount)) : lastCount;
+        SensorCount count{sent, first, SimulatedTapeMicroseconds(lastSeconds),
+                          start + std::chrono::microseconds(static_cast<int64_t>(lastSeconds * 1e6) + 3000),
+                          line.turns ? std::optional<uint32_t>(lastTurns) : std::nullopt};
+        first = false;
+        deck.TakeSensorCount(count, cmSigned6);
+        const ReelEstimate e = deck.ReelRemaining();
+        if (e.state == ReelEstimate::State::Known) {
+            ++known;
+            outside += std::abs(e.remaining - line.truth) > e.remainingUncertainty ? 1 : 0;
+        }
+    }
+    // The board's time: a 32-bit register of microseconds.
+    static uint32_t SimulatedTapeMicroseconds(double seconds)
+    {
+        return static_cast<uint32_t>(std::fmod(std::floor(seconds * 1e6), 4294967296.0));
+    }
+    // The next tape goes on where this one left the board.
+    void NextTape()
+    {
+        countFrom = lastCount - 1000;
+        turnsFrom = lastTurns;
+        secondsFrom = lastSeconds + 30;
+    }
+};
+
+// A new tape: its marks cleared, its supply reel measured anew, and the
+// old reel's faults gone. The new reel's first pulses, a turn of another
+// pack, are no slip (they were, while the old pack was kept); the faults'
+// reset keeps the pack measured.
+TEST(TapeDeckTest, ANewTapeMeasuresItsReelAnewWithoutASlip)
+{
+    TapeDeck deck;
+    deck.TapePlan().hubDiameter = 60000;
+    DeckBoard board{deck};
+    const reelscript::WoundPack first{60000, 85000, 35}, second{60000, 70000, 18, 0, 0, 0.8};
+    reelscript::PlayScript(reelscript::PackModel(first),
+                           {reelscript::Play(200), reelscript::Slip(100000), reelscript::Play(60)},
+                           [&](const reelscript::BoardLine& line) { board.Take(line); });
+    EXPECT_EQ(deck.Reel().Faults().offTrend, 1);
+    ASSERT_EQ(deck.ReelRemaining().state, ReelEstimate::State::Known);
+    deck.ResetReelFaults();
+    EXPECT_EQ(deck.Reel().Faults().Total(), 0);
+    EXPECT_EQ(deck.ReelRemaining().state, ReelEstimate::State::Known);  // the pack stays measured
+    EXPECT_EQ(board.outside, 0);
+
+    deck.Marks().Add();
+    deck.NewTape();
+    EXPECT_EQ(deck.Marks().Marks().size(), 1u);
+    EXPECT_EQ(deck.Marks().Marks()[0].events, deck.Marks().Here());
+    EXPECT_EQ(deck.Reel().Faults().Total(), 0);
+    EXPECT_EQ(deck.ReelRemaining().state, ReelEstimate::State::Learning);
+    EXPECT_EQ(deck.ReelRemaining().turns, 0);
+    board.NextTape();
+    board.outside = board.known = 0;
+    reelscript::PlayScript(reelscript::PackModel(second), {reelscript::Play(200)},
+                           [&](const reelscript::BoardLine& line) { board.Take(line); });
+    EXPECT_EQ(deck.Reel().Faults().Total(), 0);
+    const ReelEstimate e = deck.ReelRemaining();
+    ASSERT_EQ(e.state, ReelEstimate::State::Known);
+    EXPECT_NEAR(e.thickness, 18, 0.5);
+    EXPECT_GT(board.known, 100);
+    EXPECT_EQ(board.outside, 0);
+}
+
+// A board whose count register wraps at 32 bits: the count that wraps is
+// a new reference to the deck, and the tape's place loses that line's
+// event. The supply reel sees the event lost as a slip, counts it, and its
+// figure holds within its uncertainty.
+TEST(TapeDeckTest, ABoardCountWrappingAt32BitsIsAbsorbed)
+{
+    TapeDeck deck;
+    deck.TapePlan().hubDiameter = 60000;
+    DeckBoard board{deck};
+    board.wraps32 = true;
+    // 200 s at 19.05 cm/s is some 6400 events of the 37.9 mm roller.
+    board.countFrom = (int64_t{1} << 32) - 1000 - 6400;
+    reelscript::PlayScript(reelscript::PackModel({60000, 85000, 35}), {reelscript::Play(320)},
+                           [&](const reelscript::BoardLine& line) { board.Take(line); });
+    EXPECT_EQ(deck.Reel().Faults().Total(), 1) << ReelFaultsText(deck.Reel().Faults());
+    EXPECT_EQ(deck.ReelRemaining().state, ReelEstimate::State::Known);
+    EXPECT_GT(board.known, 5000);
+    EXPECT_EQ(board.outside, 0);
 }
 
 }  // namespace

@@ -435,15 +435,18 @@ TEST(TapeTextsTest, ReadAsTheWindowAndTheCommandShowThem)
     // The supply reel: docs/tape.md's worked example, 143.616 m at 19.05.
     ReelEstimate known{ReelEstimate::State::Known, 150, 10, 35.02, 0.04, 50000, 143615664, 1200000};
     EXPECT_EQ(ReelLine(known, 19050), "+143.615 m +-1.200 m, +0:12:33.8 at the selected speed (from the supply "
-                                      "reel; tape 35.0 um +-0.0 um)");
+                                      "reel; its pack's pitch 35.0 um +-0.0 um, tape and air)");
     // What surely remains, 142.415 m: 12:27.5 of recording fits, 12:27.6 may not.
     EXPECT_EQ(ReelLine(known, 19050, 7475), ReelLine(known, 19050));
     EXPECT_EQ(ReelLine(known, 19050, 7476), ReelLine(known, 19050) + "; the recording may not fit");
-    EXPECT_EQ(ReelLine(known, 0), "+143.615 m +-1.200 m, - at the selected speed (from the supply reel; tape 35.0 "
-                                  "um +-0.0 um)");
+    EXPECT_EQ(ReelLine(known, 0), "+143.615 m +-1.200 m, - at the selected speed (from the supply reel; its "
+                                  "pack's pitch 35.0 um +-0.0 um, tape and air)");
     EXPECT_EQ(ReelLine({ReelEstimate::State::Learning, 4, 10}, 19050), "measuring the supply reel: 4 of 10 turns");
     EXPECT_EQ(ReelLine({ReelEstimate::State::Learning, 23, 10}, 19050),
-              "measuring the supply reel: 23 turns, its tape's thickness not yet known");
+              "measuring the supply reel: 23 turns, its pack's pitch not yet known");
+    // A roller whose count falls as the tape plays.
+    EXPECT_EQ(ReelLine({ReelEstimate::State::Backwards, 40, 10, -35}, 19050),
+              "the roller counts backwards against the supply reel: swap its A and B wires");
     EXPECT_EQ(ReelLine({}, 19050), "");
     EXPECT_EQ(ReelFaultsText({}), "none");
     EXPECT_EQ(ReelFaultsText({1, 2, 0}), "3: the reel turned while the roller stood 1, a turn off the pack's trend 2, "

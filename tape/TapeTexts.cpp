@@ -112,6 +112,29 @@ std::string SignedTimeText(std::optional<int64_t> tenths)
     return text;
 }
 
+std::string MeasuredText(double value, double uncertainty, int decimals, const char* unit, bool signed_)
+{
+    if (uncertainty > 0 && std::isfinite(uncertainty))
+        decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(uncertainty))), 0, decimals);
+    char text[128];
+    std::snprintf(text, sizeof text, signed_ ? "%+.*f %s +-%.*f %s" : "%.*f %s +-%.*f %s", decimals, value, unit,
+                  decimals, uncertainty, unit);
+    return text;
+}
+
+std::string SignedWholeSecondsText(std::optional<int64_t> tenths)
+{
+    if (!tenths)
+        return "-";
+    // To the nearest second, half a second away from zero.
+    const uint64_t seconds = (Magnitude(*tenths) + 5) / 10;
+    char text[64];
+    std::snprintf(text, sizeof text, "%c%llu:%02llu:%02llu", *tenths < 0 ? '-' : '+',
+                  static_cast<unsigned long long>(seconds / 3600), static_cast<unsigned long long>(seconds / 60 % 60),
+                  static_cast<unsigned long long>(seconds % 60));
+    return text;
+}
+
 std::string ReelLine(const ReelEstimate& estimate, int32_t speed, std::optional<int64_t> recordingTenths)
 {
     switch (estimate.state) {
@@ -137,15 +160,17 @@ std::string ReelLine(const ReelEstimate& estimate, int32_t speed, std::optional<
     };
     // A reel's figures are far within 64 bits; held there whatever comes.
     const double remaining = estimate.remaining >= 0 ? std::min(estimate.remaining, 1e15) : 0.0;
-    char text[160];
-    std::snprintf(text, sizeof text, " +-%.3f m, ", std::min(estimate.remainingUncertainty, 1e15) / 1e6);
-    std::string line = SignedMetresText(static_cast<int64_t>(remaining)) + text + SignedTimeText(tenths(remaining)) +
+    const double uncertainty = std::clamp(estimate.remainingUncertainty, 0.0, 1e15);
+    // The time to the tenth where the figure is known to a second, else to
+    // the second.
+    const bool toTheSecond = speed > 0 && uncertainty / (speed * 10.0) >= 1;
+    std::string line = MeasuredText(remaining / 1e6, uncertainty / 1e6, 3, "m") + ", " +
+                       (toTheSecond ? SignedWholeSecondsText(tenths(remaining)) : SignedTimeText(tenths(remaining))) +
                        " at the selected speed";
     // The pitch is the tape and the air wound in with it, not the tape's
     // own thickness: a pack wound fast is looser.
-    std::snprintf(text, sizeof text, " (from the supply reel; its pack's pitch %.1f um +-%.1f um, tape and air)",
-                  estimate.thickness, estimate.thicknessUncertainty);
-    line += text;
+    line += " (from the supply reel; its pack's pitch " +
+            MeasuredText(estimate.thickness, estimate.thicknessUncertainty, 2, "um", false) + ", tape and air)";
     const std::optional<int64_t> surely = tenths(std::max(0.0, remaining - estimate.remainingUncertainty));
     if (recordingTenths && surely && *surely < *recordingTenths)
         line += "; the recording may not fit";

@@ -53,10 +53,22 @@ std::string SignedTimeText(std::optional<int64_t> tenths);
 //   "...; the recording does not fit (from the tape's length)"
 std::string LengthLine(const RemainingTape& left);
 
+// A measured figure to the digits its uncertainty supports: the
+// uncertainty to two significant digits, the figure to the same place, at
+// most `decimals` decimals (the resolution it is measured in).
+//   MeasuredText(543.566, 23.067, 3, "m") -> "+544 m +-23 m"
+//   MeasuredText(143.6157, 1.2, 3, "m") -> "+143.6 m +-1.2 m"
+//   MeasuredText(35.018, 0.35, 2, "um", false) -> "35.02 um +-0.35 um"
+std::string MeasuredText(double value, double uncertainty, int decimals, const char* unit, bool signed_ = true);
+// A time in tenths to the nearest second: 7535 -> "+0:12:34"; none: "-".
+std::string SignedWholeSecondsText(std::optional<int64_t> tenths);
+
 // What the supply reel tells of the tape on it, at a speed (10 um/s), and
 // whether a recording (tenths) fits in what surely remains:
-//   known:     "+123.450 m +-1.200 m, +0:10:48.0 at the selected speed
-//               (from the supply reel; its pack's pitch 35.0 um +-0.4 um, tape and air)"
+//   known:     "+123.5 m +-1.2 m, +0:10:48 at the selected speed
+//               (from the supply reel; its pack's pitch 35.02 um +-0.40 um, tape and air)"
+//   (each figure to the digits its uncertainty supports; the time to the
+//   tenth where it is known to a second)
 //   learning:  "measuring the supply reel: 4 of 10 turns"
 //              "measuring the supply reel: 23 turns, its pack's pitch not yet known"
 //   backwards: "the roller counts backwards against the supply reel: swap its A and B wires"

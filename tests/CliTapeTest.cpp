@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,9 +100,9 @@ TEST(CliTape, ListenMeasuresTheSupplyReelThatSimulateWinds)
         std::vector<std::string> options;
         std::string remains, slips;
     } cases[] = {
-        {{}, "the tape that remains: +339.1", "slips: none\n"},
-        {{"--back"}, "the tape that remains: +796.3", "slips: none\n"},
-        {{"--slip-at", "100"}, "the tape that remains: +339.1",
+        {{}, "the tape that remains: +339 m +-", "slips: none\n"},
+        {{"--back"}, "the tape that remains: +796 m +-", "slips: none\n"},
+        {{"--slip-at", "100"}, "the tape that remains: +339 m +-",
          "slips: 1: the reel turned while the roller stood 0, a turn off the pack's trend 1, the reel sensor "
          "silent 0\n"},
     };
@@ -115,11 +116,12 @@ TEST(CliTape, ListenMeasuresTheSupplyReelThatSimulateWinds)
         SCOPED_TRACE(heard.err);
         EXPECT_EQ(heard.status, 0);
         EXPECT_NE(heard.err.find(c.remains), std::string::npos);
-        // The pitch's uncertainty is its floor, 1 % of it: 0.35 um, which
-        // prints as 0.3 or 0.4 by the fit's last digits.
-        EXPECT_NE(heard.err.find(" at the selected speed (from the supply reel; its pack's pitch 35.0 um +-0."),
-                  std::string::npos);
-        EXPECT_NE(heard.err.find(" um, tape and air)\n"), std::string::npos);
+        // The pack's pitch within its uncertainty of the tape's 35 um.
+        std::smatch pitch;
+        ASSERT_TRUE(std::regex_search(heard.err, pitch,
+                                      std::regex(" at the selected speed \\(from the supply reel; its pack's pitch "
+                                                 "([0-9.]+) um \\+-([0-9.]+) um, tape and air\\)\n")));
+        EXPECT_LE(std::abs(std::stod(pitch[1]) - 35), std::stod(pitch[2]));
         EXPECT_NE(heard.err.find(c.slips), std::string::npos);
     }
     // A board with no reel sensor: no word of one.

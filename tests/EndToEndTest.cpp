@@ -864,7 +864,7 @@ TEST_F(WindowsListen, TheSupplyReelIsMeasuredOnAComPort)
 {
     const Heard heard = Listen({"--speed", "76.2", "--thickness", "35", "--seconds", "300", "--slip-at", "100"});
     EXPECT_EQ(heard.status, 1);
-    EXPECT_NE(heard.summary.find("the tape that remains: +339.1"), std::string::npos) << heard.summary;
+    EXPECT_NE(heard.summary.find("the tape that remains: +339 m +-"), std::string::npos) << heard.summary;
     EXPECT_NE(heard.summary.find("(from the supply reel; its pack's pitch 35.0 um"), std::string::npos)
         << heard.summary;
     EXPECT_NE(heard.summary.find("slips: 1: the reel turned while the roller stood 0, a turn off the pack's trend 1"),

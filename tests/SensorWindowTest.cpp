@@ -11,10 +11,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <cstdint>
@@ -300,12 +302,14 @@ TEST_F(SensorWindowTest, TheTapeWindowShowsTheSupplyReel)
         before = at;
     }
     ASSERT_TRUE(board.Send(lines));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return tape->remaining->text().contains(QStringLiteral("(from the supply reel; its pack's pitch 35.0 um +-"));
-        },
-        30000))
-        << tape->remaining->text().toStdString();
+    // The pack's pitch as the window gives it, within its uncertainty of 35 um.
+    const auto pitchHolds = [&] {
+        static const QRegularExpression pitch(QStringLiteral("\\(from the supply reel; its pack's pitch ([0-9.]+) um "
+                                                             "\\+-([0-9.]+) um"));
+        const QRegularExpressionMatch found = pitch.match(tape->remaining->text());
+        return found.hasMatch() && std::abs(found.captured(1).toDouble() - 35) <= found.captured(2).toDouble();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(pitchHolds, 30000)) << tape->remaining->text().toStdString();
     EXPECT_EQ(tape->slips->text(), QStringLiteral("none"));
     // The reel turns on, the roller stands.
     lines.clear();
@@ -316,8 +320,13 @@ TEST_F(SensorWindowTest, TheTapeWindowShowsTheSupplyReel)
                                                      "pack's trend 0, the reel sensor silent 0");
     })) << tape->slips->text().toStdString();
     // The slip re-anchors the pack's fit: the figure stays.
-    EXPECT_TRUE(tape->remaining->text().contains(QStringLiteral("(from the supply reel; its pack's pitch 35.0 um +-")))
-        << tape->remaining->text().toStdString();
+    EXPECT_TRUE(pitchHolds()) << tape->remaining->text().toStdString();
+    // Its reset forgets the slips, not the pack.
+    ASSERT_TRUE(tape->resetSlips->isEnabled());
+    QTest::mouseClick(tape->resetSlips, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tape->slips->text() == QStringLiteral("none"); }));
+    EXPECT_FALSE(tape->resetSlips->isEnabled());
+    EXPECT_TRUE(pitchHolds()) << tape->remaining->text().toStdString();
 }
 
 }  // namespace

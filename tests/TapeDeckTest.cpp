@@ -507,7 +507,7 @@ struct DeckBoard {
 TEST(TapeDeckTest, ANewTapeMeasuresItsReelAnewWithoutASlip)
 {
     TapeDeck deck;
-    deck.TapePlan().hubDiameter = 60000;
+    deck.ChooseHub(60000, false);
     DeckBoard board{deck};
     const reelscript::WoundPack first{60000, 85000, 35}, second{60000, 70000, 18, 0, 0, 0.8};
     reelscript::PlayScript(reelscript::PackModel(first),
@@ -520,7 +520,7 @@ TEST(TapeDeckTest, ANewTapeMeasuresItsReelAnewWithoutASlip)
     EXPECT_EQ(deck.ReelRemaining().state, ReelEstimate::State::Known);  // the pack stays measured
     EXPECT_EQ(board.outside, 0);
 
-    deck.Marks().Add();
+    deck.AddMark();
     deck.NewTape();
     EXPECT_EQ(deck.Marks().Marks().size(), 1u);
     EXPECT_EQ(deck.Marks().Marks()[0].events, deck.Marks().Here());
@@ -546,7 +546,7 @@ TEST(TapeDeckTest, ANewTapeMeasuresItsReelAnewWithoutASlip)
 TEST(TapeDeckTest, ABoardCountWrappingAt32BitsIsAbsorbed)
 {
     TapeDeck deck;
-    deck.TapePlan().hubDiameter = 60000;
+    deck.ChooseHub(60000, false);
     DeckBoard board{deck};
     board.wraps32 = true;
     // 200 s at 19.05 cm/s is some 6400 events of the 37.9 mm roller.

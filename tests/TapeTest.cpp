@@ -434,13 +434,34 @@ TEST(TapeTextsTest, ReadAsTheWindowAndTheCommandShowThem)
     EXPECT_EQ(SignedTimeText(std::nullopt), "-");
     // The supply reel: docs/tape.md's worked example, 143.616 m at 19.05.
     ReelEstimate known{ReelEstimate::State::Known, 150, 10, 35.02, 0.04, 50000, 143615664, 1200000};
-    EXPECT_EQ(ReelLine(known, 19050), "+143.615 m +-1.200 m, +0:12:33.8 at the selected speed (from the supply "
-                                      "reel; its pack's pitch 35.0 um +-0.0 um, tape and air)");
+    EXPECT_EQ(ReelLine(known, 19050), "+143.6 m +-1.2 m, +0:12:34 at the selected speed (from the supply "
+                                      "reel; its pack's pitch 35.02 um +-0.04 um, tape and air)");
     // What surely remains, 142.415 m: 12:27.5 of recording fits, 12:27.6 may not.
     EXPECT_EQ(ReelLine(known, 19050, 7475), ReelLine(known, 19050));
     EXPECT_EQ(ReelLine(known, 19050, 7476), ReelLine(known, 19050) + "; the recording may not fit");
-    EXPECT_EQ(ReelLine(known, 0), "+143.615 m +-1.200 m, - at the selected speed (from the supply reel; its "
-                                  "pack's pitch 35.0 um +-0.0 um, tape and air)");
+    EXPECT_EQ(ReelLine(known, 0), "+143.6 m +-1.2 m, - at the selected speed (from the supply reel; its "
+                                  "pack's pitch 35.02 um +-0.04 um, tape and air)");
+    // Each figure to the digits its uncertainty supports.
+    struct Measured {
+        double value, uncertainty;
+        int decimals;
+        const char* text;
+    };
+    for (const Measured& m : std::initializer_list<Measured>{
+             {543.566, 23.067, 3, "+544 m +-23 m"},
+             {143.6157, 1.2, 3, "+143.6 m +-1.2 m"},
+             {143.6157, 0.35, 3, "+143.62 m +-0.35 m"},
+             {143.6157, 0.0001, 3, "+143.616 m +-0.000 m"},  // never beyond a millimetre
+             {143.6157, 0, 3, "+143.616 m +-0.000 m"},
+             {1234567.8, 2345678.9, 3, "+1234568 m +-2345679 m"},
+         })
+        EXPECT_EQ(MeasuredText(m.value, m.uncertainty, m.decimals, "m"), m.text);
+    EXPECT_EQ(MeasuredText(35.018, 0.35, 2, "um", false), "35.02 um +-0.35 um");
+    EXPECT_EQ(SignedWholeSecondsText(7535), "+0:12:34");
+    EXPECT_EQ(SignedWholeSecondsText(-7534), "-0:12:33");
+    // Known to a tenth of a second: 1 mm at 19.05 cm/s is 5 ms.
+    known.remainingUncertainty = 1000;
+    EXPECT_EQ(ReelLine(known, 19050).substr(0, 32), "+143.616 m +-0.001 m, +0:12:33.8");
     EXPECT_EQ(ReelLine({ReelEstimate::State::Learning, 4, 10}, 19050), "measuring the supply reel: 4 of 10 turns");
     EXPECT_EQ(ReelLine({ReelEstimate::State::Learning, 23, 10}, 19050),
               "measuring the supply reel: 23 turns, its pack's pitch not yet known");

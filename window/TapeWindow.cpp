@@ -193,6 +193,7 @@ void TapeWindow::Build()
     typedHub = new QLineEdit(this);
     slips = new QLabel(this);
     slips->setWordWrap(true);
+    resetSlips = new QPushButton(QStringLiteral("Reset slips"), this);
     startRun = new QPushButton(QStringLiteral("Start run here"), this);
     run = new QLabel(this);
     known = new QComboBox(this);
@@ -232,7 +233,10 @@ void TapeWindow::Arrange()
     tapeForm->addRow(QStringLiteral("Remains:"), remaining);
     tapeForm->addRow(QStringLiteral("Supply reel:"), hub);
     tapeForm->addRow(QStringLiteral("Typed hub:"), typedHub);
-    tapeForm->addRow(QStringLiteral("Slips:"), slips);
+    auto* slipsRow = new QVBoxLayout;
+    slipsRow->addWidget(slips);
+    slipsRow->addWidget(resetSlips, 0, Qt::AlignRight);
+    tapeForm->addRow(QStringLiteral("Slips:"), slipsRow);
     tapeForm->addRow(planNote);
 
     auto* runBox = new QGroupBox(QStringLiteral("Calibrate the roller from a run"), this);
@@ -277,7 +281,7 @@ void TapeWindow::Arrange()
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(QString::fromLatin1(name));
     const std::vector<QWidget*> order = {window,   marks,  addMark,   renameMark, deleteMark, newTape,    length,
-                                         typedLength, start, recording, hub, typedHub, startRun, known, knownValue,
+                                         typedLength, start, recording, hub, typedHub, resetSlips, startRun, known, knownValue,
                                          calibrate, apply};
     for (size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -320,6 +324,7 @@ void TapeWindow::Bind()
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, &TapeWindow::DeleteMark);
     connect(newTape, &QPushButton::clicked, this, &TapeWindow::NewTape);
+    connect(resetSlips, &QPushButton::clicked, this, [this] { deck_.ResetReelFaults(); });
     connect(marks, &QTableWidget::itemChanged, this, &TapeWindow::NameEdited);
     connect(length, &QComboBox::currentIndexChanged, this, &TapeWindow::TakePlan);
     connect(start, &QComboBox::currentIndexChanged, this, &TapeWindow::TakePlan);
@@ -420,6 +425,7 @@ void TapeWindow::RefreshRemaining()
     // while the reel is still measured, or where there is no reel sensor.
     const SupplyReel& reel = deck_.Reel();
     ShowFigure(slips, "Slips", reel.Present() ? Text(ReelFaultsText(reel.Faults())) : QStringLiteral("no reel sensor"));
+    resetSlips->setEnabled(reel.Faults().Total() > 0);
     const std::optional<RemainingTape> left = deck_.Remaining();
     std::string text = left ? LengthLine(*left) : std::string();
     if (reel.Present()) {

@@ -57,6 +57,7 @@ public:
     QComboBox* hub;
     QLineEdit* typedHub;
     QLabel* slips;
+    QPushButton* resetSlips;  // the slips counted so far forgotten
     QLabel* planNote;  // what was typed and not taken, and why
     QPushButton* startRun;
     QLabel* run;

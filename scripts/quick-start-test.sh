@@ -90,3 +90,15 @@ for line in "Events=$expected" "Speed=19050" "[Sensor]" "Port=$port" "[Tape]" "P
     fi
 done
 echo "The README's commands counted the simulated tape's $expected events, the Tape window's mark kept at 0"
+
+# The README's cueing, as typed: the real simulate piped into the real
+# listen, the programs found on the PATH as an installed copy's are.
+cue_line=$(readme_line 'reelwise-cli simulate --fast --thickness 35 --do "play 300, stop, back 5, play 120"')
+echo "== $cue_line"
+cued=$(PATH="$PWD/build/release/cli:$PATH" bash -o pipefail -c "$cue_line" 2>&1)
+if ! grep -q "^the tape that remains: +[0-9]* m +-[0-9]* m" <<<"$cued" || ! grep -qx "slips: none" <<<"$cued"; then
+    echo "the README's cueing did not end with the tape that remains and no slip:" >&2
+    echo "$cued" >&2
+    exit 1
+fi
+echo "The README's cueing: $cued"

@@ -171,8 +171,16 @@ void TapeDeck::ResetReelFaults()
     Changed();
 }
 
+bool TapeDeck::Takes(const Plan& plan) const
+{
+    return (plan.length == 0 || IsTapeLength(plan.length)) && marks_.Find(plan.startMark) != nullptr &&
+           (!plan.recordingTenths || IsRecording(*plan.recordingTenths)) && IsHub(plan.hubDiameter);
+}
+
 bool TapeDeck::ChoosePlan(const Plan& plan)
 {
+    if (!Takes(plan))
+        return false;
     // The file is written at each edit: the same plan chosen again is none.
     if (plan != plan_) {
         plan_ = plan;
@@ -183,8 +191,6 @@ bool TapeDeck::ChoosePlan(const Plan& plan)
 
 bool TapeDeck::ChooseLength(int64_t micrometres)
 {
-    if (micrometres != 0 && !IsTapeLength(micrometres))
-        return false;
     Plan plan = plan_;
     plan.length = micrometres;
     return ChoosePlan(plan);
@@ -192,8 +198,6 @@ bool TapeDeck::ChooseLength(int64_t micrometres)
 
 bool TapeDeck::ChooseStart(int32_t markId)
 {
-    if (marks_.Find(markId) == nullptr)
-        return false;
     Plan plan = plan_;
     plan.startMark = markId;
     return ChoosePlan(plan);
@@ -201,8 +205,6 @@ bool TapeDeck::ChooseStart(int32_t markId)
 
 bool TapeDeck::ChooseRecording(std::optional<int64_t> tenths)
 {
-    if (tenths && !IsRecording(*tenths))
-        return false;
     Plan plan = plan_;
     plan.recordingTenths = tenths;
     return ChoosePlan(plan);
@@ -210,8 +212,6 @@ bool TapeDeck::ChooseRecording(std::optional<int64_t> tenths)
 
 bool TapeDeck::ChooseHub(uint32_t diameter, bool typed)
 {
-    if (!IsHub(diameter))
-        return false;
     Plan plan = plan_;
     plan.hubDiameter = diameter;
     plan.hubTyped = typed;

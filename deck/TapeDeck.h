@@ -98,7 +98,9 @@ public:
     // A mark gone; a tape that started at it starts at the zero mark.
     bool DeleteMark(int32_t id);
     // A length (0: none) or a recording (none: none) outside its range
-    // (tape/PlanValues.h), or a start no mark has, is refused.
+    // (tape/PlanValues.h), or a start no mark has, is refused; a whole plan
+    // is taken only where each of its values is.
+    bool ChoosePlan(const Plan& plan);
     bool ChooseLength(int64_t micrometres);
     bool ChooseStart(int32_t markId);
     bool ChooseRecording(std::optional<int64_t> tenths);
@@ -143,7 +145,7 @@ public:
 
 private:
     double Seconds(Clock::time_point time) const;
-    bool ChoosePlan(const Plan& plan);
+    bool Takes(const Plan& plan) const;
     void Edited();
     void Tell(bool edit);
 

@@ -442,39 +442,45 @@ void TapeWindow::TakePlan()
 {
     if (filling_)
         return;
+    // The deck's plan with what the controls say; one change at most.
+    TapeDeck::Plan plan = deck_.TapePlan();
     std::vector<std::string> refused;
     const int item = length->currentIndex();
     const auto common = CommonTapeLengths();
     if (item >= 1 && item <= static_cast<int>(common.size())) {
-        deck_.ChooseLength(common[static_cast<size_t>(item - 1)].Micrometres());
+        plan.length = common[static_cast<size_t>(item - 1)].Micrometres();
     } else if (item == length->count() - 1) {
         // Nothing typed yet is no length; a length not taken leaves the
         // one the deck had.
         if (const std::optional<int64_t> typed = ParseTapeLength(Typed(typedLength)))
-            deck_.ChooseLength(*typed);
+            plan.length = *typed;
         else if (Typed(typedLength).empty())
-            deck_.ChooseLength(0);
+            plan.length = 0;
         else
             refused.push_back("the typed length is no " + std::string(TapeLengthRule));
     } else {
-        deck_.ChooseLength(0);
+        plan.length = 0;
     }
     if (start->currentIndex() >= 0)
-        deck_.ChooseStart(start->currentData().toInt());
+        plan.startMark = start->currentData().toInt();
     if (Typed(recording).empty())
-        deck_.ChooseRecording(std::nullopt);
+        plan.recordingTenths.reset();
     else if (const std::optional<int64_t> tenths = ParseRecording(Typed(recording)))
-        deck_.ChooseRecording(tenths);
+        plan.recordingTenths = tenths;
     else
         refused.push_back("the recording is no " + std::string(RecordingRule));
     const auto hubs = CommonReelHubs();
     const int hubItem = hub->currentIndex();
-    if (hubItem >= 0 && hubItem < static_cast<int>(hubs.size()))
-        deck_.ChooseHub(hubs[static_cast<size_t>(hubItem)].diameter, false);
-    else if (const std::optional<uint32_t> typed = ParseHub(Typed(typedHub)))
-        deck_.ChooseHub(*typed, true);
-    else if (!Typed(typedHub).empty())
+    if (hubItem >= 0 && hubItem < static_cast<int>(hubs.size())) {
+        plan.hubDiameter = hubs[static_cast<size_t>(hubItem)].diameter;
+        plan.hubTyped = false;
+    } else if (const std::optional<uint32_t> typed = ParseHub(Typed(typedHub))) {
+        plan.hubDiameter = *typed;
+        plan.hubTyped = true;
+    } else if (!Typed(typedHub).empty()) {
         refused.push_back("the typed hub is no " + std::string(HubRule));
+    }
+    deck_.ChoosePlan(plan);
     std::string note;
     for (const std::string& reason : refused)
         note += (note.empty() ? "Not taken: " : "; ") + reason;

@@ -326,7 +326,10 @@ TEST_F(TapeWindowTest, EveryTextFitsAtTheDefaultSize)
 {
     OpenTape();
     const QRect available = tape->screen()->availableGeometry();
-    EXPECT_TRUE(available.contains(tape->frameGeometry())) << tape->frameGeometry().height();
+    EXPECT_TRUE(available.contains(tape->frameGeometry()))
+        << tape->frameGeometry().x() << "," << tape->frameGeometry().y() << " " << tape->frameGeometry().width() << "x"
+        << tape->frameGeometry().height() << " min " << tape->minimumSizeHint().width() << "x"
+        << tape->minimumSizeHint().height();
     for (int i = 0; i < 8; ++i)
         Click(tape->addMark);
     ASSERT_TRUE(CellShows(8, 0, QStringLiteral("Mark 8")));

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
@@ -43,8 +44,7 @@ constexpr int DefaultWindowItem = 1;
 // the width in pixels of the window's design font's line (13 px), scaled
 // with the font.
 constexpr int MarkRowsShown = 5;
-constexpr int FigureLines = 3;
-constexpr int RemainsLines = 4;
+constexpr int FigureLines = 2;
 constexpr int DefaultWidth = 760;
 constexpr int ChoiceCharacters = 16;
 constexpr int DesignLine = 13;
@@ -79,7 +79,7 @@ TapeWindow::TapeWindow(TapeDeck& deck, ModeSource mode, DiameterSink applyDiamet
     Build();
     Arrange();
     Bind();
-    FitTexts();
+    DefaultSize();
     frame_ = new QTimer(this);
     frame_->setSingleShot(true);
     frame_->setInterval(FrameMilliseconds);
@@ -133,6 +133,10 @@ TapeWindow::~TapeWindow()
 // it while the window is there to be read.
 void TapeWindow::showEvent(QShowEvent* event)
 {
+    if (!fitted_) {
+        fitted_ = true;
+        FitTexts();
+    }
     QWidget::showEvent(event);
     Refresh();
     ticker_->start();
@@ -287,21 +291,67 @@ void TapeWindow::Arrange()
         setTabOrder(order[i - 1], order[i]);
 }
 
-// Room for what the window shows at its default size: the marks list
-// shows several rows, and each figure that wraps keeps the lines of its
-// longest text in a column's width: four for what remains ("+1097.3 m
-// +-23.1 m, +6:24:00 at the selected speed (from the supply reel; ...);
-// the recording may not fit"), three for the others.
-void TapeWindow::FitTexts()
+// The default size: the marks list shows several rows, and the window is
+// wide enough for its figures' columns.
+void TapeWindow::DefaultSize()
 {
     const int line = fontMetrics().lineSpacing();
-    for (QLabel* label : {speed, slips, planNote, calibration})
-        label->setMinimumHeight(FigureLines * line);
-    remaining->setMinimumHeight(RemainsLines * line);
     const int rows = marks->verticalHeader()->defaultSectionSize();
     marks->setMinimumHeight(marks->horizontalHeader()->sizeHint().height() + MarkRowsShown * rows +
                             2 * marks->frameWidth());
+    for (QLabel* label : {speed, remaining, slips, planNote, calibration})
+        label->setMinimumHeight(FigureLines * line);
     resize(std::max(sizeHint().width(), DefaultWidth * line / DesignLine), sizeHint().height());
+}
+
+// Each figure that wraps keeps the lines its longest text takes in its
+// column, whatever the platform's font: measured once the columns have
+// their widths, as the window is first shown, and the window kept on the
+// screen if that made it taller.
+void TapeWindow::FitTexts()
+{
+    const int line = fontMetrics().lineSpacing();
+    // The longest of each figure: a full 10.5" reel at the slowest speed with
+    // a recording that may not fit, slips by the hundred thousand, a speed
+    // off the selected one timed by a clock no arrival checks.
+    ReelEstimate reel;
+    reel.state = ReelEstimate::State::Known;
+    reel.thickness = 52.5;
+    reel.thicknessUncertainty = 0.55;
+    reel.remaining = 1463040000;
+    reel.remainingUncertainty = 43210000;
+    SpeedReading playing;
+    playing.motion = TapeMotion::Playing;
+    playing.measured = true;
+    playing.micrometresPerSecond = 95250;
+    playing.deviationPercent = -10.55;
+    playing.uncertaintyPercent = 10.55;
+    playing.nominalSpeed = 9525;
+    playing.selectedSpeed = 1905000;
+    playing.clock = ClockRate::Source::Unchecked;
+    const std::pair<QLabel*, std::string> longest[] = {
+        {remaining, ReelLine(reel, 2381, 864000)},
+        {slips, ReelFaultsText({999999, 999999, 999999})},
+        {speed, SpeedLine(playing)},
+        {planNote, "Not taken: the typed length is no " + std::string(TapeLengthRule) + "; the recording is no " +
+                       std::string(RecordingRule) + "; the typed hub is no " + std::string(HubRule)},
+    };
+    for (const auto& [label, text] : longest) {
+        const QString shown = label->text();
+        label->setText(Text(text));
+        label->setMinimumHeight(std::max(label->heightForWidth(label->width()), FigureLines * line));
+        label->setText(shown);
+    }
+    if (const QScreen* here = screen()) {
+        const QRect available = here->availableGeometry();
+        const QRect frame = frameGeometry();
+        const int extra = frame.height() - geometry().height();  // the title bar and borders
+        const int height = std::max(minimumSizeHint().height(), std::min(sizeHint().height(), available.height()));
+        resize(width(), std::max(this->height(), height));
+        const int top = std::clamp(frame.top(), available.top(),
+                                   std::max(available.top(), available.bottom() + 1 - (this->height() + extra)));
+        move(frame.left(), top);
+    }
 }
 
 void TapeWindow::Bind()

@@ -77,6 +77,7 @@ protected:
 private:
     void Build();
     void Arrange();
+    void DefaultSize();
     void FitTexts();
     void Bind();
     void Schedule();
@@ -101,6 +102,7 @@ private:
     QTimer* frame_;   // one refresh a frame, whatever the notices
     QTimer* ticker_;  // the meter's standing comes with time
     bool filling_ = false;  // the window writes its own controls
+    bool fitted_ = false;   // its figures' lines measured, at its first showing
     std::optional<double> found_;  // the last calibration's diameter, mm
 };
 

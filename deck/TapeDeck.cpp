@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "counter/CounterMath.h"
 #include "tape/PlanValues.h"
 
 namespace reelwise {
@@ -25,8 +24,7 @@ void TapeDeck::StepEvents(int32_t delta, int mode)
 
 void TapeDeck::StepLarge(int direction, int mode)
 {
-    // The events the counter's large step adds, as it forms them.
-    marks_.Move(direction > 0 ? counter_.FStep : NegateWrap32(counter_.FStep));
+    marks_.Move(counter_.LargeStep(direction));
     counter_.StepLarge(direction, mode);
 }
 

@@ -36,11 +36,8 @@ void TapeDeck::ResetCounter()
 
 void TapeDeck::TakeSensorCount(const SensorCount& count, int mode)
 {
-    if (count.reference) {
-        clock_.Restart();
-        meter_.Clear();
-        reel_.Clear();
-    }
+    if (count.reference)
+        ClearTimeBase();
     // The tape moved whether or not the counter's reading fails.
     const auto follow = [&] {
         marks_.Move(sensor_.Moved());
@@ -73,6 +70,11 @@ void TapeDeck::TakeSensorCount(const SensorCount& count, int mode)
 void TapeDeck::RestartSensor()
 {
     sensor_.Restart();
+    ClearTimeBase();
+}
+
+void TapeDeck::ClearTimeBase()
+{
     clock_.Restart();
     meter_.Clear();
     reel_.Clear();

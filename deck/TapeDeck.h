@@ -143,6 +143,9 @@ public:
 
 private:
     double Seconds(Clock::time_point time) const;
+    // The board's times begin anew (a reference count, a new connection):
+    // the clock's base, the speed's fit and the reel's pulses go with them.
+    void ClearTimeBase();
     bool ChoosePlan(const Plan& plan);
     void Edited();
     void Tell(bool edit);

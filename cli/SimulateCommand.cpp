@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +25,7 @@
 #include "sensor/VirtualPort.h"
 #include "sim/Deck.h"
 #include "sim/ScenarioRun.h"
+#include "tape/PackGeometry.h"
 #include "tape/SimulatedTape.h"
 #include "tape/SupplyReel.h"
 
@@ -324,7 +324,7 @@ private:
         pack.thickness = static_cast<double>(*tenths) / 10;
         pack.hubDiameter = hub_.empty() ? DefaultHubDiameter : ParseHubOption(hub_);
         const double hub = pack.hubDiameter / 2.0, rim = std::max(85000.0, hub + 25000);
-        pack.length = pack_.empty() ? static_cast<int64_t>(std::numbers::pi * (rim * rim - hub * hub) / pack.thickness)
+        pack.length = pack_.empty() ? static_cast<int64_t>(TapeOnPack(rim * rim, hub, pack.thickness))
                                     : ParseMetres(pack_, "--pack");
         return pack;
     }

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "tape/PackGeometry.h"
 
 namespace reelwise {
 
@@ -70,8 +71,7 @@ uint32_t SimulatedTape::Microseconds(double seconds)
 double SimulatedTape::StartRadius() const
 {
     // The pack's length wound on the hub: pi (r0^2 - hub^2) = thickness * length.
-    const double hub = pack_->hubDiameter / 2.0;
-    return std::sqrt(hub * hub + pack_->thickness * static_cast<double>(pack_->length) / std::numbers::pi);
+    return PackRadius(static_cast<double>(pack_->length), pack_->hubDiameter / 2.0, pack_->thickness);
 }
 
 double SimulatedTape::ReelTurns(double signedMetrage) const
@@ -81,7 +81,7 @@ double SimulatedTape::ReelTurns(double signedMetrage) const
     const double hub = pack_->hubDiameter / 2.0;
     const double t = pack_->thickness;
     const double r0 = StartRadius();
-    const double squared = std::max(hub * hub, r0 * r0 - t * signedMetrage / std::numbers::pi);
+    const double squared = std::max(hub * hub, SquaredRadiusAfter(r0, signedMetrage, t));
     return (r0 - std::sqrt(squared)) / t;
 }
 
@@ -104,10 +104,7 @@ double SimulatedTape::PulseSeconds(uint32_t turns) const
     // time, and the tape run to it along the spiral.
     const double n = turns;
     const double angle = back_ ? -(n - 1 + pack_->phase) : n - pack_->phase;
-    const double t = pack_->thickness;
-    const double r0 = StartRadius();
-    const double theta = 2 * std::numbers::pi * angle;
-    const double signedMetrage = r0 * theta - t * theta * theta / (4 * std::numbers::pi);
+    const double signedMetrage = TapeOfTurns(StartRadius(), angle, pack_->thickness);
     return std::abs(signedMetrage) / umPerSecond_;
 }
 

@@ -17,10 +17,10 @@
 #include "cli/LoggedRun.h"
 #include "cli/Sheet.h"
 #include "counter/CounterFigures.h"
-#include "counter/CounterQueries.h"
 #include "display/CounterDisplay.h"
 #include "display/FieldDesign.h"
 #include "numbers/NumberText.h"
+#include "tape/RunCalibration.h"
 
 namespace reelwise {
 namespace {
@@ -72,9 +72,12 @@ public:
             throw UsageError("--events: '" + events_ + "' is no whole count from 1 to 2147483647");
         if (metres_.empty() == seconds_.empty())
             throw UsageError("give one of --metres and --seconds");
+        // The known length is target / scale micrometres.
         int64_t target = 0, scale = 1;
+        RunCalibration found;
         if (!metres_.empty()) {
             target = ParseMetres(metres_);
+            found = CalibrateFromRun(*events, target, c.start.FDiameter);
         } else {
             // T s at FSpeed (10 um/s) is T * 1000 * FSpeed / 100 um.
             const std::optional<int64_t> milliseconds = ParseDecimal(seconds_, 3);
@@ -83,18 +86,18 @@ public:
                 throw UsageError("--seconds: '" + seconds_ + "' is no positive time with at most three decimals");
             target = *milliseconds * c.start.FSpeed;
             scale = 100;
+            found = CalibrateFromTimedRun(*events, *milliseconds, c.start.FSpeed, c.start.FDiameter);
         }
-        const Calibration found = CalibrateDiameter(static_cast<int32_t>(*events), target, scale);
-        const std::string diameter = FieldText(DiameterInMillimetres(found.diameter), DiameterFieldDesign);
+        const std::string diameter = FieldText(DiameterInMillimetres(found.newDiameter), DiameterFieldDesign);
         if (!found.withinReach) {
             c.err << "reelwise-cli: no roller diameter from 0.001 to 65535 mm comes within one step of that; the "
                      "nearest end is "
-                  << diameter << " mm, which gives " << TrueMetrageText(found.metrage) << " m\n";
+                  << diameter << " mm, which gives " << TrueMetrageText(found.newMetrage) << " m\n";
             return FailureStatus;
         }
         std::vector<std::string> header = {"diameter", "metrage", "difference_um"};
-        std::vector<std::string> row = {diameter, TrueMetrageText(found.metrage),
-                                        ScaledText(found.metrage * scale - target, scale)};
+        std::vector<std::string> row = {diameter, TrueMetrageText(found.newMetrage),
+                                        ScaledText(found.newMetrage * scale - target, scale)};
         if (!log_.empty()) {
             header.insert(header.begin(), "events");
             row.insert(row.begin(), std::to_string(*events));

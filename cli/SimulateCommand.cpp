@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +25,7 @@
 #include "sensor/VirtualPort.h"
 #include "sim/Deck.h"
 #include "sim/ScenarioRun.h"
+#include "tape/PackGeometry.h"
 #include "tape/SimulatedTape.h"
 #include "tape/SupplyReel.h"
 
@@ -157,15 +157,11 @@ public:
         // Taken up before the port exists: whoever sees its link may stop
         // the tape at once, and the link must go with it.
         const InterruptRequest interrupt;
-        std::string reason;
-        const std::unique_ptr<LineSink> sink = OpenSink(c, baud, reason);
-        if (!sink) {
-            c.err << "reelwise-cli: " << Printable(reason) << "\n";
-            return FailureStatus;
-        }
         const StopRequest stop = [&interrupt] { return interrupt.Requested(); };
-        if (!sink->Start(stop))
-            return 0;  // Ctrl+C before a reader came
+        int status = 0;
+        const std::unique_ptr<LineSink> sink = StartSink(c, baud, stop, status);
+        if (!sink)
+            return status;
         const Clock::time_point began = Clock::now();
         std::string lines;
         std::optional<int64_t> last;
@@ -193,18 +189,8 @@ public:
             if (!last || *last != count)
                 line(count, tape.EdgeMicrosecondsAt(seconds));
             const bool done = tape.MetrageAt(seconds) >= length;
-            if (!fast_ || lines.size() >= 64 * 1024 || done) {
-                if (!fast_)
-                    std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(
-                                                              std::chrono::duration<double>(seconds)));
-                if (!lines.empty() && !sink->Write(lines, stop)) {
-                    if (interrupt.Requested())
-                        return 0;  // Ctrl+C: the tape stops here
-                    c.err << "reelwise-cli: " << Printable(sink->Reason()) << "\n";
-                    return FailureStatus;
-                }
-                lines.clear();
-            }
+            if (const std::optional<int> ended = Flush(c, *sink, stop, began, seconds, lines, done))
+                return *ended;
             if (done)
                 break;
         }
@@ -265,15 +251,11 @@ private:
         sim::ScenarioRun run(deck, actions);
 
         const InterruptRequest interrupt;
-        std::string reason;
-        const std::unique_ptr<LineSink> sink = OpenSink(c, baud, reason);
-        if (!sink) {
-            c.err << "reelwise-cli: " << Printable(reason) << "\n";
-            return FailureStatus;
-        }
         const StopRequest stop = [&interrupt] { return interrupt.Requested(); };
-        if (!sink->Start(stop))
-            return 0;
+        int status = 0;
+        const std::unique_ptr<LineSink> sink = StartSink(c, baud, stop, status);
+        if (!sink)
+            return status;
         const Clock::time_point began = Clock::now();
         std::string lines;
         const auto write = [&](const sim::SimulatedLine& line) {
@@ -294,18 +276,8 @@ private:
             if (!end && run.Done())
                 end = deck.Now() + tail;
             const bool done = end && deck.Now() >= *end;
-            if (!fast_ || lines.size() >= 64 * 1024 || done) {
-                if (!fast_)
-                    std::this_thread::sleep_until(began + std::chrono::duration_cast<Clock::duration>(
-                                                              std::chrono::duration<double>(deck.Now())));
-                if (!lines.empty() && !sink->Write(lines, stop)) {
-                    if (interrupt.Requested())
-                        return 0;
-                    c.err << "reelwise-cli: " << Printable(sink->Reason()) << "\n";
-                    return FailureStatus;
-                }
-                lines.clear();
-            }
+            if (const std::optional<int> ended = Flush(c, *sink, stop, began, deck.Now(), lines, done))
+                return *ended;
             if (done)
                 break;
         }
@@ -324,7 +296,7 @@ private:
         pack.thickness = static_cast<double>(*tenths) / 10;
         pack.hubDiameter = hub_.empty() ? DefaultHubDiameter : ParseHubOption(hub_);
         const double hub = pack.hubDiameter / 2.0, rim = std::max(85000.0, hub + 25000);
-        pack.length = pack_.empty() ? static_cast<int64_t>(std::numbers::pi * (rim * rim - hub * hub) / pack.thickness)
+        pack.length = pack_.empty() ? static_cast<int64_t>(TapeOnPack(rim * rim, hub, pack.thickness))
                                     : ParseMetres(pack_, "--pack");
         return pack;
     }
@@ -340,6 +312,47 @@ private:
         if (!thousandths || *thousandths > 50000)
             throw UsageError("--drift: '" + text + "' is no percent from -50 to +50 with at most three decimals");
         return static_cast<double>(negative ? -*thousandths : *thousandths) / 1000;
+    }
+
+    // The lines' way out, open and with its reader; nothing where it failed
+    // (said on c.err; `status` FailureStatus) or where a Ctrl+C came before
+    // a reader did (`status` 0).
+    std::unique_ptr<LineSink> StartSink(const CommandContext& c, int baud, const StopRequest& stop, int& status) const
+    {
+        std::string reason;
+        std::unique_ptr<LineSink> sink = OpenSink(c, baud, reason);
+        if (!sink) {
+            c.err << "reelwise-cli: " << Printable(reason) << "\n";
+            status = FailureStatus;
+            return nullptr;
+        }
+        if (!sink->Start(stop)) {
+            status = 0;
+            return nullptr;
+        }
+        return sink;
+    }
+
+    // Writes the lines gathered once the tape's clock reaches `seconds`
+    // from `began`; with --fast at once, in pieces of 64 KiB or at the end
+    // (`done`). The exit status where the writing ends the run: 0 for a
+    // Ctrl+C (the tape stops there), FailureStatus for a failed write.
+    std::optional<int> Flush(const CommandContext& c, LineSink& sink, const StopRequest& stop, Clock::time_point began,
+                             double seconds, std::string& lines, bool done) const
+    {
+        if (fast_ && lines.size() < 64 * 1024 && !done)
+            return std::nullopt;
+        if (!fast_)
+            std::this_thread::sleep_until(
+                began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+        if (!lines.empty() && !sink.Write(lines, stop)) {
+            if (stop())
+                return 0;
+            c.err << "reelwise-cli: " << Printable(sink.Reason()) << "\n";
+            return FailureStatus;
+        }
+        lines.clear();
+        return std::nullopt;
     }
 
     // The lines' way out, or nothing with the reason.

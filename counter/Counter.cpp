@@ -113,14 +113,19 @@ void Counter::StepEvents(int32_t delta, int mode)
     FReading = MetrageToReading(FMetrage, mode);
 }
 
-void Counter::StepLarge(int direction, int mode)
+int32_t Counter::LargeStep(int direction) const
 {
-    // The step is applied in full, also a value beyond the step field's
+    // The step is taken in full, also a value beyond the step field's
     // range that a failed start left (a stored speed of 0 stops the start
     // before the step field takes the stored step). Backwards is the
     // negation as the 32-bit register forms it: that of the lowest value is
     // itself.
-    StepEvents(direction > 0 ? FStep : NegateWrap32(FStep), mode);
+    return direction > 0 ? FStep : NegateWrap32(FStep);
+}
+
+void Counter::StepLarge(int direction, int mode)
+{
+    StepEvents(LargeStep(direction), mode);
 }
 
 void Counter::ResetCounter()

@@ -55,7 +55,11 @@ struct Counter {
     // Adds delta events and wraps once at the mode's limits, like the
     // hardware counter running past the end of its range.
     void StepEvents(int32_t delta, int mode);
-    // The large-step buttons: +FStep (direction > 0) or -FStep.
+    // The events a large-step button adds: +FStep (direction > 0) or
+    // -FStep, negated as the 32-bit register does (that of the lowest value
+    // is itself).
+    int32_t LargeStep(int direction) const;
+    // The large-step buttons: StepEvents(LargeStep(direction)).
     void StepLarge(int direction, int mode);
     void ResetCounter();
     // Puts the metrage one micrometre below the mode's upper limit.

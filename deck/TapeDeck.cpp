@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "counter/CounterMath.h"
 #include "tape/PlanValues.h"
 
 namespace reelwise {
@@ -25,8 +24,7 @@ void TapeDeck::StepEvents(int32_t delta, int mode)
 
 void TapeDeck::StepLarge(int direction, int mode)
 {
-    // The events the counter's large step adds, as it forms them.
-    marks_.Move(direction > 0 ? counter_.FStep : NegateWrap32(counter_.FStep));
+    marks_.Move(counter_.LargeStep(direction));
     counter_.StepLarge(direction, mode);
 }
 
@@ -38,11 +36,8 @@ void TapeDeck::ResetCounter()
 
 void TapeDeck::TakeSensorCount(const SensorCount& count, int mode)
 {
-    if (count.reference) {
-        clock_.Restart();
-        meter_.Clear();
-        reel_.Clear();
-    }
+    if (count.reference)
+        ClearTimeBase();
     // The tape moved whether or not the counter's reading fails.
     const auto follow = [&] {
         marks_.Move(sensor_.Moved());
@@ -75,6 +70,11 @@ void TapeDeck::TakeSensorCount(const SensorCount& count, int mode)
 void TapeDeck::RestartSensor()
 {
     sensor_.Restart();
+    ClearTimeBase();
+}
+
+void TapeDeck::ClearTimeBase()
+{
     clock_.Restart();
     meter_.Clear();
     reel_.Clear();

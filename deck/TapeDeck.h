@@ -145,6 +145,9 @@ public:
 
 private:
     double Seconds(Clock::time_point time) const;
+    // The board's times begin anew (a reference count, a new connection):
+    // the clock's base, the speed's fit and the reel's pulses go with them.
+    void ClearTimeBase();
     bool Takes(const Plan& plan) const;
     void Edited();
     void Tell(bool edit);

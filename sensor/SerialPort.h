@@ -81,9 +81,6 @@ private:
     struct Platform;
 
     bool Fail(Fault fault, const std::string& detail = {});
-    // Windows: whether a failed call's error was the port's own (a framing
-    // error, an overrun), cleared so that the port reads on.
-    bool ClearedPortError(unsigned long error);
 
     std::unique_ptr<Platform> platform_;
     Fault fault_ = Fault::None;

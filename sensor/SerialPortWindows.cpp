@@ -58,6 +58,14 @@ std::wstring DeviceName(const std::string& name)
     return L"\\\\.\\" + Wide(name);
 }
 
+// Whether a failed call's error was the port's own (a framing error, an
+// overrun), cleared so that the port reads on.
+bool ClearedPortError(HANDLE port, DWORD error)
+{
+    DWORD errors = 0;
+    return PortFaultOf(error, false) != SerialPort::Fault::Gone && ::ClearCommError(port, &errors, nullptr);
+}
+
 // The largest rate a Windows port is asked for; its driver may refuse less.
 constexpr long LargestBaud = 4'000'000;
 // How long a write waits for room before it looks whether to stop, and a
@@ -247,18 +255,12 @@ int64_t SerialPort::Read(char* data, size_t size, std::chrono::milliseconds time
         DWORD errors = 0;
         if (got > 0 || ::ClearCommError(platform_->handle, &errors, nullptr))
             return got;
-    } else if (ClearedPortError(::GetLastError())) {
+    } else if (ClearedPortError(platform_->handle, ::GetLastError())) {
         return 0;
     }
     Close();
     Fail(Fault::Gone);
     return -1;
-}
-
-bool SerialPort::ClearedPortError(unsigned long error)
-{
-    DWORD errors = 0;
-    return PortFaultOf(error, false) != Fault::Gone && ::ClearCommError(platform_->handle, &errors, nullptr);
 }
 
 bool SerialPort::Write(std::string_view bytes, const StopRequest& stop)
@@ -269,7 +271,8 @@ bool SerialPort::Write(std::string_view bytes, const StopRequest& stop)
         DWORD put = 0;
         const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
         // A write that times out has written part, or nothing: the rest next.
-        if (!::WriteFile(platform_->handle, bytes.data(), chunk, &put, nullptr) && !ClearedPortError(::GetLastError())) {
+        if (!::WriteFile(platform_->handle, bytes.data(), chunk, &put, nullptr) &&
+            !ClearedPortError(platform_->handle, ::GetLastError())) {
             Close();
             return Fail(Fault::Gone);
         }

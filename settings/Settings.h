@@ -14,6 +14,7 @@
 #include "sensor/PortRates.h"
 #include "settings/SettingsPlace.h"
 #include "counter/Counter.h"
+#include "tape/SupplyReel.h"
 #include "tape/TapeMarks.h"
 
 namespace reelwise {
@@ -63,6 +64,17 @@ struct StoredTape {
     std::optional<int64_t> recordingTenths;
     uint32_t hubDiameter = 0;  // 0: none given
     bool hubTyped = false;
+
+    // The hub the deck takes: where none is given, the one every deck has
+    // at first (DefaultHubDiameter), not typed.
+    uint32_t Hub() const { return hubDiameter > 0 ? hubDiameter : DefaultHubDiameter; }
+    bool HubTyped() const { return hubDiameter > 0 && hubTyped; }
+    // The diameter kept for a deck's hub: 0 for the first one, not typed,
+    // so that a file names a hub only once one was chosen.
+    static uint32_t HubToStore(uint32_t diameter, bool typed)
+    {
+        return diameter == DefaultHubDiameter && !typed ? 0 : diameter;
+    }
 };
 
 // The whole settings file, a member per section: [General]'s counter

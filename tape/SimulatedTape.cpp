@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "tape/PackGeometry.h"
 
 namespace reelwise {
 
@@ -67,14 +68,20 @@ uint32_t SimulatedTape::Microseconds(double seconds)
     return static_cast<uint32_t>(std::fmod(std::floor(micros), 4294967296.0));
 }
 
+double SimulatedTape::StartRadius() const
+{
+    // The pack's length wound on the hub: pi (r0^2 - hub^2) = thickness * length.
+    return PackRadius(static_cast<double>(pack_->length), pack_->hubDiameter / 2.0, pack_->thickness);
+}
+
 double SimulatedTape::ReelTurns(double signedMetrage) const
 {
     // The spiral: a radius r0 at the start, shrinking by the thickness a
     // turn as the tape leaves (r0^2 - r^2 = thickness * metrage / pi).
     const double hub = pack_->hubDiameter / 2.0;
     const double t = pack_->thickness;
-    const double r0 = std::sqrt(hub * hub + t * static_cast<double>(pack_->length) / std::numbers::pi);
-    const double squared = std::max(hub * hub, r0 * r0 - t * signedMetrage / std::numbers::pi);
+    const double r0 = StartRadius();
+    const double squared = std::max(hub * hub, SquaredRadiusAfter(r0, signedMetrage, t));
     return (r0 - std::sqrt(squared)) / t;
 }
 
@@ -97,11 +104,7 @@ double SimulatedTape::PulseSeconds(uint32_t turns) const
     // time, and the tape run to it along the spiral.
     const double n = turns;
     const double angle = back_ ? -(n - 1 + pack_->phase) : n - pack_->phase;
-    const double hub = pack_->hubDiameter / 2.0;
-    const double t = pack_->thickness;
-    const double r0 = std::sqrt(hub * hub + t * static_cast<double>(pack_->length) / std::numbers::pi);
-    const double theta = 2 * std::numbers::pi * angle;
-    const double signedMetrage = r0 * theta - t * theta * theta / (4 * std::numbers::pi);
+    const double signedMetrage = TapeOfTurns(StartRadius(), angle, pack_->thickness);
     return std::abs(signedMetrage) / umPerSecond_;
 }
 

@@ -64,6 +64,8 @@ public:
 private:
     // The tape that has run past the roller by a tape run (micrometres).
     int64_t RollerMetrage(int64_t metrage) const;
+    // The pack's radius at the start (micrometres), from its length.
+    double StartRadius() const;
     // The reel's angle in turns, from the start, after a tape run (signed:
     // back is negative).
     double ReelTurns(double signedMetrage) const;

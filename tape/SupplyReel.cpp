@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "counter/Counter.h"
+#include "tape/PackGeometry.h"
 
 namespace reelwise {
 namespace {
@@ -514,8 +515,7 @@ ReelEstimate SupplyReel::Estimate(int64_t positionEvents, uint32_t diameter, uin
         const double t = -c / Pi;
         const double radius = (b + 2 * c * u) / (2 * Pi);
         const double atPulse = a + b * u + c * u * u;
-        const double squared = radius * radius - t * (here - atPulse) / Pi;
-        return Pi * (squared - hub * hub) / t;
+        return TapeOnPack(SquaredRadiusAfter(radius, here - atPulse, t), hub, t);
     };
     const double ahead = remaining(fit.a, fit.b, fit.c);
     if (!(std::abs(ahead) < MaxRemaining))
@@ -540,7 +540,7 @@ ReelEstimate SupplyReel::Estimate(int64_t positionEvents, uint32_t diameter, uin
     // gives 1 / (1 - e) times the tape, more than the gradient says.
     fitVariance /= std::pow(1 - thicknessUncertainty / thickness, 2);
     const double hubShare = 2 * Pi * hub / thickness * (hubTolerance / 2.0);
-    const double radius = std::sqrt(std::max(0.0, hub * hub + ahead * thickness / Pi));
+    const double radius = PackRadius(ahead, hub, thickness);
     const double onReel = std::max(0.0, ahead);
     // What the fit cannot see, each a bound (two standard deviations):
     // the pack from the farthest fitted turn to the hub, which no pulse

@@ -127,14 +127,6 @@ void TapeMarks::NewTape()
     marks_ = {{ZeroName, here_, ZeroId}};
 }
 
-std::optional<int64_t> PlayingTenths(int64_t metrage, int32_t speed)
-{
-    if (speed <= 0)
-        return std::nullopt;
-    // metrage um / (speed * 10 um/s) s = metrage / speed tenths.
-    return metrage / speed;
-}
-
 Distance DistanceBetween(int64_t fromEvents, int64_t toEvents, uint32_t diameter, int32_t speed)
 {
     // Both within 2^36: the difference within 2^37, times a diameter below

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -96,7 +97,19 @@ struct Distance {
 Distance DistanceBetween(int64_t fromEvents, int64_t toEvents, uint32_t diameter, int32_t speed);
 
 // The playing time of a metrage at a tape speed (10 um/s), in tenths of a
-// second truncated toward zero; nothing at a speed of 0 or below.
-std::optional<int64_t> PlayingTenths(int64_t metrage, int32_t speed);
+// second truncated toward zero; nothing at a speed of 0 or below. The
+// metrage is whole micrometres, or a measured one (double) whose tenths
+// lie within 64 bits.
+//   PlayingTenths(int64_t{1905000}, 1905) -> 1000
+//   PlayingTenths(-2857.5, 1905) -> -1
+template <class Micrometres>
+    requires std::same_as<Micrometres, int64_t> || std::same_as<Micrometres, double>
+std::optional<int64_t> PlayingTenths(Micrometres metrage, int32_t speed)
+{
+    if (speed <= 0)
+        return std::nullopt;
+    // metrage um / (speed * 10 um/s) s = metrage / speed tenths.
+    return static_cast<int64_t>(metrage / speed);
+}
 
 }  // namespace reelwise

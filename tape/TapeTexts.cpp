@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tape/TapeMarks.h"
+
 namespace reelwise {
 namespace {
 
@@ -151,13 +153,7 @@ std::string ReelLine(const ReelEstimate& estimate, int32_t speed, std::optional<
     case ReelEstimate::State::Known:
         break;
     }
-    // Tenths at the speed: micrometres / (10 um/s) is hundredths of a
-    // second, over 10 tenths.
-    const auto tenths = [&](double micrometres) -> std::optional<int64_t> {
-        if (speed <= 0)
-            return std::nullopt;
-        return static_cast<int64_t>(micrometres / speed);
-    };
+    const auto tenths = [&](double micrometres) { return PlayingTenths(micrometres, speed); };
     // A reel's figures are far within 64 bits; held there whatever comes.
     const double remaining = estimate.remaining >= 0 ? std::min(estimate.remaining, 1e15) : 0.0;
     const double uncertainty = std::clamp(estimate.remainingUncertainty, 0.0, 1e15);

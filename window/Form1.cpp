@@ -331,10 +331,8 @@ void TForm1::FormCreate(QObject*)
         plan.length = tape.length;
         plan.startMark = tape.startMark;
         plan.recordingTenths = tape.recordingTenths;
-        if (tape.hubDiameter > 0) {
-            plan.hubDiameter = tape.hubDiameter;
-            plan.hubTyped = tape.hubTyped;
-        }
+        plan.hubDiameter = tape.Hub();
+        plan.hubTyped = tape.HubTyped();
         FDeck.RestoreTape(tape.here, tape.marks, plan);
         FTapeStored = true;
     }
@@ -383,10 +381,13 @@ std::optional<StoredTape> TForm1::TapeToStore() const
         return std::nullopt;
     const TapeMarks& marks = FDeck.Marks();
     const TapeDeck::Plan& plan = FDeck.TapePlan();
-    // The hub only where it is not the one every deck has at first.
-    const bool firstHub = plan.hubDiameter == DefaultHubDiameter && !plan.hubTyped;
-    return StoredTape{marks.Here(),    marks.Marks(),   plan.length, plan.startMark, plan.recordingTenths,
-                      firstHub ? 0 : plan.hubDiameter, plan.hubTyped};
+    return StoredTape{marks.Here(),
+                      marks.Marks(),
+                      plan.length,
+                      plan.startMark,
+                      plan.recordingTenths,
+                      StoredTape::HubToStore(plan.hubDiameter, plan.hubTyped),
+                      plan.hubTyped};
 }
 
 void TForm1::SaveTape()

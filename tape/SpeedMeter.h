@@ -49,6 +49,8 @@ struct SpeedHistory {
         double seconds = 0;               // the middle of the span it is measured over
         double micrometresPerSecond = 0;
         bool startsRun = false;           // the first point of its run: no line joins it to the one before
+
+        bool operator==(const Point&) const = default;
     };
     double from = 0, to = 0;              // the window: now - window .. now
     std::vector<Point> points;            // oldest first, at most SpeedMeter::MaxHistoryCounts

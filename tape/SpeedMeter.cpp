@@ -10,8 +10,6 @@
 namespace reelwise {
 namespace {
 
-constexpr double MicrometresPer10 = 10;  // the speed's unit, 10 um/s
-
 TapeMotion MotionOf(double micrometresPerSecond)
 {
     if (micrometresPerSecond < 0)
@@ -251,7 +249,7 @@ SpeedHistory SpeedMeter::History(double now, uint32_t diameter, int32_t selected
     // counts' own seconds.
     const double ratio = rate.ratio > 0.5 && rate.ratio < 2 ? rate.ratio : 1;
     const double eventLength = diameter == 0 ? 0 : EventLength(diameter);
-    const double span = std::max(window_ / PointsPerSpan, ShortestPointSpan);
+    const double span = std::max(window_ / SpansPerWindow, ShortestPointSpan);
     // Each kept count with the latest one of its run at least `span`
     // before it: a speed over both, placed between them. Counts are timed
     // at their events, so a steady tape's speed over any two is exact.

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -93,13 +94,13 @@ public:
     static constexpr double PlayingBand = 0.06;
     static constexpr int64_t MaxEvents = int64_t{1} << 36;  // a position's bound, as the marks'
     // The graph's counts: about HistoryPoints kept over the window, each
-    // point the speed between two of them at least PointSpan apart (a
-    // window's PointsPerSpan-th, and no less than ShortestPointSpan: the
-    // arrivals' jitter of a few ms stays under 1 % of it). At most
-    // KeptRestarts restarts are marked, a sensor that turns at each count
-    // (a roller that shakes) kept to MaxHistoryCounts counts.
+    // point the speed between two of them at least a span apart (the
+    // window over SpansPerWindow, and no less than ShortestPointSpan: an
+    // arrival 2 ms late is 1 % of it). At most KeptRestarts restarts are
+    // marked, and a sensor that turns at each count (a roller that shakes)
+    // is kept to MaxHistoryCounts counts.
     static constexpr int HistoryPoints = 200;
-    static constexpr double PointsPerSpan = 40;
+    static constexpr double SpansPerWindow = 40;
     static constexpr double ShortestPointSpan = 0.2;  // seconds
     static constexpr size_t KeptRestarts = 64;
     static constexpr size_t MaxHistoryCounts = 2 * HistoryPoints;

@@ -95,6 +95,11 @@ SpeedReading TapeDeck::Speed(Clock::time_point now) const
     return meter_.Read(clock_.Now(Seconds(now)), counter_.FDiameter, counter_.FSpeed, clock_.Rate());
 }
 
+SpeedHistory TapeDeck::SpeedOverWindow(Clock::time_point now) const
+{
+    return meter_.History(clock_.Now(Seconds(now)), counter_.FDiameter, counter_.FSpeed, clock_.Rate());
+}
+
 std::optional<RemainingTape> TapeDeck::Remaining() const
 {
     if (plan_.length <= 0)

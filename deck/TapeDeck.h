@@ -72,6 +72,8 @@ public:
     // The meter's figure now, for the counter's roller and selected speed,
     // its times corrected for the board's clock rate where it is measured.
     SpeedReading Speed(Clock::time_point now = Clock::now()) const;
+    // The meter's window up to now, for a graph, with the same reading.
+    SpeedHistory SpeedOverWindow(Clock::time_point now = Clock::now()) const;
 
     // The tape's length (micrometres, 0: not given), its start (a mark's
     // id) and a recording to fit (tenths, none: not asked).

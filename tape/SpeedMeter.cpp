@@ -10,8 +10,6 @@
 namespace reelwise {
 namespace {
 
-constexpr double MicrometresPer10 = 10;  // the speed's unit, 10 um/s
-
 TapeMotion MotionOf(double micrometresPerSecond)
 {
     if (micrometresPerSecond < 0)
@@ -56,6 +54,11 @@ void SpeedMeter::Clear()
     samples_.clear();
     lastEvents_.reset();
     direction_ = 0;
+    // Positions or times that are not comparable with the new ones: the
+    // graph begins anew too.
+    trace_.clear();
+    restarts_.clear();
+    ++run_;
 }
 
 void SpeedMeter::Follow(double seconds, int64_t events)
@@ -65,8 +68,13 @@ void SpeedMeter::Follow(double seconds, int64_t events)
     } else if (events != *lastEvents_) {
         const int direction = events > *lastEvents_ ? 1 : -1;
         // A standstill or a turn ends the run: its counts leave the fit.
-        if (seconds - lastChange_ >= StandingAfter || (direction_ != 0 && direction != direction_))
+        if (seconds - lastChange_ >= StandingAfter || (direction_ != 0 && direction != direction_)) {
             samples_.clear();
+            ++run_;
+            restarts_.push_back(seconds);
+            if (restarts_.size() > KeptRestarts)
+                restarts_.pop_front();
+        }
         direction_ = direction;
         // A count without its event's time is placed at its arrival, later
         // than its event: a timed count after it may come before it.
@@ -102,13 +110,33 @@ void SpeedMeter::Add(double seconds, int64_t events)
         samples_.back() = {seconds, events, 0, false};
     else
         samples_.push_back({seconds, events, 0, false});
+    Trace(seconds, events);
     Forget(seconds);
+}
+
+void SpeedMeter::Trace(double seconds, int64_t events)
+{
+    // As the fit's counts, about HistoryPoints over the window; the last
+    // count of a run stays, where the next run's speed begins anew.
+    const double spacing = window_ / HistoryPoints;
+    const size_t n = trace_.size();
+    if (n >= 2 && trace_[n - 2].run == run_ && trace_.back().run == run_ &&
+        trace_.back().seconds - trace_[n - 2].seconds < spacing)
+        trace_.back() = {seconds, events, run_};
+    else
+        trace_.push_back({seconds, events, run_});
+    if (trace_.size() > MaxHistoryCounts)
+        trace_.pop_front();
 }
 
 void SpeedMeter::Forget(double now)
 {
     while (!samples_.empty() && samples_.front().seconds < now - window_)
         samples_.pop_front();
+    while (!trace_.empty() && trace_.front().seconds < now - window_)
+        trace_.pop_front();
+    while (!restarts_.empty() && restarts_.front() < now - window_)
+        restarts_.pop_front();
 }
 
 void SpeedMeter::KnowMetrages(uint32_t diameter) const
@@ -121,6 +149,11 @@ void SpeedMeter::KnowMetrages(uint32_t diameter) const
         s->metrage = static_cast<double>(MetrageOfEvents(s->events - origin_, diameter));
         s->known = true;
     }
+}
+
+std::deque<SpeedMeter::Sample>::const_iterator SpeedMeter::FirstInWindow(double now) const
+{
+    return std::find_if(samples_.begin(), samples_.end(), [&](const Sample& s) { return s.seconds >= now - window_; });
 }
 
 SpeedReading SpeedMeter::Read(double now, uint32_t diameter, int32_t selectedSpeed, const ClockRate& rate) const
@@ -139,8 +172,7 @@ SpeedReading SpeedMeter::Read(double now, uint32_t diameter, int32_t selectedSpe
         return reading;
     // The fit over the window, times and metrages from the first sample in
     // it: the sums stay small and exact enough in doubles.
-    auto first = std::find_if(samples_.begin(), samples_.end(),
-                              [&](const Sample& s) { return s.seconds >= now - window_; });
+    const auto first = FirstInWindow(now);
     const auto count = std::distance(first, samples_.end());
     reading.samples = static_cast<int>(count);
     if (count == 0)
@@ -194,6 +226,57 @@ SpeedReading SpeedMeter::Read(double now, uint32_t diameter, int32_t selectedSpe
         reading.deviationPercent = 100 * (trueSlope - nominal->micrometresPerSecond) / nominal->micrometresPerSecond;
     }
     return reading;
+}
+
+SpeedHistory SpeedMeter::History(double now, uint32_t diameter, int32_t selectedSpeed, const ClockRate& rate) const
+{
+    SpeedHistory history;
+    history.from = now - window_;
+    history.to = now;
+    history.reading = Read(now, diameter, selectedSpeed, rate);
+    const SpeedReading& reading = history.reading;
+    if (reading.measured && reading.motion != TapeMotion::Standing && !samples_.empty()) {
+        history.fitFrom = FirstInWindow(now)->seconds;
+        history.fitTo = samples_.back().seconds;
+    }
+    if (const NominalSpeed* nominal = NominalSpeedNamed(reading.nominalSpeed))
+        history.nominalMicrometresPerSecond = nominal->micrometresPerSecond;
+    for (const double restart : restarts_) {
+        if (restart >= history.from && restart <= now)
+            history.restarts.push_back(restart);
+    }
+    // A ratio out of reason is no clock's, as in Read: the speeds by the
+    // counts' own seconds.
+    const double ratio = rate.ratio > 0.5 && rate.ratio < 2 ? rate.ratio : 1;
+    const double eventLength = diameter == 0 ? 0 : EventLength(diameter);
+    const double span = std::max(window_ / SpansPerWindow, ShortestPointSpan);
+    // Each kept count with the latest one of its run at least `span`
+    // before it: a speed over both, placed between them. Counts are timed
+    // at their events, so a steady tape's speed over any two is exact.
+    size_t begin = 0;  // the earliest count of the current run within the window
+    size_t j = 0;      // the candidate: the latest count at least `span` before i
+    bool newRun = true;
+    for (size_t i = 0; i < trace_.size(); ++i) {
+        const Traced& end = trace_[i];
+        if (end.seconds < history.from || end.seconds > now)
+            continue;
+        if (i == 0 || trace_[begin].run != end.run || trace_[begin].seconds < history.from) {
+            begin = i;
+            j = i;
+            newRun = true;
+        }
+        while (j + 1 < i && end.seconds - trace_[j + 1].seconds >= span)
+            ++j;
+        const Traced& start = trace_[j];
+        const double dt = end.seconds - start.seconds;
+        if (j == i || dt < span || eventLength == 0)
+            continue;
+        // Both within 2^36 events: the difference is exact in a double.
+        const double micrometres = static_cast<double>(end.events - start.events) * eventLength;
+        history.points.push_back({(start.seconds + end.seconds) / 2, micrometres / dt / ratio, newRun});
+        newRun = false;
+    }
+    return history;
 }
 
 }  // namespace reelwise

@@ -2,9 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "tape/ClockRate.h"
 
@@ -36,6 +38,27 @@ struct SpeedReading {
     int32_t nominalSpeed = 0;       // 10 um/s: the deck's speed it plays at; 0 unless playing
     int32_t selectedSpeed = 0;      // 10 um/s: the counter's, 0 for none
     ClockRate::Source clock = ClockRate::Source::Arrivals;  // the clock the counts were timed by
+};
+
+// What the meter saw over its window, for a graph of the speed: the speed
+// between counts it kept (all runs in the window, not only the fit's), the
+// span of the current fit with its reading, and where a standstill or a
+// turn began a new fit. Times are the counts' clock, seconds; speeds are
+// micrometres a true second, negative back.
+struct SpeedHistory {
+    struct Point {
+        double seconds = 0;               // the middle of the span it is measured over
+        double micrometresPerSecond = 0;
+        bool startsRun = false;           // the first point of its run: no line joins it to the one before
+
+        bool operator==(const Point&) const = default;
+    };
+    double from = 0, to = 0;              // the window: now - window .. now
+    std::vector<Point> points;            // oldest first, at most SpeedMeter::MaxHistoryCounts
+    std::vector<double> restarts;         // seconds: the first count of each new run within the window
+    SpeedReading reading;                 // the meter's figure at `to`
+    double fitFrom = 0, fitTo = 0;        // the counts the reading's fit spans; equal when it stated no speed
+    double nominalMicrometresPerSecond = 0;  // of reading.nominalSpeed, exactly; 0 unless playing
 };
 
 // The tape's speed from a roller's counts: each count is the tape's
@@ -70,6 +93,17 @@ public:
     // deck that still plays, well short of the next speed (a factor 2).
     static constexpr double PlayingBand = 0.06;
     static constexpr int64_t MaxEvents = int64_t{1} << 36;  // a position's bound, as the marks'
+    // The graph's counts: about HistoryPoints kept over the window, each
+    // point the speed between two of them at least a span apart (the
+    // window over SpansPerWindow, and no less than ShortestPointSpan: an
+    // arrival 2 ms late is 1 % of it). At most KeptRestarts restarts are
+    // marked, and a sensor that turns at each count (a roller that shakes)
+    // is kept to MaxHistoryCounts counts.
+    static constexpr int HistoryPoints = 200;
+    static constexpr double SpansPerWindow = 40;
+    static constexpr double ShortestPointSpan = 0.2;  // seconds
+    static constexpr size_t KeptRestarts = 64;
+    static constexpr size_t MaxHistoryCounts = 2 * HistoryPoints;
 
     explicit SpeedMeter(double windowSeconds = 10);
 
@@ -92,6 +126,10 @@ public:
     // `diameter` um and a selected speed (10 um/s; 0 for none), the counts'
     // clock running at `rate` (its seconds' length in true ones).
     SpeedReading Read(double now, uint32_t diameter, int32_t selectedSpeed, const ClockRate& rate = {}) const;
+    // What it saw over the window up to `now`, with the reading that Read
+    // gives for the same arguments. Its cost is bounded by the counts kept,
+    // whatever the count rate.
+    SpeedHistory History(double now, uint32_t diameter, int32_t selectedSpeed, const ClockRate& rate = {}) const;
 
 private:
     // A count, with the metrage of its events from the origin, found once
@@ -106,6 +144,10 @@ private:
     void KnowMetrages(uint32_t diameter) const;
     // The tape's way and standstills: a new run clears the fit's counts.
     void Follow(double seconds, int64_t events);
+    // The graph's counts, kept across runs.
+    void Trace(double seconds, int64_t events);
+    // The first of the fit's counts within the window ending at `now`.
+    std::deque<Sample>::const_iterator FirstInWindow(double now) const;
 
     double window_;
     std::deque<Sample> samples_;
@@ -114,6 +156,14 @@ private:
     double lastChange_ = 0;  // when the position last changed
     std::optional<int64_t> lastEvents_;  // the last position, timed or not
     int direction_ = 0;      // the run's way: +1 forward, -1 back, 0 not yet known
+    struct Traced {
+        double seconds;
+        int64_t events;
+        int64_t run;  // which run it belongs to: no speed is taken across two
+    };
+    std::deque<Traced> trace_;
+    std::deque<double> restarts_;  // seconds: where a run began after another
+    int64_t run_ = 0;
 };
 
 // The nominal tape speeds (10 um/s) that a deck plays at: 2.38, 4.76,

@@ -18,9 +18,13 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <chrono>
+
 #include "files/WholeFile.h"
 #include "tape/TapeTexts.h"
 #include "testsupport/Form1Fixture.h"
+#include "deck/TapeDeck.h"
+#include "window/SpeedGraph.h"
 #include "window/TapeWindow.h"
 #include "window/WindowPlacement.h"
 
@@ -370,6 +374,70 @@ TEST_F(TapeWindowTest, AScreenReaderHearsTheFigures)
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(tape->remaining)->text(QAccessible::Name),
               QStringLiteral("Remains: +182.880 m, +0:16:00.0 at the selected speed (from the tape's length)"));
+}
+
+
+// The pixels of a widget's picture that are exactly `colour`.
+int PixelsOf(QWidget* widget, const QColor& colour)
+{
+    const QImage picture = widget->grab().toImage();
+    int found = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            found += picture.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+    }
+    return found;
+}
+
+// Under the speed line, the graph says "measuring" until counts come; a
+// board's counts at 19.05 cm/s then draw a line of points at that speed,
+// in the palette's colours, light or dark, and a screen reader hears the
+// figure.
+TEST(SpeedGraphTest, TheTapeWindowGraphsTheSpeedOfItsCounts)
+{
+    TapeDeck deck;
+    TapeWindow tape(deck, [] { return static_cast<int>(cmSigned6); }, [](double) {});
+    tape.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tape));
+    SpeedGraph* graph = tape.graph;
+    ASSERT_NE(graph, nullptr);
+    EXPECT_GE(graph->height(), SpeedGraph::MinimumHeight);
+    EXPECT_EQ(graph->accessibleDescription(), QStringLiteral("Speed over the last 10 s: measuring"));
+    const QColor plotted = graph->palette().color(QPalette::Highlight);
+    EXPECT_EQ(PixelsOf(graph, plotted), 0);
+
+    // Three seconds of a board at 19.05 cm/s on the 37.9 mm roller (an
+    // event every 31.25 ms by its clock), the last one arriving now.
+    constexpr int64_t Counts = 96;
+    constexpr auto Each = std::chrono::microseconds(31250);
+    const auto start = TapeDeck::Clock::now() - Counts * Each;
+    for (int64_t i = 0; i <= Counts; ++i)
+        deck.TakeSensorCount({1000 + i, i == 0, static_cast<uint32_t>(i * 31250), start + i * Each}, cmSigned6);
+    deck.Changed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !graph->Shown().points.empty(); }));
+    // The event is 37900 * 314158 / 2e6 um, 32 a second.
+    const double truth = 37900 * 314158.0 / 2e6 * 32;
+    for (const SpeedHistory::Point& point : graph->Shown().points)
+        EXPECT_NEAR(point.micrometresPerSecond, truth, truth * 0.01) << point.seconds;
+    // "19.05 cm/s, ..." while it plays, "standing" once a second has passed
+    // without a count (a slow machine): both a figure, no longer measuring.
+    const QString heard = graph->accessibleDescription();
+    EXPECT_TRUE(heard.startsWith(QStringLiteral("Speed over the last 10 s: 19.0")) ||
+                heard == QStringLiteral("Speed over the last 10 s: standing"))
+        << heard.toStdString();
+
+    QPalette dark = graph->palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    for (const QPalette& colours : {graph->palette(), dark}) {
+        graph->setPalette(colours);
+        const int points = PixelsOf(graph, colours.color(QPalette::Highlight));
+        // Three seconds of a ten-second window: a line a third as wide.
+        EXPECT_GE(points, graph->width() / 6) << colours.color(QPalette::Base).name().toStdString();
+        EXPECT_GT(PixelsOf(graph, colours.color(QPalette::Text)), 0);  // the axes' labels
+        EXPECT_GT(PixelsOf(graph, colours.color(QPalette::Base)), graph->width() * graph->height() / 2);
+    }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "numbers/DecimalText.h"
 #include "tape/PlanValues.h"
 #include "tape/TapeTexts.h"
+#include "window/SpeedGraph.h"
 
 namespace reelwise {
 namespace {
@@ -155,6 +156,7 @@ void TapeWindow::Build()
         window->addItem(QStringLiteral("%1 s").arg(seconds));
     window->setCurrentIndex(DefaultWindowItem);
     speed = new QLabel(this);
+    graph = new SpeedGraph(this);
     marks = new QTableWidget(0, 4, this);
     marks->setHorizontalHeaderLabels({QStringLiteral("Mark"), QStringLiteral("Counter"), QStringLiteral("Distance"),
                                       QStringLiteral("Time")});
@@ -218,6 +220,7 @@ void TapeWindow::Arrange()
     auto* speedBox = new QGroupBox(QStringLiteral("Speed"), this);
     auto* speedForm = new QFormLayout(speedBox);
     speedForm->addRow(QStringLiteral("Now:"), speed);
+    speedForm->addRow(graph);
     speedForm->addRow(QStringLiteral("Measured over:"), window);
 
     auto* marksBox = new QGroupBox(QStringLiteral("Marks"), this);
@@ -414,7 +417,10 @@ void TapeWindow::Refresh()
 
 void TapeWindow::RefreshSpeed()
 {
-    ShowFigure(speed, "Speed", Text(SpeedLine(deck_.Speed())));
+    // One reading for the line and the graph: both tell the same figure.
+    const SpeedHistory history = deck_.SpeedOverWindow();
+    ShowFigure(speed, "Speed", Text(SpeedLine(history.reading)));
+    graph->Show(history);
 }
 
 void TapeWindow::RefreshMarks()

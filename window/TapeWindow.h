@@ -18,6 +18,7 @@ class QTimer;
 
 namespace reelwise {
 
+class SpeedGraph;
 class TapeDeck;
 struct RunCalibration;
 
@@ -44,6 +45,7 @@ public:
     // The controls, for tests and screen readers alike.
     QComboBox* window;
     QLabel* speed;
+    SpeedGraph* graph;  // the speed over the window
     QTableWidget* marks;
     QPushButton* addMark;
     QPushButton* renameMark;

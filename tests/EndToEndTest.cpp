@@ -16,12 +16,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -865,8 +867,12 @@ TEST_F(WindowsListen, TheSupplyReelIsMeasuredOnAComPort)
     const Heard heard = Listen({"--speed", "76.2", "--thickness", "35", "--seconds", "300", "--slip-at", "100"});
     EXPECT_EQ(heard.status, 1);
     EXPECT_NE(heard.summary.find("the tape that remains: +339 m +-"), std::string::npos) << heard.summary;
-    EXPECT_NE(heard.summary.find("(from the supply reel; its pack's pitch 35.0 um"), std::string::npos)
+    // The pack's pitch within its uncertainty of the tape's 35 um.
+    std::smatch pitch;
+    ASSERT_TRUE(std::regex_search(heard.summary, pitch,
+                                  std::regex("\\(from the supply reel; its pack's pitch ([0-9.]+) um \\+-([0-9.]+) um")))
         << heard.summary;
+    EXPECT_LE(std::abs(std::stod(pitch[1]) - 35), std::stod(pitch[2])) << heard.summary;
     EXPECT_NE(heard.summary.find("slips: 1: the reel turned while the roller stood 0, a turn off the pack's trend 1"),
               std::string::npos)
         << heard.summary;

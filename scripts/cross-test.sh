@@ -206,7 +206,7 @@ firmware() {
     fi
     "${board[@]}" --reel 84 "$elf" +2000 2>/dev/null | build/test/cli/reelwise-cli --csv listen - >/dev/null \
         2>"$out/reel-summary.txt" || return 1
-    if ! grep -qx "the tape that remains: measuring the supply reel: 21 turns, its tape's thickness not yet known" \
+    if ! grep -qx "the tape that remains: measuring the supply reel: 21 turns, its pack's pitch not yet known" \
         "$out/reel-summary.txt" || ! grep -qx "slips: none" "$out/reel-summary.txt"; then
         echo "listen after the board's 2000 events with a reel of 84 a turn:" >&2
         cat "$out/reel-summary.txt" >&2

@@ -52,9 +52,11 @@ void VirtualPort::Platform::ReleaseAbandonedHold()
     lookedForHold = now;
 #ifdef TIOCGEXCL
     // Only an exclusive port is locked to look: a reader that opens a free
-    // port never finds it locked by the look.
+    // port never finds it locked by the look. Where the system cannot tell
+    // (an emulator that does not know the request), the look is made all
+    // the same.
     int exclusive = 0;
-    if (::ioctl(port, TIOCGEXCL, &exclusive) != 0 || exclusive == 0)
+    if (::ioctl(port, TIOCGEXCL, &exclusive) == 0 && exclusive == 0)
         return;
 #endif
     if (::flock(port, LOCK_EX | LOCK_NB) != 0)

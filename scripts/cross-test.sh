@@ -215,6 +215,24 @@ firmware() {
     echo "the firmware on a simulated Uno: every count of a slow turn, timed to its edge; a fast wind's last count, 13000; $summary; a reel's every pulse with its count, 21 turns measured, no slip"
 }
 
+# A preset's tests, under the command given (an X server for Windows'
+# console). Under Wine the test programs that failed run once more: Wine's
+# server, ending between two programs, can drop the next one's start
+# ("wine client error: recvmsg: Connection reset by peer"); a test that
+# fails again fails the run, and the first failure stays in the log.
+run_tests() {
+    local preset=$1
+    shift
+    "$@" ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" && return 0
+    case "$preset" in
+        windows|mingw)
+            echo "== $preset: the tests that failed, once more"
+            "$@" ctest --test-dir "build/$preset" --output-on-failure --rerun-failed || return 1
+            ;;
+        *) return 1 ;;
+    esac
+}
+
 for preset in "${presets[@]}"; do
     echo "== $preset"
     if [ "$preset" = firmware ]; then
@@ -240,7 +258,7 @@ for preset in "${presets[@]}"; do
         if [ "$preset" = windows ]; then
             run=(xvfb-run --auto-servernum)
         fi
-        if cmake --build "build/$preset" -j "$jobs" && "${run[@]}" ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" &&
+        if cmake --build "build/$preset" -j "$jobs" && run_tests "$preset" "${run[@]}" &&
             { [ "$preset" != windows ] || windows_packages_and_end_to_end; } &&
             { [ "$preset" != aarch64 ] || arm64_package; }; then
             continue

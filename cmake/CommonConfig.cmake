@@ -7,6 +7,23 @@ target_compile_features(reelwise_config INTERFACE cxx_std_20)
 set_target_properties(reelwise_config PROPERTIES INTERFACE_CXX_EXTENSIONS OFF)
 set(CMAKE_CXX_EXTENSIONS OFF)
 
+# Two build folders that differ in one file (the release and the package's
+# build, a cross build and its installed copy) compile every other source
+# once: ccache keeps each object under its flags and source, for any build
+# folder of this tree (paths taken relative to it). Its depend mode reads
+# the compiler's own list of headers, so that a miss costs no second run
+# of the preprocessor.
+option(REELWISE_CCACHE "Compile through ccache, where it is installed" OFF)
+if(REELWISE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    find_program(REELWISE_CCACHE_PROGRAM ccache)
+    if(REELWISE_CCACHE_PROGRAM)
+        set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_DEPEND=1
+            ${REELWISE_CCACHE_PROGRAM})
+    else()
+        message(STATUS "ccache is not installed: every source is compiled in every build folder")
+    endif()
+endif()
+
 if(MSVC)
     target_compile_options(reelwise_config INTERFACE /W4 /utf-8 $<$<BOOL:${REELWISE_WERROR}>:/WX>)
 else()

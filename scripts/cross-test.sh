@@ -40,8 +40,8 @@ packages=(cmake ninja-build googletest libfast-float-dev libcli11-dev)
 for preset in "${presets[@]}"; do
     case "$preset" in
         mingw) packages+=(g++-mingw-w64-x86-64-posix wine64 icoutils librsvg2-bin) ;;
-        windows) packages+=(g++-mingw-w64-x86-64-posix wine64 icoutils librsvg2-bin fonts-liberation2 xvfb xauth) ;;
-        aarch64) packages+=(g++-aarch64-linux-gnu qemu-user qt6-base-dev qt6-base-dev:arm64) ;;
+        windows) packages+=(ccache g++-mingw-w64-x86-64-posix wine64 icoutils librsvg2-bin fonts-liberation2 xvfb xauth) ;;
+        aarch64) packages+=(ccache g++-aarch64-linux-gnu qemu-user qt6-base-dev qt6-base-dev:arm64) ;;
         long-double-64) packages+=(g++) ;;
         firmware) packages+=(g++ arduino-mk arduino-core-avr libsimavr-dev libelf-dev pkgconf) ;;
         *) echo "unknown preset: $preset" >&2; exit 2 ;;

@@ -11,6 +11,7 @@ packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
     packages=(
         build-essential cmake ninja-build pkgconf
+        ccache            # a source compiled once for the release and the package's build
         clang             # the sanitizer build
         libclang-rt-14-dev # its sanitizer and fuzzer run-time libraries
         qt6-base-dev      # Qt Widgets and Qt Test, with the platform plugins

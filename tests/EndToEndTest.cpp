@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -260,6 +261,27 @@ protected:
         XCloseDisplay(display);
         XSetErrorHandler(previous);
         return image;
+    }
+
+    // Where the X server shows a window on the screen, borders that the
+    // program draws itself included; empty for a window that is gone.
+    QRect Geometry(const std::string& window) const
+    {
+        QRect shown;
+        ::Display* display = XOpenDisplay(server->Display().c_str());
+        if (display == nullptr)
+            return shown;
+        const XErrorHandler previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+        XWindowAttributes attributes{};
+        int x = 0, y = 0;
+        Window child = 0;
+        const Window id = std::stoul(window);
+        if (XGetWindowAttributes(display, id, &attributes) != 0 &&
+            XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0)
+            shown = QRect(x, y, attributes.width, attributes.height);
+        XCloseDisplay(display);
+        XSetErrorHandler(previous);
+        return shown;
     }
 
     // The sizes of the icons that the window offers the desktop
@@ -708,6 +730,54 @@ TEST_F(WindowsCopy, KeepsItsCountBesideItselfFromOneStartToTheNext)
             EXPECT_EQ(ReadBeside(name), "[General]\r\nEvents=" + std::to_string(run) +
                                             "\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
         }
+    }
+}
+
+// Ctrl+T opens the Tape window with all of it on the screen, the borders
+// that Wine draws beyond the frame Qt reports included, and beside the main
+// window where there is room: on the suite's 1280 x 1024 screen there is
+// none where the main window opens, and there is on the left with the main
+// window moved into the bottom right corner. It once ran 4 pixels off the
+// screen's edges there, and over the main window's side.
+TEST_F(WindowsCopy, TheTapeWindowOpensWholeOnTheScreen)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    struct Case {
+        const char* name;
+        std::optional<Point> moveTo;  // the main window's client area, with no window manager
+        bool beside;
+    };
+    const Case cases[] = {{"Opened", std::nullopt, false}, {"Corner", Point{991, 575}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyInto(c.name);
+        Start();
+        if (c.moveTo) {
+            Run("xdotool windowmove " + window_ + " " + std::to_string(c.moveTo->x) + " " +
+                std::to_string(c.moveTo->y));
+        }
+        // Wine reads the move before the key, which comes after it.
+        ClickAt({8, 8});  // the window's margin: nothing there to press
+        Run("xdotool key ctrl+t");
+        const std::string tape = SearchWindow("Tape", 60);
+        ASSERT_FALSE(tape.empty()) << "no Tape window";
+        QRect main, shown;
+        const auto placed = [&] {
+            return screen.contains(shown) && !shown.isEmpty() && (!c.beside || !shown.intersects(main));
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        do {
+            std::this_thread::sleep_for(20ms);
+            main = Geometry(window_);
+            shown = Geometry(tape);
+        } while (!placed() && std::chrono::steady_clock::now() < deadline);
+        EXPECT_TRUE(placed()) << "main " << main.x() << "," << main.y() << " " << main.width() << "x"
+                              << main.height() << ", Tape " << shown.x() << "," << shown.y() << " " << shown.width()
+                              << "x" << shown.height();
+        if (c.moveTo) {
+            EXPECT_EQ(main.topLeft(), QPoint(c.moveTo->x, c.moveTo->y));
+        }
+        EXPECT_EQ(CloseAndWait(), 0);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 
 #include <chrono>
+#include <utility>
 
 #include "files/WholeFile.h"
 #include "tape/TapeTexts.h"
@@ -321,6 +322,69 @@ TEST(WindowPlacementTest, AToolWindowOpensWhereAllOfItIsOnTheScreen)
         EXPECT_EQ(placed, c.placed) << c.main.x() << " " << c.size.width();
         EXPECT_TRUE(c.screen.contains(placed)) << c.main.x();
     }
+}
+
+// Qt on Windows 10 reports a resizable window's frame without its side and
+// bottom borders; Wine draws them, 4 pixels each. Under Wine the Tape
+// window once ran 4 pixels off a 1366 x 768 screen's right and bottom
+// edges, and over the main window's side by as much where it went beside
+// it. The cases are what Wine showed of the main window (its client area;
+// Qt's frame is 23 pixels more at the top) on its screens, with the Tape
+// window's 760 x 520. The Tape window as Wine draws it, and as Windows
+// lays out its 8-pixel borders, lies on the screen, and beside the main
+// window where there is room, off it.
+TEST(WindowPlacementTest, ABorderTheSystemDrawsBeyondTheReportedFrameStaysOnTheScreen)
+{
+    const QMargins reported(0, 23, 0, 0);
+    const QSize size(760, 520);
+    struct Case {
+        QRect client;  // the main window's, as Wine shows it
+        QRect screen;
+        bool beside;  // room for the Tape window on one side
+    };
+    const Case cases[] = {
+        {{507, 418, 289, 449}, {0, 0, 1600, 1000}, true},    // where it opens
+        {{1311, 418, 289, 449}, {0, 0, 1600, 1000}, true},   // at the right edge
+        {{507, 551, 289, 449}, {0, 0, 1600, 1000}, true},    // at the bottom
+        {{1311, 551, 289, 449}, {0, 0, 1600, 1000}, true},   // in the corner
+        {{507, 308, 289, 449}, {0, 0, 1366, 768}, false},    // a laptop
+        {{507, 260, 289, 449}, {0, 0, 1280, 720}, false},
+        {{1900, 200, 289, 449}, {1600, 0, 1366, 768}, false},  // a second screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.client.x() << "," << c.client.y() << " on " << c.screen.width() << "x"
+                                        << c.screen.height());
+        const ToolWindowPlace placed = PlaceToolWindow(c.client.marginsAdded(reported), size, reported, c.screen);
+        EXPECT_EQ(placed.size, size);
+        const QRect frame(placed.position, placed.size.grownBy(reported));
+        for (const int border : {4, 8}) {
+            const QRect drawn = frame.marginsAdded(QMargins(border, 0, border, border));
+            EXPECT_TRUE(c.screen.contains(drawn)) << border << ": " << drawn.x() << "," << drawn.y() << " "
+                                                  << drawn.width() << "x" << drawn.height();
+            if (c.beside) {
+                EXPECT_FALSE(drawn.intersects(c.client)) << border << ": " << drawn.x();
+            }
+        }
+    }
+    // Worked by hand: no room either side on the laptop, so at its right
+    // edge, 8 pixels in, and up so that 551 pixels fit below.
+    const ToolWindowPlace laptop = PlaceToolWindow({507, 395, 289, 472}, size, reported, {0, 0, 1366, 768});
+    EXPECT_EQ(laptop.position, QPoint(598, 217));
+}
+
+// A frame reported with a title bar alone is given the borders a system may
+// draw beyond it; a frame with borders, or none at all, is taken as it is.
+TEST(WindowPlacementTest, OnlyAFrameReportedWithoutBordersGetsThem)
+{
+    const std::pair<QMargins, QMargins> cases[] = {
+        {{0, 23, 0, 0}, {8, 23, 8, 8}},  // Qt on Windows 10, under Wine
+        {{0, 37, 0, 0}, {8, 37, 8, 8}},  // a title bar drawn without borders
+        {{1, 30, 1, 1}, {1, 30, 1, 1}},  // a window manager's frame
+        {{0, 0, 0, 0}, {0, 0, 0, 0}},    // no frame (offscreen, no window manager)
+        {{4, 0, 4, 4}, {4, 0, 4, 4}},
+    };
+    for (const auto& [reported, drawn] : cases)
+        EXPECT_EQ(DrawnFrame(reported), drawn) << reported.left() << "/" << reported.top();
 }
 
 // At its default size and font, on the test's 800 x 800 screen, all of the

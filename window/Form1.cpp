@@ -531,15 +531,17 @@ void TForm1::ShowTapeWindow()
 {
     if (FTapeWindow == nullptr) {
         FTapeWindow = new TapeWindow(FDeck, [this] { return Mode(); }, [this](double mm) { TypeDiameter(mm); }, this);
-        // Beside this window, all of it on the screen; its frame taken to
-        // be this one's, which it is not yet shown to know.
+        // Beside this window, all of it on the screen, borders that the
+        // system draws included; its frame taken to be this one's, which it
+        // is not yet shown to know.
         if (const QScreen* here = screen()) {
             const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
                                  frameGeometry().right() - geometry().right(),
                                  frameGeometry().bottom() - geometry().bottom());
-            const QRect placed = PlaceBeside(frameGeometry(), FTapeWindow->size(), frame, here->availableGeometry());
-            FTapeWindow->resize(placed.size().shrunkBy(frame));
-            FTapeWindow->move(placed.topLeft());
+            const ToolWindowPlace placed =
+                PlaceToolWindow(frameGeometry(), FTapeWindow->size(), frame, here->availableGeometry());
+            FTapeWindow->resize(placed.size);
+            FTapeWindow->move(placed.position);
         }
     }
     FTapeWindow->show();

@@ -31,6 +31,7 @@
 #include "tape/PlanValues.h"
 #include "tape/TapeTexts.h"
 #include "window/SpeedGraph.h"
+#include "window/WindowPlacement.h"
 
 namespace reelwise {
 namespace {
@@ -348,7 +349,10 @@ void TapeWindow::FitTexts()
     if (const QScreen* here = screen()) {
         const QRect available = here->availableGeometry();
         const QRect frame = frameGeometry();
-        const int extra = frame.height() - geometry().height();  // the title bar and borders
+        const QMargins reported(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                                frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+        const QMargins drawn = DrawnFrame(reported);  // its top is the reported one
+        const int extra = drawn.top() + drawn.bottom();  // the title bar and borders
         const int height = std::max(minimumSizeHint().height(), std::min(sizeHint().height(), available.height()));
         resize(width(), std::max(this->height(), height));
         const int top = std::clamp(frame.top(), available.top(),

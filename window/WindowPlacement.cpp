@@ -19,4 +19,19 @@ QRect PlaceBeside(const QRect& mainFrame, QSize size, const QMargins& frame, con
     return {x, y, width, height};
 }
 
+QMargins DrawnFrame(const QMargins& reported)
+{
+    if (reported.top() > 0 && reported.left() == 0 && reported.right() == 0 && reported.bottom() == 0)
+        return {ResizeBorder, reported.top(), ResizeBorder, ResizeBorder};
+    return reported;
+}
+
+ToolWindowPlace PlaceToolWindow(const QRect& mainFrame, QSize size, const QMargins& reported, const QRect& available)
+{
+    const QMargins drawn = DrawnFrame(reported);
+    const QMargins unreported = drawn - reported;
+    const QRect placed = PlaceBeside(mainFrame.marginsAdded(unreported), size, drawn, available);
+    return {placed.topLeft() + QPoint(unreported.left(), unreported.top()), placed.size().shrunkBy(drawn)};
+}
+
 }  // namespace reelwise

@@ -175,7 +175,9 @@ Reading<int32_t> StartReading(std::string_view text, const HasMark& hasMark)
 // Whether a list of marks has one of this id.
 auto AmongMarks(const std::vector<Mark>& marks)
 {
-    return [&marks](int32_t id) { return std::any_of(marks.begin(), marks.end(), [id](const Mark& m) { return m.id == id; }); };
+    return [&marks](int32_t id) {
+        return std::any_of(marks.begin(), marks.end(), [id](const Mark& m) { return m.id == id; });
+    };
 }
 
 // The sensor's baud rate, read as an integer key is. A rate the port
@@ -242,7 +244,9 @@ std::optional<StoredTape> ReadTape(const TMemIniFile& ini, std::vector<std::stri
 {
     if (!ini.ReadString(TapeSection, PositionKey))
         return std::nullopt;
-    const auto readKey = [&](std::string_view key, const auto& rule) { return ReadKey(ini, TapeSection, key, refused, rule); };
+    const auto readKey = [&](std::string_view key, const auto& rule) {
+        return ReadKey(ini, TapeSection, key, refused, rule);
+    };
     StoredTape tape;
     tape.here = readKey(PositionKey, EventsReading).value;
     tape.marks.push_back({TapeMarks::ZeroName, readKey(ZeroKey, EventsReading).value, TapeMarks::ZeroId});
@@ -254,7 +258,8 @@ std::optional<StoredTape> ReadTape(const TMemIniFile& ini, std::vector<std::stri
             tape.marks.push_back({mark->second, mark->first, id});
     }
     tape.length = readKey(LengthKey, LengthReading).value;
-    tape.startMark = readKey(StartKey, [&](std::string_view text) { return StartReading(text, AmongMarks(tape.marks)); }).value;
+    const auto amongTheMarks = AmongMarks(tape.marks);
+    tape.startMark = readKey(StartKey, [&](std::string_view text) { return StartReading(text, amongTheMarks); }).value;
     tape.recordingTenths = readKey(RecordingKey, RecordingReading).value;
     tape.hubDiameter = readKey(HubKey, HubReading).value;
     // Whether a hub was typed matters only where one is given.
@@ -292,7 +297,7 @@ void WriteTape(TMemIniFile& ini, const StoredTape& tape)
         if (mark.id < 1 || mark.id > TapeMarks::MaxId)
             continue;
         writeKey(MarkKey(mark.id), MarkText(std::pair(mark.events, mark.name)),
-              std::to_string(mark.events) + "," + mark.name, MarkReading);
+                 std::to_string(mark.events) + "," + mark.name, MarkReading);
         written[static_cast<size_t>(mark.id)] = true;
     }
     for (int32_t id = 1; id <= TapeMarks::MaxId; ++id) {
@@ -303,7 +308,7 @@ void WriteTape(TMemIniFile& ini, const StoredTape& tape)
     if (!startKept)
         ini.WriteString(TapeSection, StartKey, std::to_string(tape.startMark));
     writeKey(RecordingKey, tape.recordingTenths,
-          tape.recordingTenths ? std::to_string(*tape.recordingTenths) : std::string(), RecordingReading);
+             tape.recordingTenths ? std::to_string(*tape.recordingTenths) : std::string(), RecordingReading);
     // Written once a hub was chosen; emptied when the first one is again. A
     // hub kept as the file has it keeps the file's HubTyped beside it.
     if (Kept(ini, TapeSection, HubKey, tape.hubDiameter, HubReading))
@@ -344,7 +349,8 @@ ProgramSettings ReadSettings(const SettingsPlace& place, FileSystem& files)
     const TMemIniFile ini = OpenStore(place, files);
     ProgramSettings settings;
     if (const std::optional<std::string> port = ini.ReadString(SensorSection, SensorPortKey))
-        settings.sensor = SensorChoice{*port, ReadKey(ini, SensorSection, SensorBaudKey, settings.refused, BaudReading).value};
+        settings.sensor =
+            SensorChoice{*port, ReadKey(ini, SensorSection, SensorBaudKey, settings.refused, BaudReading).value};
     settings.tape = ReadTape(ini, settings.refused);
     Counter& counter = settings.counter;
     const Counter defaults;

@@ -227,6 +227,13 @@ TEST_F(TapeWindowTest, AStoredValueNotTakenIsSaidAndKeptUntilGivenAnew)
     EXPECT_EQ(start({}), "");
     EXPECT_FALSE(tape->fileNote->isVisible());
     EXPECT_TRUE(errors.boxes.empty());
+
+    // A file mangled whole does not fill the window: five lines, and a count.
+    tape->ShowSettingsRefused(std::vector<std::string>(7, refusal));
+    const QString many = tape->fileNote->text();
+    EXPECT_TRUE(tape->fileNote->isVisible());
+    EXPECT_EQ(many.count(QString::fromStdString(refusal)), 5);
+    EXPECT_TRUE(many.endsWith(QStringLiteral("\nand 2 more"))) << many.toStdString();
 }
 
 // A mark or a plan changed is in the file at once, not only at close: a

@@ -228,6 +228,12 @@ TEST_F(TapeWindowTest, AStoredValueNotTakenIsSaidAndKeptUntilGivenAnew)
     EXPECT_FALSE(tape->fileNote->isVisible());
     EXPECT_TRUE(errors.boxes.empty());
 
+    // A value is shown as written, never taken for markup.
+    tape->ShowSettingsRefused({"[Tape] Mark1=<b>x</b>: no events,name; passed over"});
+    EXPECT_EQ(tape->fileNote->text(),
+              QStringLiteral("Not taken from the settings file:\n[Tape] Mark1=<b>x</b>: no events,name; passed over"));
+    EXPECT_EQ(tape->fileNote->textFormat(), Qt::PlainText);
+
     // A file mangled whole does not fill the window: five lines, and a count.
     tape->ShowSettingsRefused(std::vector<std::string>(7, refusal));
     const QString many = tape->fileNote->text();

@@ -191,6 +191,7 @@ void TapeWindow::Build()
     planNote->setVisible(false);
     fileNote = new QLabel(this);
     fileNote->setWordWrap(true);
+    fileNote->setTextFormat(Qt::PlainText);  // a value "<b>" is shown as written
     fileNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fileNote->setVisible(false);
     hub = new QComboBox(this);

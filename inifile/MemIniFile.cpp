@@ -85,7 +85,10 @@ int DigitValue(char c, int base)
     return value < base ? value : -1;
 }
 
-std::optional<int32_t> IntegerOf(std::string_view text)
+
+}  // namespace
+
+std::optional<int32_t> IniInteger(std::string_view text)
 {
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
@@ -118,8 +121,6 @@ std::optional<int32_t> IntegerOf(std::string_view text)
         return std::nullopt;
     return static_cast<int32_t>(value);
 }
-
-}  // namespace
 
 TMemIniFile::TMemIniFile(std::string fileName, FileSystem& files) : fileName_(std::move(fileName)), files_(files)
 {
@@ -178,7 +179,7 @@ int32_t TMemIniFile::ReadInteger(std::string_view section, std::string_view key,
     const std::optional<std::string> text = ReadString(section, key);
     if (!text)
         return defaultValue;
-    return IntegerOf(*text).value_or(defaultValue);
+    return IniInteger(*text).value_or(defaultValue);
 }
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)

@@ -67,4 +67,9 @@ private:
     std::vector<Section> sections_;
 };
 
+// The rule by which ReadInteger reads a value, for a caller that must know
+// whether a value was read or the default taken in its place.
+//   IniInteger("-42") -> -42   IniInteger("$ff") -> 255   IniInteger("12a") -> none
+std::optional<int32_t> IniInteger(std::string_view text);
+
 }  // namespace reelwise

@@ -2,9 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "settings/Settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "counter/Counter.h"
@@ -55,48 +57,238 @@ std::optional<int64_t> Whole64(std::string_view text)
     return value;
 }
 
-int64_t Read64(const TMemIniFile& ini, std::string_view key)
+// A stored text as the read takes it: the value it reads as and, where that
+// is not the value as written, why (ending in what it reads as instead).
+// An empty text is a value not given, never refused: the program writes
+// one for "none", and a user may empty a key by hand.
+template <class Value>
+struct Reading {
+    Value value{};
+    std::string refusal;  // empty: read as written
+};
+
+// A place on the tape in events, held to the deck's reach.
+Reading<int64_t> EventsReading(std::string_view text)
 {
-    const std::optional<std::string> text = ini.ReadString(TapeSection, key);
-    return text ? Whole64(*text).value_or(0) : 0;
+    if (text.empty())
+        return {};
+    const std::optional<int64_t> events = Whole64(text);
+    if (!events)
+        return {0, "no whole number of events; read as 0"};
+    const int64_t held = std::clamp(*events, -TapeMarks::MaxEvents, TapeMarks::MaxEvents);
+    if (held != *events)
+        return {held, "more than " + std::to_string(TapeMarks::MaxEvents) + " events from 0; held at " +
+                          std::to_string(held)};
+    return {held, {}};
 }
 
-std::optional<StoredTape> ReadTape(const TMemIniFile& ini)
+// A mark's "events,name"; none for a mark deleted (an empty text) or one
+// that cannot be read.
+using MarkText = std::optional<std::pair<int64_t, std::string>>;
+Reading<MarkText> MarkReading(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos || comma + 1 == text.size() || !Whole64(text.substr(0, comma)))
+        return {std::nullopt, "no events,name; passed over"};
+    const Reading<int64_t> events = EventsReading(text.substr(0, comma));
+    return {std::pair(events.value, std::string(text.substr(comma + 1))), events.refusal};
+}
+
+// The texts below name the bounds of tape/PlanValues.h in the units a user
+// knows them by.
+static_assert(MaxTapeLength == 100'000'000'000, "100 km");
+static_assert(MaxRecordingTenths == 6000 * 60 * 10, "6000 minutes");
+static_assert(MinHubDiameter == 10'000 && MaxHubDiameter == 300'000, "10 to 300 mm");
+
+// A length in micrometres; 0 is none, as the program writes it.
+Reading<int64_t> LengthReading(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const std::optional<int64_t> length = Whole64(text);
+    if (!length)
+        return {0, "no whole number of micrometres; read as not given"};
+    if (*length < 0)
+        return {0, "below 0; read as not given"};
+    if (*length > 0 && !IsTapeLength(*length))
+        return {0, "longer than 100 km; read as not given"};
+    return {*length, {}};
+}
+
+// A recording in tenths of a second.
+Reading<std::optional<int64_t>> RecordingReading(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const std::optional<int64_t> tenths = Whole64(text);
+    if (!tenths)
+        return {std::nullopt, "no whole number of tenths of a second; read as not given"};
+    if (*tenths <= 0)
+        return {std::nullopt, "not above 0; read as not given"};
+    if (!IsRecording(*tenths))
+        return {std::nullopt, "longer than 6000 minutes; read as not given"};
+    return {tenths, {}};
+}
+
+// A hub in micrometres across; 0 is none, the first hub every deck has.
+Reading<uint32_t> HubReading(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const std::optional<int64_t> hub = Whole64(text);
+    if (!hub)
+        return {0, "no whole number of micrometres; read as not given"};
+    if (*hub == 0)
+        return {};
+    if (*hub < MinHubDiameter)
+        return {0, "narrower than 10 mm; read as not given"};
+    if (!IsHub(*hub))
+        return {0, "wider than 300 mm; read as not given"};
+    return {static_cast<uint32_t>(*hub), {}};
+}
+
+Reading<bool> HubTypedReading(std::string_view text)
+{
+    const std::optional<int64_t> typed = text.empty() ? std::optional<int64_t>(0) : Whole64(text);
+    if (typed == 0 || typed == 1)
+        return {typed == 1, {}};
+    return {false, "neither 0 nor 1; read as 0"};
+}
+
+// The id of the mark the tape starts at, read as an integer key is; one
+// that names no mark (hasMark(id) false) is the zero mark's.
+template <class HasMark>
+Reading<int32_t> StartReading(std::string_view text, const HasMark& hasMark)
+{
+    if (text.empty())
+        return {TapeMarks::ZeroId, {}};
+    const std::optional<int32_t> id = IniInteger(text);
+    if (!id)
+        return {TapeMarks::ZeroId, "no mark's id; read as the zero mark"};
+    if (*id != TapeMarks::ZeroId && !hasMark(*id))
+        return {TapeMarks::ZeroId, "no mark has this id; read as the zero mark"};
+    return {*id, {}};
+}
+
+// Whether a list of marks has one of this id.
+auto AmongMarks(const std::vector<Mark>& marks)
+{
+    return [&marks](int32_t id) {
+        return std::any_of(marks.begin(), marks.end(), [id](const Mark& m) { return m.id == id; });
+    };
+}
+
+// The sensor's baud rate, read as an integer key is. A rate the port
+// cannot take is read as written: opening the port says why it fails.
+Reading<int32_t> BaudReading(std::string_view text)
+{
+    if (text.empty())
+        return {DefaultSensorBaud, {}};
+    if (const std::optional<int32_t> baud = IniInteger(text))
+        return {*baud, {}};
+    return {DefaultSensorBaud, "no whole number; read as " + std::to_string(DefaultSensorBaud)};
+}
+
+// A value as the file has it, for a line of text: a long one cut short (at
+// a whole UTF-8 character), and control characters shown as "?".
+std::string ShownValue(std::string_view text)
+{
+    constexpr size_t MaxShown = 40;  // bytes; a 64-bit number takes 20
+    constexpr std::string_view Cut = "...";
+    std::string shown(text);
+    if (shown.size() > MaxShown) {
+        size_t end = MaxShown - Cut.size();
+        while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80)
+            --end;  // not inside a character
+        shown = shown.substr(0, end) + std::string(Cut);
+    }
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
+            c = '?';
+    }
+    return shown;
+}
+
+// Reads a key by its rule (a missing key as an empty one); a value refused
+// adds its line to `refused`.
+template <class Read>
+auto ReadKey(const TMemIniFile& ini, std::string_view section, std::string_view key, std::vector<std::string>& refused,
+             const Read& rule)
+{
+    const std::optional<std::string> text = ini.ReadString(section, key);
+    auto reading = rule(text ? std::string_view(*text) : std::string_view());
+    if (!reading.refusal.empty()) {
+        refused.push_back("[" + std::string(section) + "] " + std::string(key) + "=" + ShownValue(*text) + ": " +
+                          reading.refusal);
+    }
+    return reading;
+}
+
+// Whether a key keeps the text the file has: one the read refuses and that
+// reads as the value to be written. The user has not changed what it was
+// read as, and the text stays for them to see and mend.
+template <class Value, class Read>
+bool Kept(const TMemIniFile& ini, std::string_view section, std::string_view key, const Value& value,
+          const Read& rule)
+{
+    const std::optional<std::string> text = ini.ReadString(section, key);
+    if (!text)
+        return false;
+    const auto reading = rule(*text);
+    return !reading.refusal.empty() && reading.value == value;
+}
+
+std::optional<StoredTape> ReadTape(const TMemIniFile& ini, std::vector<std::string>& refused)
 {
     if (!ini.ReadString(TapeSection, PositionKey))
         return std::nullopt;
+    const auto readKey = [&](std::string_view key, const auto& rule) {
+        return ReadKey(ini, TapeSection, key, refused, rule);
+    };
     StoredTape tape;
-    tape.here = Read64(ini, PositionKey);
-    tape.marks.push_back({TapeMarks::ZeroName, Read64(ini, ZeroKey), TapeMarks::ZeroId});
+    tape.here = readKey(PositionKey, EventsReading).value;
+    tape.marks.push_back({TapeMarks::ZeroName, readKey(ZeroKey, EventsReading).value, TapeMarks::ZeroId});
     // Every id a mark may have: a mark deleted leaves a gap, not the end.
     for (int32_t id = 1; id <= TapeMarks::MaxId; ++id) {
-        const std::optional<std::string> text = ini.ReadString(TapeSection, MarkKey(id));
-        if (!text)
+        if (!ini.ReadString(TapeSection, MarkKey(id)))
             continue;
-        const size_t comma = text->find(',');
-        const std::optional<int64_t> events = Whole64(std::string_view(*text).substr(0, comma));
-        if (comma == std::string::npos || !events || comma + 1 == text->size())
-            continue;
-        tape.marks.push_back({text->substr(comma + 1), *events, id});
+        if (const MarkText mark = readKey(MarkKey(id), MarkReading).value)
+            tape.marks.push_back({mark->second, mark->first, id});
     }
-    if (const int64_t length = Read64(ini, LengthKey); IsTapeLength(length))
-        tape.length = length;
-    tape.startMark = ini.ReadInteger(TapeSection, StartKey, TapeMarks::ZeroId);
-    if (const std::optional<std::string> text = ini.ReadString(TapeSection, RecordingKey)) {
-        if (const std::optional<int64_t> tenths = Whole64(*text); tenths && IsRecording(*tenths))
-            tape.recordingTenths = tenths;
-    }
-    if (const int64_t hub = Read64(ini, HubKey); IsHub(hub)) {
-        tape.hubDiameter = static_cast<uint32_t>(hub);
-        tape.hubTyped = Read64(ini, HubTypedKey) == 1;
-    }
+    tape.length = readKey(LengthKey, LengthReading).value;
+    const auto amongTheMarks = AmongMarks(tape.marks);
+    tape.startMark = readKey(StartKey, [&](std::string_view text) { return StartReading(text, amongTheMarks); }).value;
+    tape.recordingTenths = readKey(RecordingKey, RecordingReading).value;
+    tape.hubDiameter = readKey(HubKey, HubReading).value;
+    // Whether a hub was typed matters only where one is given.
+    if (tape.hubDiameter > 0)
+        tape.hubTyped = readKey(HubTypedKey, HubTypedReading).value;
     return tape;
 }
 
 void WriteTape(TMemIniFile& ini, const StoredTape& tape)
 {
-    ini.WriteString(TapeSection, PositionKey, std::to_string(tape.here));
-    ini.WriteString(TapeSection, ZeroKey, std::to_string(tape.marks.empty() ? 0 : tape.marks.front().events));
+    const auto writeKey = [&ini](std::string_view key, const auto& value, const std::string& text, const auto& rule) {
+        if (!Kept(ini, TapeSection, key, value, rule))
+            ini.WriteString(TapeSection, key, text);
+    };
+    // A start kept as the file has it names no mark, neither in the file
+    // as it is (its mark deleted now: the start is the zero mark's, written
+    // anew) nor among the marks written (a mark made since would take it).
+    const auto fileHasMark = [&ini](int32_t id) {
+        const std::optional<std::string> text = ini.ReadString(TapeSection, MarkKey(id));
+        return text && MarkReading(*text).value;
+    };
+    const auto startRead = [&](const auto& hasMark) {
+        return [hasMark](std::string_view text) { return StartReading(text, hasMark); };
+    };
+    const bool startKept = Kept(ini, TapeSection, StartKey, tape.startMark, startRead(fileHasMark)) &&
+                           Kept(ini, TapeSection, StartKey, tape.startMark, startRead(AmongMarks(tape.marks)));
+    writeKey(PositionKey, tape.here, std::to_string(tape.here), EventsReading);
+    const int64_t zero = tape.marks.empty() ? 0 : tape.marks.front().events;
+    writeKey(ZeroKey, zero, std::to_string(zero), EventsReading);
     // Each mark under its id; the key of a mark deleted since is left
     // empty, which reads as no mark.
     std::vector<bool> written(TapeMarks::MaxId + 1, false);
@@ -104,21 +296,27 @@ void WriteTape(TMemIniFile& ini, const StoredTape& tape)
         const Mark& mark = tape.marks[m];
         if (mark.id < 1 || mark.id > TapeMarks::MaxId)
             continue;
-        ini.WriteString(TapeSection, MarkKey(mark.id), std::to_string(mark.events) + "," + mark.name);
+        writeKey(MarkKey(mark.id), MarkText(std::pair(mark.events, mark.name)),
+                 std::to_string(mark.events) + "," + mark.name, MarkReading);
         written[static_cast<size_t>(mark.id)] = true;
     }
     for (int32_t id = 1; id <= TapeMarks::MaxId; ++id) {
         if (!written[static_cast<size_t>(id)] && ini.ReadString(TapeSection, MarkKey(id)).value_or("") != "")
-            ini.WriteString(TapeSection, MarkKey(id), "");
+            writeKey(MarkKey(id), MarkText(), "", MarkReading);
     }
-    ini.WriteString(TapeSection, LengthKey, std::to_string(tape.length));
-    ini.WriteInteger(TapeSection, StartKey, tape.startMark);
-    ini.WriteString(TapeSection, RecordingKey, tape.recordingTenths ? std::to_string(*tape.recordingTenths) : "");
-    // Written once a hub was chosen; emptied when the first one is again.
+    writeKey(LengthKey, tape.length, std::to_string(tape.length), LengthReading);
+    if (!startKept)
+        ini.WriteString(TapeSection, StartKey, std::to_string(tape.startMark));
+    writeKey(RecordingKey, tape.recordingTenths,
+             tape.recordingTenths ? std::to_string(*tape.recordingTenths) : std::string(), RecordingReading);
+    // Written once a hub was chosen; emptied when the first one is again. A
+    // hub kept as the file has it keeps the file's HubTyped beside it.
+    if (Kept(ini, TapeSection, HubKey, tape.hubDiameter, HubReading))
+        return;
     if (tape.hubDiameter > 0 || ini.ReadString(TapeSection, HubKey))
         ini.WriteString(TapeSection, HubKey, tape.hubDiameter > 0 ? std::to_string(tape.hubDiameter) : "");
     if (tape.hubTyped || ini.ReadString(TapeSection, HubTypedKey))
-        ini.WriteString(TapeSection, HubTypedKey, tape.hubTyped ? "1" : "");
+        writeKey(HubTypedKey, tape.hubTyped, tape.hubTyped ? "1" : "", HubTypedReading);
 }
 
 // The file of a place, changed by `change` and written whole in its place;
@@ -151,8 +349,9 @@ ProgramSettings ReadSettings(const SettingsPlace& place, FileSystem& files)
     const TMemIniFile ini = OpenStore(place, files);
     ProgramSettings settings;
     if (const std::optional<std::string> port = ini.ReadString(SensorSection, SensorPortKey))
-        settings.sensor = SensorChoice{*port, ini.ReadInteger(SensorSection, SensorBaudKey, DefaultSensorBaud)};
-    settings.tape = ReadTape(ini);
+        settings.sensor =
+            SensorChoice{*port, ReadKey(ini, SensorSection, SensorBaudKey, settings.refused, BaudReading).value};
+    settings.tape = ReadTape(ini, settings.refused);
     Counter& counter = settings.counter;
     const Counter defaults;
     counter.FEvents = ini.ReadInteger(SettingsSection, EventsKey, defaults.FEvents);
@@ -195,7 +394,8 @@ void WriteSettings(const SettingsPlace& place, const ProgramSettings& settings,
         ini.WriteInteger(SettingsSection, ModeKey, settings.mode);
         if (settings.sensor) {
             ini.WriteString(SensorSection, SensorPortKey, settings.sensor->port);
-            ini.WriteInteger(SensorSection, SensorBaudKey, settings.sensor->baud);
+            if (!Kept(ini, SensorSection, SensorBaudKey, settings.sensor->baud, BaudReading))
+                ini.WriteInteger(SensorSection, SensorBaudKey, settings.sensor->baud);
         }
         if (settings.tape)
             WriteTape(ini, *settings.tape);

@@ -40,16 +40,21 @@ inline constexpr std::string_view SensorBaudKey = "Baud";
 struct SensorChoice {
     std::string port;  // empty: none
     int32_t baud = DefaultSensorBaud;
+
+    bool operator==(const SensorChoice&) const = default;
 };
 
 // The tape beside the counter, in a section of its own that a file has
 // once the Tape window was used: its position and marks (events; a mark
 // under its id as "events,name"; ids need not follow on), its length
 // (micrometres, 0 for none), the id of the mark it starts at, and a
-// recording to fit (tenths, empty for none). A position that is no 64-bit
-// integer reads as 0; a mark that is no "events,name" is passed over; a
-// length, recording or hub outside its range (tape/PlanValues.h) reads as
-// not given.
+// recording to fit (tenths, empty for none). An empty value reads as not
+// given. A position that is no 64-bit integer reads as 0, one beyond
+// TapeMarks::MaxEvents as that bound; a mark that is no "events,name" is
+// passed over; a length, recording or hub outside its range
+// (tape/PlanValues.h) reads as not given, a start that names no mark as the
+// zero mark. Each such value is refused aloud (ProgramSettings::refused)
+// and stays in the file as written until the value it was read as changes.
 // The supply reel's hub (micrometres across; missing or 0: a 7" plastic
 // reel's) serves a board with a reel sensor; HubTyped=1 where the user
 // typed it (a calliper's reading), also when a common reel's is the same.
@@ -75,6 +80,8 @@ struct StoredTape {
     {
         return diameter == DefaultHubDiameter && !typed ? 0 : diameter;
     }
+
+    bool operator==(const StoredTape&) const = default;
 };
 
 // The whole settings file, a member per section: [General]'s counter
@@ -85,12 +92,21 @@ struct ProgramSettings {
     int32_t mode = DefaultMode;
     std::optional<SensorChoice> sensor;
     std::optional<StoredTape> tape;
+    // The values of [Sensor] and [Tape] that the read could not take as
+    // written, a line each for the user: the section, the key, the value as
+    // written (cut short past 40 bytes), why, and what it was read as.
+    //   "[Tape] Length=9223372036854775807: longer than 100 km; read as not given"
+    // [General]'s keys fall back to their defaults without a word, as the
+    // counter has always read them.
+    std::vector<std::string> refused;
 };
 
 // Reads the settings of a place, as LoadSettings below describes.
 ProgramSettings ReadSettings(const SettingsPlace& place, FileSystem& files = FileSystem::Native());
 // Merges them into the file as SaveSettings below describes; the sensor's
-// and the tape's sections where they are given.
+// and the tape's sections where they are given. A value of those two that
+// the file holds and a read refuses stays as written while the value given
+// for it is the one it was read as: the user has not changed it.
 void WriteSettings(const SettingsPlace& place, const ProgramSettings& settings,
                    const std::function<void(const Exception&)>& reportWriteFailure,
                    FileSystem& files = FileSystem::Native());
@@ -107,7 +123,8 @@ void WriteTapeSettings(const SettingsPlace& place, const StoredTape& tape,
 // with the counter as far as it got: untouched. The file a place starts
 // from is read only while its own file is not there, and one that cannot
 // be read gives the defaults.
-// The sensor chosen goes to `sensor` where the file has the section.
+// The sensor chosen goes to `sensor` where the file has the section; a baud
+// rate that is no 32-bit integer reads as DefaultSensorBaud.
 int32_t LoadSettings(const SettingsPlace& place, Counter& counter, FileSystem& files = FileSystem::Native(),
                      std::optional<SensorChoice>* sensor = nullptr);
 int32_t LoadSettings(const std::string& path, Counter& counter, FileSystem& files = FileSystem::Native());

@@ -470,3 +470,207 @@ TEST(SettingsTape, TheTapesSectionIsWrittenAlone)
 
 }  // namespace
 }  // namespace reelwise
+
+namespace reelwise {
+namespace {
+
+// A file with every key of [Sensor] and [Tape] given, each value one that
+// the read takes as written; a case puts one value in place of the given.
+struct Line {
+    const char* section;
+    const char* key;
+    std::string value;
+};
+const Line FullFile[] = {
+    {"General", "Events", "1000"},     {"General", "Diameter", "37900"},     {"General", "Speed", "19050"},
+    {"General", "Step", "16"},         {"General", "Mode", "2"},             {"Sensor", "Port", "/dev/ttyACM0"},
+    {"Sensor", "Baud", "115200"},      {"Tape", "Position", "40"},           {"Tape", "Zero", "-3"},
+    {"Tape", "Mark1", "10,Intro"},     {"Tape", "Mark2", "30,Coda"},         {"Tape", "Length", "548640000"},
+    {"Tape", "Start", "2"},            {"Tape", "Recording", "27300"},       {"Tape", "Hub", "60000"},
+    {"Tape", "HubTyped", "1"},
+};
+
+// The full file with one key's value replaced, or added at the end of its
+// section where the file has no such key.
+std::string FileWith(const std::string& section, const std::string& key, const std::string& value)
+{
+    std::string text;
+    bool added = false;
+    for (size_t i = 0; i < std::size(FullFile); ++i) {
+        const Line& line = FullFile[i];
+        if (i == 0 || section != FullFile[i - 1].section)
+            text += std::string("[") + line.section + "]\r\n";
+        const bool replaced = line.section == section && line.key == key;
+        added = added || replaced;
+        text += std::string(line.key) + "=" + (replaced ? value : line.value) + "\r\n";
+        if (!added && line.section == section && (i + 1 == std::size(FullFile) || section != FullFile[i + 1].section)) {
+            text += key + "=" + value + "\r\n";
+            added = true;
+        }
+        if (i + 1 == std::size(FullFile) || std::string(line.section) != FullFile[i + 1].section)
+            text += "\r\n";
+    }
+    return text;
+}
+
+// What the file read as, the refusals apart.
+void ExpectSameSettings(const ProgramSettings& read, const ProgramSettings& expected)
+{
+    EXPECT_EQ(read.counter.FEvents, expected.counter.FEvents);
+    EXPECT_EQ(read.counter.FDiameter, expected.counter.FDiameter);
+    EXPECT_EQ(read.counter.FSpeed, expected.counter.FSpeed);
+    EXPECT_EQ(read.counter.FStep, expected.counter.FStep);
+    EXPECT_EQ(read.mode, expected.mode);
+    EXPECT_EQ(read.sensor, expected.sensor);
+    EXPECT_EQ(read.tape, expected.tape);
+}
+
+// A value of [Sensor] or [Tape] that cannot be taken as written is said, in
+// a line naming its section, key and value and what it was read as; the
+// file reads as it would with that value written as it was read, and
+// nothing else changes. [General]'s keys take their defaults silently.
+TEST(SettingsRefused, EachValueNotTakenIsSaidAndReadAsItsLineSays)
+{
+    const TempFolder folder;
+    const SettingsPlace place{folder.Path("r.ini")};
+    const std::string utf8Name = std::string(36, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9";  // 42 bytes, "é" across byte 37
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string value;
+        const char* readAs;  // the value that reads the same without a word
+        const char* why;     // "": taken as written
+        std::string shown = {};  // the value in the line, where it is cut short
+    };
+    const Case cases[] = {
+        {"General", "Events", "abc", "0", ""},
+        {"General", "Speed", "99999999999", "19050", ""},
+        {"Sensor", "Baud", "fast", "115200", "no whole number; read as 115200"},
+        {"Sensor", "Baud", "0x1C200", "115200", ""},
+        {"Sensor", "Baud", "12345", "12345", ""},  // the port says it cannot take it
+        {"Tape", "Position", "x", "0", "no whole number of events; read as 0"},
+        {"Tape", "Position", "", "0", ""},
+        {"Tape", "Position", "99999999999", "68719476736", "more than 68719476736 events from 0; held at 68719476736"},
+        {"Tape", "Zero", "-99999999999", "-68719476736", "more than 68719476736 events from 0; held at -68719476736"},
+        {"Tape", "Mark1", "abc", "", "no events,name; passed over"},
+        {"Tape", "Mark1", "12,", "", "no events,name; passed over"},
+        {"Tape", "Mark1", ",Intro", "", "no events,name; passed over"},
+        {"Tape", "Mark1", "1\t0,Intro", "", "no events,name; passed over", "1?0,Intro"},
+        {"Tape", "Mark1", "99999999999,Intro", "68719476736,Intro",
+         "more than 68719476736 events from 0; held at 68719476736"},
+        {"Tape", "Mark3", utf8Name, "", "no events,name; passed over", std::string(36, 'x') + "..."},
+        {"Tape", "Length", "9223372036854775807", "0", "longer than 100 km; read as not given"},
+        {"Tape", "Length", "100000000001", "0", "longer than 100 km; read as not given"},
+        {"Tape", "Length", "100000000000", "100000000000", ""},
+        {"Tape", "Length", "0", "0", ""},
+        {"Tape", "Length", "-1", "0", "below 0; read as not given"},
+        {"Tape", "Length", "548.64", "0", "no whole number of micrometres; read as not given"},
+        {"Tape", "Length", std::string(100, '9'), "0", "no whole number of micrometres; read as not given",
+         std::string(37, '9') + "..."},
+        {"Tape", "Recording", "abc", "", "no whole number of tenths of a second; read as not given"},
+        {"Tape", "Recording", "0", "", "not above 0; read as not given"},
+        {"Tape", "Recording", "3600001", "", "longer than 6000 minutes; read as not given"},
+        {"Tape", "Recording", "3600000", "3600000", ""},
+        {"Tape", "Recording", "", "", ""},
+        {"Tape", "Hub", "5000", "", "narrower than 10 mm; read as not given"},
+        {"Tape", "Hub", "-60000", "", "narrower than 10 mm; read as not given"},
+        {"Tape", "Hub", "300001", "", "wider than 300 mm; read as not given"},
+        {"Tape", "Hub", "sixty", "", "no whole number of micrometres; read as not given"},
+        {"Tape", "Hub", "0", "0", ""},
+        {"Tape", "HubTyped", "yes", "0", "neither 0 nor 1; read as 0"},
+        {"Tape", "HubTyped", "2", "0", "neither 0 nor 1; read as 0"},
+        {"Tape", "Start", "abc", "0", "no mark's id; read as the zero mark"},
+        {"Tape", "Start", "7", "0", "no mark has this id; read as the zero mark"},
+        {"Tape", "Start", "0x2", "2", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        folder.Write("r.ini", FileWith(c.section, c.key, c.readAs));
+        const ProgramSettings expected = ReadSettings(place);
+        EXPECT_EQ(expected.refused, std::vector<std::string>{});
+        folder.Write("r.ini", FileWith(c.section, c.key, c.value));
+        const ProgramSettings read = ReadSettings(place);
+        const std::string line = std::string("[") + c.section + "] " + c.key + "=" +
+                                 (c.shown.empty() ? c.value : c.shown) + ": " + c.why;
+        EXPECT_EQ(read.refused, *c.why == '\0' ? std::vector<std::string>{} : std::vector<std::string>{line});
+        ExpectSameSettings(read, expected);
+    }
+}
+
+// A value not taken stays in the file as written, through every write,
+// until the value it was read as changes: nothing the user wrote is lost
+// because the program could not read it.
+TEST(SettingsRefused, AValueNotTakenStaysInTheFileUntilItsValueChanges)
+{
+    const TempFolder folder;
+    const SettingsPlace place{folder.Path("r.ini")};
+    const std::string file = FreshFile +
+                             "[Sensor]\r\nPort=COM3\r\nBaud=fast\r\n\r\n"
+                             "[Tape]\r\nPosition=99999999999\r\nZero=x\r\nMark1=abc\r\nMark2=7,ok\r\n"
+                             "Mark3=99999999999,far\r\nLength=9223372036854775807\r\nStart=9\r\nRecording=-1\r\n"
+                             "Hub=5000\r\nHubTyped=1\r\n\r\n";
+    folder.Write("r.ini", file);
+    ProgramSettings settings = ReadSettings(place);
+    EXPECT_EQ(settings.refused.size(), 9u);  // all but HubTyped, which a hub not taken leaves unread
+    const auto fail = [](const Exception& e) { ADD_FAILURE() << e.Message(); };
+    WriteSettings(place, settings, fail);
+    EXPECT_EQ(folder.Read("r.ini"), file);
+    ASSERT_TRUE(settings.tape);
+    WriteTapeSettings(place, *settings.tape, fail);
+    EXPECT_EQ(folder.Read("r.ini"), file);
+
+    // Each value changed is written; the others stay as they were.
+    StoredTape& tape = *settings.tape;
+    tape.here = 5;
+    tape.length = 548640000;
+    tape.recordingTenths = 27300;
+    tape.marks.pop_back();  // Mark3, deleted
+    settings.sensor->baud = 9600;
+    WriteSettings(place, settings, fail);
+    const std::string text = folder.Read("r.ini");
+    for (const char* line : {"Baud=9600\r\n", "Position=5\r\n", "Zero=x\r\n", "Mark1=abc\r\n", "Mark2=7,ok\r\n",
+                             "Mark3=\r\n", "Length=548640000\r\n", "Start=9\r\n", "Recording=27300\r\n",
+                             "Hub=5000\r\nHubTyped=1\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    tape.startMark = 2;
+    tape.marks.front().events = 4;
+    tape.hubDiameter = 114300;
+    tape.hubTyped = false;
+    WriteTapeSettings(place, tape, fail);
+    const std::string mended = folder.Read("r.ini");
+    for (const char* line : {"Zero=4\r\n", "Mark1=abc\r\n", "Start=2\r\n", "Hub=114300\r\nHubTyped=\r\n"})
+        EXPECT_NE(mended.find(line), std::string::npos) << line << " in\n" << mended;
+    EXPECT_EQ(ReadSettings(place).refused, std::vector<std::string>{"[Tape] Mark1=abc: no events,name; passed over"});
+}
+
+// A start is kept as the file has it only while it names no mark, in the
+// file before the write and among the marks written: the start's mark
+// deleted, or a mark made under the id it names, and the zero mark's is
+// written.
+TEST(SettingsRefused, AStartIsKeptOnlyWhileItNamesNoMark)
+{
+    const TempFolder folder;
+    const SettingsPlace place{folder.Path("r.ini")};
+    const struct {
+        const char* file;  // its marks and start
+        std::vector<Mark> marks;  // written with the zero mark's start
+        const char* start;
+    } cases[] = {
+        {"Mark2=7,ok\r\nStart=9\r\n", {{"Zero", 0, 0}, {"ok", 7, 2}}, "Start=9\r\n"},
+        {"Mark2=7,ok\r\nStart=2\r\n", {{"Zero", 0, 0}}, "Start=0\r\n"},
+        {"Mark2=7,ok\r\nStart=9\r\n", {{"Zero", 0, 0}, {"ok", 7, 2}, {"new", 8, 9}}, "Start=0\r\n"},
+        {"Mark9=x\r\nStart=9\r\n", {{"Zero", 0, 0}}, "Start=9\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        folder.Write("r.ini", std::string("[Tape]\r\nPosition=0\r\n") + c.file);
+        StoredTape tape = *ReadSettings(place).tape;
+        tape.marks = c.marks;
+        tape.startMark = TapeMarks::ZeroId;
+        WriteTapeSettings(place, tape, [](const Exception& e) { ADD_FAILURE() << e.Message(); });
+        EXPECT_NE(folder.Read("r.ini").find(c.start), std::string::npos) << folder.Read("r.ini");
+    }
+}
+
+}  // namespace
+}  // namespace reelwise

@@ -24,6 +24,7 @@
 #include "files/WholeFile.h"
 #include "tape/TapeTexts.h"
 #include "testsupport/Form1Fixture.h"
+#include "testsupport/StderrCapture.h"
 #include "deck/TapeDeck.h"
 #include "window/SpeedGraph.h"
 #include "window/TapeWindow.h"
@@ -34,9 +35,9 @@ namespace {
 
 class TapeWindowTest : public Form1Fixture {
 protected:
-    void OpenTape()
+    void OpenTape(const std::string& settings = {})
     {
-        Open();
+        Open(settings);
         QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
         tape = form->Tape();
         ASSERT_NE(tape, nullptr);
@@ -191,6 +192,55 @@ TEST_F(TapeWindowTest, MarksAndTheTapesLengthAreKeptInTheSettingsFile)
     EXPECT_EQ(tape->hub->currentIndex(), tape->hub->count() - 1);
     EXPECT_EQ(tape->typedHub->text(), QStringLiteral("58.5"));
     EXPECT_EQ(form->Deck().TapePlan().hubDiameter, 58500u);
+}
+
+// A stored value the program cannot take is said as it starts, on standard
+// error and in the Tape window, without a box, and stays in the file as
+// written until the user gives that value anew.
+TEST_F(TapeWindowTest, AStoredValueNotTakenIsSaidAndKeptUntilGivenAnew)
+{
+    const std::string path = folder.Path("reelwise.ini");
+    const std::string refusal = "[Tape] Length=9223372036854775807: longer than 100 km; read as not given";
+    const auto start = [&](const std::string& settings) {
+        form.reset();
+        const StderrCapture said;
+        OpenTape(settings);
+        return said.Text();
+    };
+    const std::string note = "Not taken from the settings file:\n" + refusal;
+    EXPECT_EQ(start("Events=0\r\n\r\n[Tape]\r\nPosition=0\r\nLength=9223372036854775807\r\n"),
+              "reelwise: " + path + ": " + refusal + "\n");
+    EXPECT_TRUE(tape->fileNote->isVisible());
+    EXPECT_EQ(tape->fileNote->text().toStdString(), note);
+    EXPECT_EQ(tape->length->currentIndex(), 0);  // not given
+    Click(tape->addMark);
+    form->close();
+    EXPECT_NE(ReadWholeFile(path).value_or("").find("Length=9223372036854775807\r\n"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(path).value_or("").find("Mark1=0,Mark 1\r\n"), std::string::npos);
+
+    // Said again at the next start, as long as the file holds it.
+    EXPECT_EQ(start({}), "reelwise: " + path + ": " + refusal + "\n");
+    EXPECT_EQ(tape->fileNote->text().toStdString(), note);
+    tape->length->setCurrentIndex(tape->length->count() - 1);
+    tape->typedLength->setText(QStringLiteral("12.5"));
+    form->close();
+    EXPECT_NE(ReadWholeFile(path).value_or("").find("Length=12500000\r\n"), std::string::npos);
+    EXPECT_EQ(start({}), "");
+    EXPECT_FALSE(tape->fileNote->isVisible());
+    EXPECT_TRUE(errors.boxes.empty());
+
+    // A value is shown as written, never taken for markup.
+    tape->ShowSettingsRefused({"[Tape] Mark1=<b>x</b>: no events,name; passed over"});
+    EXPECT_EQ(tape->fileNote->text(),
+              QStringLiteral("Not taken from the settings file:\n[Tape] Mark1=<b>x</b>: no events,name; passed over"));
+    EXPECT_EQ(tape->fileNote->textFormat(), Qt::PlainText);
+
+    // A file mangled whole does not fill the window: five lines, and a count.
+    tape->ShowSettingsRefused(std::vector<std::string>(7, refusal));
+    const QString many = tape->fileNote->text();
+    EXPECT_TRUE(tape->fileNote->isVisible());
+    EXPECT_EQ(many.count(QString::fromStdString(refusal)), 5);
+    EXPECT_TRUE(many.endsWith(QStringLiteral("\nand 2 more"))) << many.toStdString();
 }
 
 // A mark or a plan changed is in the file at once, not only at close: a

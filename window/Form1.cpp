@@ -336,6 +336,7 @@ void TForm1::FormCreate(QObject*)
         FDeck.RestoreTape(tape.here, tape.marks, plan);
         FTapeStored = true;
     }
+    ReportRefused(settings.refused);
     feDia->SetValue(DiameterInMillimetres(FCounter.FDiameter));
     feStep->SetValue(FCounter.FStep);
     // Another stored speed selects no item and keeps the designed one.
@@ -457,6 +458,19 @@ void TForm1::ShowSensorFailure(const std::string& failure)
     ErrorDisplay::Guard([&] { throw Exception(failure); });
 }
 
+void TForm1::ReportRefused(const std::vector<std::string>& refused)
+{
+    // Not an error box: the window works on with what was read, and the
+    // values stay in the file for the user to mend. A start from a shell
+    // shows them at once; the Tape window, beside the values they concern.
+    FSettingsRefused = refused;
+    for (const std::string& line : refused)
+        std::cerr << "reelwise: " << FSettings.path << ": " << line << "\n";
+    std::cerr.flush();
+    if (FTapeWindow != nullptr)
+        FTapeWindow->ShowSettingsRefused(FSettingsRefused);
+}
+
 void TForm1::EventsKeyDown(uint16_t& Key)
 {
     if (Key != VK_ESCAPE || !FSensor)
@@ -531,6 +545,7 @@ void TForm1::ShowTapeWindow()
 {
     if (FTapeWindow == nullptr) {
         FTapeWindow = new TapeWindow(FDeck, [this] { return Mode(); }, [this](double mm) { TypeDiameter(mm); }, this);
+        FTapeWindow->ShowSettingsRefused(FSettingsRefused);
         // Beside this window, all of it on the screen, borders that the
         // system draws included; its frame taken to be this one's, which it
         // is not yet shown to know.

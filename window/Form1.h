@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "counter/Counter.h"
 #include "deck/TapeDeck.h"
@@ -162,6 +163,9 @@ private:
     void SensorBatch(SensorLink::Batch& batch);
     void ShowSensorState(const SensorLink::Batch& batch);
     void ShowSensorFailure(const std::string& failure);
+    // Says once what the settings file held and the read did not take, on
+    // standard error, and keeps it for the Tape window, which shows it.
+    void ReportRefused(const std::vector<std::string>& refused);
     // Escape in Events while the sensor counts: the live count again.
     void EventsKeyDown(uint16_t& Key);
 
@@ -179,6 +183,7 @@ private:
     bool FSensorBoxOpen = false;
     std::string FSensorFailure;
     std::unique_ptr<SensorLink> FSensor;
+    std::vector<std::string> FSettingsRefused;  // ProgramSettings::refused, as read at start
     const SettingsPlace FSettings;
 };
 

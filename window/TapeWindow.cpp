@@ -190,6 +190,11 @@ void TapeWindow::Build()
     planNote = new QLabel(this);
     planNote->setWordWrap(true);
     planNote->setVisible(false);
+    fileNote = new QLabel(this);
+    fileNote->setWordWrap(true);
+    fileNote->setTextFormat(Qt::PlainText);  // a value "<b>" is shown as written
+    fileNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fileNote->setVisible(false);
     hub = new QComboBox(this);
     for (const ReelHub& common : CommonReelHubs()) {
         char text[96];
@@ -268,9 +273,13 @@ void TapeWindow::Arrange()
     right->addWidget(tapeBox);
     right->addWidget(runBox);
     right->addStretch(1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right, 1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    // The settings file's note above both, read first; hidden, it takes no room.
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fileNote);
+    layout->addLayout(columns, 1);
     // A choice's long item shows whole in its list, not in the window's width.
     for (QComboBox* choice : {window, length, start, hub, known}) {
         choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -280,6 +289,7 @@ void TapeWindow::Arrange()
     // Each field named for a screen reader, as its label reads.
     const std::pair<QWidget*, const char*> names[] = {
         {speed, "Speed"},         {remaining, "Remains"},   {slips, "Slips"},        {planNote, "Not taken"},
+        {fileNote, "Settings file"},
         {run, "Run"},             {calibration, "Calibration"},
         {window, "Measured over"}, {marks, "Marks"},        {length, "Tape length"},
         {typedLength, "Typed length in metres"}, {start, "The tape starts at"}, {recording, "Recording in minutes"},
@@ -549,6 +559,20 @@ void TapeWindow::TakePlan()
     filling_ = true;
     RefreshRemaining();
     filling_ = false;
+}
+
+void TapeWindow::ShowSettingsRefused(const std::vector<std::string>& refused)
+{
+    // A few lines at most: a file mangled whole would fill the window, and
+    // the rest are on standard error.
+    constexpr size_t MaxLines = 5;
+    std::string note = "Not taken from the settings file:";
+    for (size_t i = 0; i < refused.size() && i < MaxLines; ++i)
+        note += "\n" + refused[i];
+    if (refused.size() > MaxLines)
+        note += "\nand " + std::to_string(refused.size() - MaxLines) + " more";
+    ShowFigure(fileNote, "Settings file", refused.empty() ? QString() : Text(note));
+    fileNote->setVisible(!refused.empty());
 }
 
 int TapeWindow::SelectedMark() const

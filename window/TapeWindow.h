@@ -7,6 +7,8 @@
 #include <functional>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -61,6 +63,7 @@ public:
     QLabel* slips;
     QPushButton* resetSlips;  // the slips counted so far forgotten
     QLabel* planNote;  // what was typed and not taken, and why
+    QLabel* fileNote;  // what the settings file held and the program did not take
     QPushButton* startRun;
     QLabel* run;
     QComboBox* known;
@@ -71,6 +74,10 @@ public:
 
     // Everything shown again now.
     void Refresh();
+    // The values of the settings file that were not taken as written, a
+    // line each (ProgramSettings::refused), above everything else; none
+    // hides the note.
+    void ShowSettingsRefused(const std::vector<std::string>& refused);
 
 protected:
     void showEvent(QShowEvent* event) override;

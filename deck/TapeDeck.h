@@ -95,7 +95,6 @@ public:
     void RestartSensor();
 
     const TapeMarks& Marks() const { return marks_; }
-    const SpeedMeter& Meter() const { return meter_; }
     // The meter's window in seconds, held to the meter's range (a NaN: its
     // default).
     void ChooseMeterWindow(double seconds);
@@ -169,6 +168,8 @@ public:
     int Watch(Watcher watcher);
     int WatchEdits(Watcher watcher);
     void Unwatch(int id);
+    // Tells every watcher now, as each change above does at its end;
+    // nothing outside the deck needs it but a test.
     void Changed();
 
     // How far the supply reel's hub may be off: a calliper's reading for

@@ -4,11 +4,16 @@
 // once, as listen does for every row, at 1300 counts a second over a
 // minute's window, the fullest the meter holds. The supply reel's cost per
 // count (a line between pulses) and per reel turn (a pulse, with the pack
-// fitted anew over its 400 turns and its figure read).
+// fitted anew over its 400 turns and its figure read). A count through the
+// deck, with no watcher (listen) and with one (the Tape window's): what
+// telling the watchers at every count adds.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 
+#include "counter/CounterConstants.h"
+#include "deck/TapeDeck.h"
 #include "tape/SpeedMeter.h"
 #include "tape/SupplyReel.h"
 
@@ -31,6 +36,29 @@ void SpeedMeterPerCount(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(SpeedMeterPerCount);
+
+void DeckPerSensorCount(benchmark::State& state)
+{
+    TapeDeck deck;
+    int64_t told = 0;
+    for (int64_t watcher = 0; watcher < state.range(0); ++watcher)
+        deck.Watch([&] { ++told; });
+    // A board at 19.05 cm/s on the 37.9 mm roller: an event every 31.25 ms
+    // by its clock, whose 32-bit register wraps.
+    constexpr int64_t EventMicroseconds = 31250;
+    const auto start = TapeDeck::Clock::now();
+    int64_t count = 0;
+    for (auto _ : state) {
+        const int64_t micros = count * EventMicroseconds;
+        deck.TakeSensorCount({count, count == 0, static_cast<uint32_t>(micros & 0xffffffff),
+                              start + std::chrono::microseconds(micros)},
+                             cmSigned6);
+        ++count;
+    }
+    benchmark::DoNotOptimize(told);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DeckPerSensorCount)->Arg(0)->Arg(1);
 
 // A 7" reel's pack of 35 um tape: turns of about 500 mm, 84 events, each
 // pi * 35 um shorter than the one before (0.0185 of an event).

@@ -66,11 +66,13 @@ public:
             const std::optional<int64_t> milliseconds = ParseDecimal(window_, 3);
             if (!milliseconds || *milliseconds < 500 || *milliseconds > 3600000)
                 throw UsageError("--window: '" + window_ + "' is no time from 0.5 to 3600 seconds");
-            deck_.Meter().SetWindow(static_cast<double>(*milliseconds) / 1000);
+            deck_.ChooseMeterWindow(static_cast<double>(*milliseconds) / 1000);
         }
         if (!hub_.empty())
             deck_.ChooseHub(ParseHubOption(hub_), true);
-        counter_ = c.start;
+        // The start's figures, and its reading in the mode asked for.
+        deck_.RestoreCounter(c.start);
+        deck_.Recount(c.mode);
         context_ = &c;
         started_ = Clock::now();
         const auto due = [&] {
@@ -198,7 +200,7 @@ private:
     // The counter and the tape beside it, moved by the board's counts as
     // the window's are.
     TapeDeck deck_;
-    Counter& counter_ = deck_.CounterState();
+    const Counter& counter_ = deck_.CounterState();
     Clock::time_point started_;
     int64_t counts_ = 0, skipped_ = 0, rowsWritten_ = 0;
 };

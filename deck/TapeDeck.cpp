@@ -2,9 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "deck/TapeDeck.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "runtime/Exception.h"
 #include "tape/PlanValues.h"
 
 namespace reelwise {
@@ -16,25 +18,121 @@ double TapeDeck::Seconds(Clock::time_point time) const
     return std::chrono::duration<double>(time - epoch_).count();
 }
 
+void TapeDeck::RestoreCounter(const Counter& stored)
+{
+    counter_.FEvents = stored.FEvents;
+    counter_.FDiameter = stored.FDiameter;
+    counter_.FSpeed = stored.FSpeed;
+    counter_.FStep = stored.FStep;
+    Changed();
+}
+
+void TapeDeck::Recount(int mode)
+{
+    counter_.StepEvents(0, mode);
+    Changed();
+}
+
+// In each operation below, a failure of the counter leaves before
+// Changed: see the class's comment.
+
 void TapeDeck::StepEvents(int32_t delta, int mode)
 {
     marks_.Move(delta);
     counter_.StepEvents(delta, mode);
+    Changed();
 }
 
 void TapeDeck::StepLarge(int direction, int mode)
 {
     marks_.Move(counter_.LargeStep(direction));
     counter_.StepLarge(direction, mode);
+    Changed();
 }
 
 void TapeDeck::ResetCounter()
 {
     counter_.ResetCounter();
     marks_.ZeroHere();
+    Changed();
+}
+
+void TapeDeck::ForceOverflow(int mode)
+{
+    counter_.ForceOverflow(mode);
+    Changed();
+}
+
+void TapeDeck::ApplyDiameter(double millimetres, int mode)
+{
+    counter_.ApplyDiameter(millimetres, mode);
+    Changed();
+}
+
+void TapeDeck::ApplySpeed(int index, int mode)
+{
+    counter_.ApplySpeed(index, mode);
+    Changed();
+}
+
+void TapeDeck::ApplyStep(double value)
+{
+    counter_.ApplyStep(value);
+    Changed();
+}
+
+void TapeDeck::ApplyEvents(double value, int mode)
+{
+    counter_.ApplyEvents(value, mode);
+    Changed();
+}
+
+void TapeDeck::ApplyMode(int mode)
+{
+    counter_.ApplyMode(mode);
+    Changed();
+}
+
+void TapeDeck::ChooseMeterWindow(double seconds)
+{
+    meter_.SetWindow(seconds);
+    Changed();
+}
+
+void TapeDeck::StartRun()
+{
+    runStart_ = marks_.Here();
+    Changed();
 }
 
 void TapeDeck::TakeSensorCount(const SensorCount& count, int mode)
+{
+    // The tape moved also where the counter's reading failed.
+    try {
+        Take(count, mode);
+    } catch (...) {
+        Changed();
+        throw;
+    }
+    Changed();
+}
+
+std::string TapeDeck::TakeSensorCounts(std::span<const SensorCount> counts, int mode)
+{
+    std::string failure;
+    for (const SensorCount& count : counts) {
+        try {
+            Take(count, mode);
+        } catch (const Exception& error) {
+            if (failure.empty())
+                failure = error.Message();
+        }
+    }
+    Changed();
+    return failure;
+}
+
+void TapeDeck::Take(const SensorCount& count, int mode)
 {
     if (count.reference)
         ClearTimeBase();
@@ -71,6 +169,7 @@ void TapeDeck::RestartSensor()
 {
     sensor_.Restart();
     ClearTimeBase();
+    Changed();
 }
 
 void TapeDeck::ClearTimeBase()

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,23 @@ namespace reelwise {
 
 // The deck's state: the counter, the roller sensor's reference, and the
 // tape beside them (its position, marks, length and speed). The windows
-// ask it to act and watch it: after each change, every watcher is told
-// once (Changed), and each reads what it shows.
+// only read it; every change is one of the methods below, named for what
+// the user does, and ends in one notice to every watcher (Changed), after
+// which each reads what it shows.
 //
 // What moves the tape moves the counter and the tape's position alike: a
 // step (the step buttons) and a count of the roller sensor. What moves only
 // the display (a typed count, Ovf, a new diameter, speed or mode) acts on
 // the counter alone and moves no mark. Reset sets the zero mark where the
 // tape is.
+//
+// The counter's failure (a speed of 0 reaching the reading, a roller of 0
+// turning a metrage back into events) passes on to the caller, with what
+// the operation had stored before it. A button's or a field's operation
+// that fails tells no one: the main window's handler ends there too, before
+// its fields show anything, and both windows show the state at the next
+// change. A sensor's count that fails is told, as the main window shows
+// the counts of a round whether or not one failed.
 class TapeDeck {
 public:
     using Watcher = std::function<void()>;
@@ -41,8 +51,19 @@ public:
     TapeDeck(const TapeDeck&) = delete;
     TapeDeck& operator=(const TapeDeck&) = delete;
 
-    Counter& CounterState() { return counter_; }
     const Counter& CounterState() const { return counter_; }
+
+    // The counter's own figures as the settings file keeps them, or as the
+    // command line starts them: the count, the roller, the speed and the
+    // large step, taken as they are (a speed of 0 too: it fails at the
+    // first reading, not here). The metrage and the reading stay until
+    // Recount, since the main window's fields take the figures first and
+    // adjust them by their own range. The tape does not move.
+    void RestoreCounter(const Counter& stored);
+    // The metrage, its wrap at the mode's limits and the reading worked out
+    // anew from the count, as a step of no events does; the tape does not
+    // move.
+    void Recount(int mode);
 
     // A step of the tape: the counter's step and the tape moved alike.
     // The tape moves also when the counter's step fails at its reading (a
@@ -54,21 +75,29 @@ public:
 
     // What moves the display and not the tape: the counter's own
     // operations, as the main window's fields and buttons ask for them.
-    void ForceOverflow(int mode) { counter_.ForceOverflow(mode); }
-    void ApplyDiameter(double millimetres, int mode) { counter_.ApplyDiameter(millimetres, mode); }
-    void ApplySpeed(int index, int mode) { counter_.ApplySpeed(index, mode); }
-    void ApplyStep(double value) { counter_.ApplyStep(value); }
-    void ApplyEvents(double value, int mode) { counter_.ApplyEvents(value, mode); }
-    void ApplyMode(int mode) { counter_.ApplyMode(mode); }
+    void ForceOverflow(int mode);
+    void ApplyDiameter(double millimetres, int mode);
+    void ApplySpeed(int index, int mode);
+    void ApplyStep(double value);
+    void ApplyEvents(double value, int mode);
+    void ApplyMode(int mode);
 
     // A roller sensor's count, as the counter takes it (it may throw as
     // the counter's step does), timed for the meter.
     void TakeSensorCount(const SensorCount& count, int mode);
-    // A new sensor or none: its next count is a reference.
+    // The counts of a sensor's round, each taken as TakeSensorCount takes
+    // it: one that fails stops none after it, so that no count is lost and
+    // none taken twice. Told once for the round. The first failure's
+    // message, empty where every count was taken.
+    std::string TakeSensorCounts(std::span<const SensorCount> counts, int mode);
+    // A new sensor or none: its next count is a reference, and the speed
+    // and the supply reel are measured anew.
     void RestartSensor();
 
     const TapeMarks& Marks() const { return marks_; }
-    SpeedMeter& Meter() { return meter_; }
+    // The meter's window in seconds, held to the meter's range (a NaN: its
+    // default).
+    void ChooseMeterWindow(double seconds);
     // The meter's figure now, for the counter's roller and selected speed,
     // its times corrected for the board's clock rate where it is measured.
     SpeedReading Speed(Clock::time_point now = Clock::now()) const;
@@ -130,7 +159,7 @@ public:
 
     // A run measured for calibration: its start here, then its events to
     // the tape's place now.
-    void StartRun() { runStart_ = marks_.Here(); }
+    void StartRun();
     std::optional<int64_t> RunEvents() const;
 
     // Watching: a watcher is told after every change until it stops; an
@@ -139,6 +168,8 @@ public:
     int Watch(Watcher watcher);
     int WatchEdits(Watcher watcher);
     void Unwatch(int id);
+    // Tells every watcher now, as each change above does at its end;
+    // nothing outside the deck needs it but a test.
     void Changed();
 
     // How far the supply reel's hub may be off: a calliper's reading for
@@ -147,6 +178,8 @@ public:
 
 private:
     double Seconds(Clock::time_point time) const;
+    // A sensor's count taken, untold.
+    void Take(const SensorCount& count, int mode);
     // The board's times begin anew (a reference count, a new connection):
     // the clock's base, the speed's fit and the reel's pulses go with them.
     void ClearTimeBase();

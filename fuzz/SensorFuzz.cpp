@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(whole.counts == cutUp.counts && whole.skipped == cutUp.skipped,
               "the counts depend on where the reads were cut");
         TapeDeck deck;
+        Counter roller;
+        roller.FDiameter = diameter;
+        deck.RestoreCounter(roller);
         const Counter& counter = deck.CounterState();
-        deck.CounterState().FDiameter = diameter;
         // Arrivals a millisecond apart, from a fixed point: the same run
         // every time.
         auto arrival = TapeDeck::Clock::time_point{} + std::chrono::hours(1);

@@ -16,6 +16,7 @@
 #include <ostream>
 #include <string>
 
+#include "counter/Counter.h"
 #include "deck/TapeDeck.h"
 #include "sim/Deck.h"
 #include "sim/ScenarioRun.h"
@@ -79,8 +80,10 @@ public:
         : deck_(settings), run_(deck_, Actions(script)), base_(TapeDeck::Clock::now())
     {
         // The counter's roller and speed: the true roller, the deck's nominal speed.
-        program_.CounterState().FDiameter = static_cast<uint32_t>(std::lround(settings.roller.diameter));
-        program_.CounterState().FSpeed = static_cast<int32_t>(std::lround(settings.transport.nominalSpeed / 10));
+        Counter counter;
+        counter.FDiameter = static_cast<uint32_t>(std::lround(settings.roller.diameter));
+        counter.FSpeed = static_cast<int32_t>(std::lround(settings.transport.nominalSpeed / 10));
+        program_.RestoreCounter(counter);
         // The reel's hub as the user chose it: a common reel's, with its spread.
         program_.ChooseHub(static_cast<uint32_t>(std::lround(settings.supply.hubDiameter)), false);
     }
@@ -224,7 +227,7 @@ TEST_P(PauseInsideTheWindow, DriftHoldsTheTruthWhilePlaying)
     sim::Deck::Settings settings = SevenInchReel();
     settings.board.clockPpm = 0;  // exactly: the pause is the only thing off
     ProgramOnDeck run(settings, "play 60, pause 5, play 5, pause 5, play 30, pause 5, play 400");
-    run.Program().Meter().SetWindow(GetParam());
+    run.Program().ChooseMeterWindow(GetParam());
     Worst speed{"drift", "%", 1};
     for (double t = 1; t <= 510; t += 1) {
         run.RunUntil(t);

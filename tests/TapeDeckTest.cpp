@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "counter/Counter.h"
 #include "counter/CounterConstants.h"
 #include "deck/TapeDeck.h"
 #include "runtime/Exception.h"
@@ -126,6 +128,15 @@ Played Feed(TapeDeck& deck, const std::vector<Line>& lines)
 
 constexpr double Play1905 = 190500;  // um/s
 
+// The deck's counter with another selected speed (10 um/s): 0 too, which
+// only a settings file holds.
+void SelectSpeed(TapeDeck& deck, int32_t speed)
+{
+    Counter counter = deck.CounterState();
+    counter.FSpeed = speed;
+    deck.RestoreCounter(counter);
+}
+
 TEST(TapeDeckTest, TheSensorsCountsMoveTheTapeAndTheMeter)
 {
     TapeDeck deck;
@@ -151,11 +162,12 @@ TEST(TapeDeckTest, TheSensorsCountsMoveTheTapeAndTheMeter)
     // The board begins anew: no jump of the tape.
     deck.TakeSensorCount({5, true, 0u, start}, cmSigned6);
     EXPECT_EQ(deck.Marks().Here(), 100);
+    EXPECT_EQ(told, 102);  // once a count
     deck.Changed();
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(told, 103);
     deck.Unwatch(id);
     deck.Changed();
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(told, 103);
 }
 
 // Every reading that states a speed holds the tape's true speed within its
@@ -206,7 +218,7 @@ TEST(TapeDeckMeterTest, FitsOneContinuousRunOnly)
         for (const bool timed : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (timed ? ", the board's times" : ", the arrivals"));
             TapeDeck deck;
-            deck.Meter().SetWindow(60);
+            deck.ChooseMeterWindow(60);
             Board board;
             board.timed = timed;
             board.clockPpm = -300;
@@ -229,7 +241,7 @@ TEST(TapeDeckMeterTest, ALineWithoutTheBoardsTimeIsNoEventsTime)
         for (const double window : {10.0, 60.0}) {
             SCOPED_TRACE("every " + std::to_string(bareEvery) + "th line bare, window " + std::to_string(window));
             TapeDeck deck;
-            deck.Meter().SetWindow(window);
+            deck.ChooseMeterWindow(window);
             Board board;
             board.bareEvery = bareEvery;
             board.readEvery = 0.03;
@@ -264,8 +276,8 @@ TEST(TapeDeckMeterTest, TakesTheDriftAgainstTheSpeedTheTapePlaysAt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ending);
         TapeDeck deck;
-        deck.Meter().SetWindow(60);
-        deck.CounterState().FSpeed = c.selected;
+        deck.ChooseMeterWindow(60);
+        SelectSpeed(deck, c.selected);
         const auto start = TapeDeck::Clock::now();
         const Played played =
             Feed(deck, Play({{65, c.speed * (1 + c.drift / 100)}}, deck.CounterState().FDiameter, {}, start));
@@ -288,7 +300,7 @@ TEST(TapeDeckMeterTest, MeasuresTheBoardsClockAgainstTheArrivals)
         for (const unsigned seed : {1u, 2u, 3u}) {
             SCOPED_TRACE("clock " + std::to_string(ppm) + " ppm, seed " + std::to_string(seed));
             TapeDeck deck;
-            deck.Meter().SetWindow(60);
+            deck.ChooseMeterWindow(60);
             Board board;
             board.clockPpm = ppm;
             board.seed = seed;
@@ -311,7 +323,7 @@ TEST(TapeDeckMeterTest, MeasuresTheBoardsClockAgainstTheArrivals)
 TEST(TapeDeckMeterTest, ABoardThatStopsSendingItsTimeIsTimedByTheArrivals)
 {
     TapeDeck deck;
-    deck.Meter().SetWindow(10);
+    deck.ChooseMeterWindow(10);
     const auto start = TapeDeck::Clock::now();
     std::vector<Line> lines = Play({{40, Play1905 * 0.995}}, deck.CounterState().FDiameter, {}, start);
     for (Line& line : lines) {
@@ -337,7 +349,7 @@ TEST(TapeDeckMeterTest, ABoardThatStopsSendingItsTimeIsTimedByTheArrivals)
 TEST(TapeDeckTest, AFailingStepMovesTheTapeAsItMovesTheCount)
 {
     TapeDeck deck;
-    deck.CounterState().FSpeed = 0;  // the reading fails after the count moved
+    SelectSpeed(deck, 0);  // the reading fails after the count moved
     EXPECT_THROW(deck.StepEvents(3, cmSigned6), EDivByZero);
     deck.TakeSensorCount({0, true}, cmSigned6);
     EXPECT_THROW(deck.TakeSensorCount({7, false}, cmSigned6), EDivByZero);
@@ -348,7 +360,7 @@ TEST(TapeDeckTest, AFailingStepMovesTheTapeAsItMovesTheCount)
 TEST(TapeDeckTest, StepsMoveMarksResetsAndTypedCountsDoNot)
 {
     TapeDeck deck;
-    deck.CounterState().FStep = 1000;
+    deck.ApplyStep(1000);
     deck.StepLarge(1, cmSigned6);
     deck.StepEvents(-1, cmSigned6);
     EXPECT_EQ(deck.Marks().Here(), 999);
@@ -418,6 +430,158 @@ TEST(TapeDeckTest, EditsTellOnceAndTheStartIsAMarksIdentity)
     EXPECT_EQ(deck.TapePlan(), before);
     EXPECT_EQ(told, toldBefore);
     EXPECT_EQ(edits, 6);
+}
+
+// Every intent ends in one notice to the watchers, and one to an edits
+// watcher where it changed what the settings file keeps; a refused one
+// tells no one; a button's or a field's operation that the counter fails
+// tells no one (the main window shows nothing of it either), a sensor's
+// count that fails is told. The main window no longer tells the Tape
+// window itself: an intent that told twice, or not at all, leaves it
+// redrawing twice or stale.
+TEST(TapeDeckTest, EachIntentTellsOnceARefusedOneNever)
+{
+    using Act = std::function<void(TapeDeck&)>;
+    const Act none = [](TapeDeck&) {};
+    // A deck whose reading fails (a speed of 0), and one with a mark.
+    const Act stalled = [](TapeDeck& deck) { SelectSpeed(deck, 0); };
+    const Act marked = [](TapeDeck& deck) {
+        deck.StepEvents(50, cmSigned6);
+        deck.AddMark();
+    };
+    Counter stored;
+    stored.FEvents = 120;
+    stored.FStep = 300;
+    TapeDeck::Plan plan;
+    plan.length = 548640000;
+    const struct {
+        const char* what;
+        Act before;
+        Act act;
+        int told;
+        int edits;
+        bool fails = false;
+    } cases[] = {
+        {"RestoreCounter", none, [&](TapeDeck& d) { d.RestoreCounter(stored); }, 1, 0},
+        {"Recount", none, [](TapeDeck& d) { d.Recount(cmUnsigned6); }, 1, 0},
+        {"StepEvents", none, [](TapeDeck& d) { d.StepEvents(-3, cmSigned6); }, 1, 0},
+        {"StepLarge", none, [](TapeDeck& d) { d.StepLarge(1, cmSigned6); }, 1, 0},
+        {"ResetCounter", marked, [](TapeDeck& d) { d.ResetCounter(); }, 1, 0},
+        {"ForceOverflow", none, [](TapeDeck& d) { d.ForceOverflow(cmSigned6); }, 1, 0},
+        {"ApplyDiameter", none, [](TapeDeck& d) { d.ApplyDiameter(40, cmSigned6); }, 1, 0},
+        {"ApplySpeed", none, [](TapeDeck& d) { d.ApplySpeed(2, cmSigned6); }, 1, 0},
+        {"ApplySpeed, no item", none, [](TapeDeck& d) { d.ApplySpeed(-1, cmSigned6); }, 1, 0},
+        {"ApplyStep", none, [](TapeDeck& d) { d.ApplyStep(1000); }, 1, 0},
+        {"ApplyEvents", none, [](TapeDeck& d) { d.ApplyEvents(77, cmSigned6); }, 1, 0},
+        {"ApplyMode", none, [](TapeDeck& d) { d.ApplyMode(cmUnsigned6); }, 1, 0},
+        {"TakeSensorCount", none, [](TapeDeck& d) { d.TakeSensorCount({1000, true}, cmSigned6); }, 1, 0},
+        {"TakeSensorCounts",
+         none,
+         [](TapeDeck& d) {
+             const SensorCount round[] = {{0, true}, {4, false}, {9, false}};
+             EXPECT_EQ(d.TakeSensorCounts(round, cmSigned6), "");
+         },
+         1, 0},
+        {"RestartSensor", none, [](TapeDeck& d) { d.RestartSensor(); }, 1, 0},
+        {"ChooseMeterWindow", none, [](TapeDeck& d) { d.ChooseMeterWindow(60); }, 1, 0},
+        {"StartRun", none, [](TapeDeck& d) { d.StartRun(); }, 1, 0},
+        {"AddMark", none, [](TapeDeck& d) { d.AddMark(); }, 1, 1},
+        {"RenameMark", marked, [](TapeDeck& d) { EXPECT_TRUE(d.RenameMark(1, "Coda")); }, 1, 1},
+        {"DeleteMark", marked, [](TapeDeck& d) { EXPECT_TRUE(d.DeleteMark(1)); }, 1, 1},
+        {"ChoosePlan", none, [&](TapeDeck& d) { EXPECT_TRUE(d.ChoosePlan(plan)); }, 1, 1},
+        {"ChooseLength", none, [](TapeDeck& d) { EXPECT_TRUE(d.ChooseLength(548640000)); }, 1, 1},
+        {"ChooseStart", marked, [](TapeDeck& d) { EXPECT_TRUE(d.ChooseStart(1)); }, 1, 1},
+        {"ChooseRecording", none, [](TapeDeck& d) { EXPECT_TRUE(d.ChooseRecording(27000)); }, 1, 1},
+        {"ChooseHub", none, [](TapeDeck& d) { EXPECT_TRUE(d.ChooseHub(60000, true)); }, 1, 1},
+        {"NewTape", marked, [](TapeDeck& d) { d.NewTape(); }, 1, 1},
+        {"ResetReelFaults", none, [](TapeDeck& d) { d.ResetReelFaults(); }, 1, 0},
+        {"RestoreTape", none, [&](TapeDeck& d) { d.RestoreTape(10, {{"Zero", 0, 0}}, plan); }, 1, 0},
+        // Refused: nothing changes.
+        {"ChooseLength, out of range", none, [](TapeDeck& d) { EXPECT_FALSE(d.ChooseLength(-1)); }, 0, 0},
+        {"ChooseStart, no such mark", none, [](TapeDeck& d) { EXPECT_FALSE(d.ChooseStart(7)); }, 0, 0},
+        {"ChoosePlan, the same again", none, [](TapeDeck& d) { EXPECT_TRUE(d.ChoosePlan(d.TapePlan())); }, 0, 0},
+        {"RenameMark, the zero mark", marked,
+         [](TapeDeck& d) { EXPECT_FALSE(d.RenameMark(TapeMarks::ZeroId, "Start")); }, 0, 0},
+        {"DeleteMark, the zero mark", marked,
+         [](TapeDeck& d) { EXPECT_FALSE(d.DeleteMark(TapeMarks::ZeroId)); }, 0, 0},
+        // The counter fails: the window's handler ends there, untold.
+        {"StepEvents, a speed of 0", stalled, [](TapeDeck& d) { d.StepEvents(1, cmSigned6); }, 0, 0, true},
+        {"StepLarge, a speed of 0", stalled, [](TapeDeck& d) { d.StepLarge(-1, cmSigned6); }, 0, 0, true},
+        {"ApplyEvents, a speed of 0", stalled, [](TapeDeck& d) { d.ApplyEvents(5, cmSigned6); }, 0, 0, true},
+        {"ForceOverflow, a roller of 0", [](TapeDeck& d) { d.ApplyDiameter(0, cmSigned6); },
+         [](TapeDeck& d) { d.ForceOverflow(cmSigned6); }, 0, 0, true},
+        {"Recount, a speed of 0", stalled, [](TapeDeck& d) { d.Recount(cmSigned6); }, 0, 0, true},
+        // A sensor's count moves the tape whether or not the reading fails.
+        {"TakeSensorCount, a speed of 0",
+         [](TapeDeck& d) {
+             SelectSpeed(d, 0);
+             d.TakeSensorCount({0, true}, cmSigned6);
+         },
+         [](TapeDeck& d) { d.TakeSensorCount({3, false}, cmSigned6); }, 1, 0, true},
+        {"TakeSensorCounts, a speed of 0",
+         stalled,
+         [](TapeDeck& d) {
+             const SensorCount round[] = {{0, true}, {4, false}, {9, false}};
+             EXPECT_EQ(d.TakeSensorCounts(round, cmSigned6), "Division by zero");
+         },
+         1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TapeDeck deck;
+        c.before(deck);
+        int told = 0, edits = 0;
+        deck.Watch([&] { ++told; });
+        deck.WatchEdits([&] { ++edits; });
+        if (c.fails)
+            EXPECT_THROW(c.act(deck), Exception);
+        else
+            c.act(deck);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(edits, c.edits);
+    }
+}
+
+// The counter's figures as the settings file keeps them are taken as they
+// are, the reading only at Recount, as the main window's start needs: its
+// fields adjust the figures in between.
+TEST(TapeDeckTest, ARestoredCounterReadsOnlyWhenRecounted)
+{
+    TapeDeck deck;
+    Counter stored;
+    stored.FEvents = 3200;  // 19.05 m on the 37.9 mm roller: 100 s at 19.05 cm/s
+    stored.FDiameter = 37900;
+    stored.FSpeed = 19050;
+    stored.FStep = 70000;   // beyond the step field: held there, not here
+    stored.FMetrage = 5;    // not kept in the file: not taken
+    stored.FReading = 9;
+    deck.RestoreCounter(stored);
+    EXPECT_EQ(deck.CounterState().FEvents, 3200);
+    EXPECT_EQ(deck.CounterState().FStep, 70000);
+    EXPECT_EQ(deck.CounterState().FMetrage, 0);
+    EXPECT_EQ(deck.CounterState().FReading, 0);
+    deck.Recount(cmSigned6);
+    // 3200 events of 37900 * 3.14158 / 20 um: 19050541 um, 1000.03 tenths
+    // at 19.05 cm/s, 100 s.
+    EXPECT_EQ(deck.CounterState().FMetrage, 19050541);
+    EXPECT_EQ(deck.CounterState().FReading, 100);
+    EXPECT_EQ(deck.Marks().Here(), 0);  // the tape did not move
+}
+
+// A round of counts: one that fails stops none after it, and the round
+// gives the first failure's message.
+TEST(TapeDeckTest, ARoundOfCountsTakesEveryCountPastAFailure)
+{
+    TapeDeck deck;
+    SelectSpeed(deck, 0);
+    const SensorCount round[] = {{0, true}, {4, false}, {9, false}};
+    EXPECT_EQ(deck.TakeSensorCounts(round, cmSigned6), "Division by zero");
+    EXPECT_EQ(deck.CounterState().FEvents, 9);
+    EXPECT_EQ(deck.Marks().Here(), 9);
+    SelectSpeed(deck, 19050);
+    const SensorCount later[] = {{12, false}};
+    EXPECT_EQ(deck.TakeSensorCounts(later, cmSigned6), "");
+    EXPECT_EQ(deck.Marks().Here(), 12);
 }
 
 // A typed hub keeps a calliper's tolerance, also at a common reel's size.

@@ -318,10 +318,9 @@ void TForm1::FormCreate(QObject*)
     // The selector holds the stored mode to its items: 4 and more select the
     // last, a negative one selects none.
     const ProgramSettings settings = ReadSettings(FSettings);
-    FCounter.FEvents = settings.counter.FEvents;
-    FCounter.FDiameter = settings.counter.FDiameter;
-    FCounter.FSpeed = settings.counter.FSpeed;
-    FCounter.FStep = settings.counter.FStep;
+    // The stored figures first: the fields below take them, each held to
+    // its range, and the reading is worked out once they have (Recount).
+    FDeck.RestoreCounter(settings.counter);
     rgMode->SetItemIndex(settings.mode);
     if (settings.sensor)
         UseSensor(settings.sensor->port, settings.sensor->baud);
@@ -343,7 +342,7 @@ void TForm1::FormCreate(QObject*)
     const int speedItem = SpeedIndexOf(FCounter.FSpeed);
     if (speedItem >= 0)
         rgSpeed->SetItemIndex(speedItem);
-    FCounter.StepEvents(0, Mode());
+    FDeck.Recount(Mode());
     ShowCounter();
 }
 
@@ -424,14 +423,7 @@ void TForm1::SensorBatch(SensorLink::Batch& batch)
         // Every count moves the counter, also while a box is open and when
         // a step fails (a speed of 0 fails at the reading, after the count
         // and the metrage moved): none is lost, none applied twice.
-        std::string failure;
-        for (const SensorCount& count : batch.round.counts) {
-            try {
-                FDeck.TakeSensorCount(count, Mode());
-            } catch (const Exception& error) {
-                failure = failure.empty() ? error.Message() : failure;
-            }
-        }
+        std::string failure = FDeck.TakeSensorCounts(batch.round.counts, Mode());
         try {
             ShowCounter(KeepTypedEvents);
         } catch (const Exception& error) {
@@ -648,7 +640,6 @@ void TForm1::ShowCounter(RefreshKind kind)
     feRawTime->SetValue(RawTimeInSeconds(FCounter.FMetrage, FCounter.FSpeed));
     const std::string time = CounterText(Mode(), FCounter.FReading);
     EdTime->setText(QString::fromLatin1(time.data(), static_cast<qsizetype>(time.size())));
-    FDeck.Changed();  // the Tape window follows
 }
 
 }  // namespace reelwise

@@ -33,8 +33,9 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 // The main window: the counter's figures, its buttons and its parameters.
 //
-// Every control event runs one handler, which runs one counter operation and
-// then ShowCounter (the step field's handler alone refreshes nothing). The
+// Every control event runs one handler, which asks the deck for one counter
+// operation (the deck tells the Tape window) and then runs ShowCounter (the
+// step field's handler alone refreshes nothing). The
 // window's own writes into its controls raise the same events as the user's
 // input, so FBusy is set while it writes them, and the two handlers that
 // would feed such a write back into the counter (feEventsChanged,
@@ -169,9 +170,10 @@ private:
     // Escape in Events while the sensor counts: the live count again.
     void EventsKeyDown(uint16_t& Key);
 
-    // The deck owns the counter; the window's handlers act on it.
+    // The deck owns the counter; the window's handlers ask it to act, and
+    // read the counter through FCounter.
     TapeDeck FDeck;
-    Counter& FCounter = FDeck.CounterState();
+    const Counter& FCounter = FDeck.CounterState();
     TapeWindow* FTapeWindow = nullptr;
     bool FTapeStored = false;  // the file has the tape's section: it is written back, as it is once the Tape window opened
     bool FBusy = false;

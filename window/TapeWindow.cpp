@@ -375,7 +375,7 @@ void TapeWindow::Bind()
 {
     connect(window, &QComboBox::currentIndexChanged, this, [this](int item) {
         if (item >= 0 && item < static_cast<int>(std::size(Windows)))
-            deck_.Meter().SetWindow(Windows[item]);
+            deck_.ChooseMeterWindow(Windows[item]);
         RefreshSpeed();
     });
     connect(addMark, &QPushButton::clicked, this, &TapeWindow::AddMark);

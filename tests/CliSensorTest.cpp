@@ -210,11 +210,11 @@ public:
         }
         return out.find(text) != std::string::npos;
     }
-    // Its exit status once it ends by itself, within a generous minute; -1
-    // if it does not.
-    int Ended()
+    // Its exit status once it ends by itself, within a generous minute or
+    // the time given; -1 if it does not.
+    int Ended(std::chrono::seconds within = std::chrono::minutes(1))
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        const auto deadline = std::chrono::steady_clock::now() + within;
         int status = 0;
         while (std::chrono::steady_clock::now() < deadline) {
             if (::waitpid(child_, &status, WNOHANG) == child_) {
@@ -474,7 +474,11 @@ TEST(CliSimulate, APortWhoseReaderWasKilledOpensAgain)
         const int watch = ::open(port.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);  // as root, past the hold
         ASSERT_GE(watch, 0);
         int waiting = 0;
-        EXPECT_TRUE(WaitFor([&] { return ::ioctl(watch, FIONREAD, &waiting) == 0 && waiting >= 256; }));
+        // Each wait ends well within the test's time limit, so that a step
+        // that never comes is named rather than timed out.
+        EXPECT_TRUE(WaitFor([&] { return ::ioctl(watch, FIONREAD, &waiting) == 0 && waiting >= 256; },
+                            std::chrono::seconds(15)))
+            << waiting << " bytes waiting";
         ::close(watch);
         EXPECT_EQ(ErrorOpeningAsNobody(link), EBUSY);  // held, not merely locked
         EXPECT_EQ(FaultOpeningAsNobody(link), static_cast<int>(SerialPort::Fault::Busy));
@@ -483,7 +487,7 @@ TEST(CliSimulate, APortWhoseReaderWasKilledOpensAgain)
                             std::chrono::seconds(20)))
             << FaultOpeningAsNobody(link);
         ::kill(simulate.Child(), SIGTERM);
-        EXPECT_EQ(simulate.Ended(), 0);
+        EXPECT_EQ(simulate.Ended(std::chrono::seconds(15)), 0) << simulate.err;
     }
 }
 

@@ -168,15 +168,14 @@ public:
     int Watch(Watcher watcher);
     int WatchEdits(Watcher watcher);
     void Unwatch(int id);
-    // Tells every watcher now, as each change above does at its end;
-    // nothing outside the deck needs it but a test.
-    void Changed();
 
     // How far the supply reel's hub may be off: a calliper's reading for
     // a typed one, the common reel's spread otherwise.
     uint32_t HubToleranceNow() const;
 
 private:
+    // Tells every watcher now, as each change above does at its end.
+    void Changed();
     double Seconds(Clock::time_point time) const;
     // A sensor's count taken, untold.
     void Take(const SensorCount& count, int mode);

@@ -163,10 +163,10 @@ TEST(TapeDeckTest, TheSensorsCountsMoveTheTapeAndTheMeter)
     deck.TakeSensorCount({5, true, 0u, start}, cmSigned6);
     EXPECT_EQ(deck.Marks().Here(), 100);
     EXPECT_EQ(told, 102);  // once a count
-    deck.Changed();
+    deck.ChooseMeterWindow(60);
     EXPECT_EQ(told, 103);
     deck.Unwatch(id);
-    deck.Changed();
+    deck.ChooseMeterWindow(10);
     EXPECT_EQ(told, 103);
 }
 

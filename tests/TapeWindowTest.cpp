@@ -527,7 +527,6 @@ TEST(SpeedGraphTest, TheTapeWindowGraphsTheSpeedOfItsCounts)
     const auto start = TapeDeck::Clock::now() - Counts * Each;
     for (int64_t i = 0; i <= Counts; ++i)
         deck.TakeSensorCount({1000 + i, i == 0, static_cast<uint32_t>(i * 31250), start + i * Each}, cmSigned6);
-    deck.Changed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !graph->Shown().points.empty(); }));
     // The event is 37900 * 314158 / 2e6 um, 32 a second.
     const double truth = 37900 * 314158.0 / 2e6 * 32;

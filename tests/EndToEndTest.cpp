@@ -533,6 +533,25 @@ TEST_F(EndToEnd, ASignalWhileTheErrorBoxOfTheUsersCloseWaitsEndsAtOnce)
 
 // The X server going away ends the program with a word on standard error,
 // without a crash or a core dump.
+// A stored value the program cannot take, as a user meets it: the real
+// program says it on standard error as it starts, and the file keeps it.
+TEST_F(EndToEnd, AStoredValueNotTakenIsSaidAndKept)
+{
+    folder.Write("reelwise.ini", "[General]\r\nEvents=0\r\n\r\n[Tape]\r\nPosition=0\r\nLength=9223372036854775807\r\n");
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, folder.Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Start(false, nullptr, &files);
+    posix_spawn_file_actions_destroy(&files);
+    EXPECT_EQ(CloseAndWait(), 0);
+    EXPECT_NE(folder.Read("stderr.txt").find(
+                  "reelwise.ini: [Tape] Length=9223372036854775807: longer than 100 km; read as not given\n"),
+              std::string::npos)
+        << folder.Read("stderr.txt");
+    EXPECT_NE(folder.Read("reelwise.ini").find("\r\nLength=9223372036854775807\r\n"), std::string::npos)
+        << folder.Read("reelwise.ini");
+}
+
 TEST_F(EndToEnd, TheXServerGoingAwayEndsTheProgram)
 {
     XServer own;

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "deck/DeckProfile.h"
+
+namespace reelwise {
+
+// Drives a deck's transport to a place on the tape, by the roller's count
+// alone: it is told every count as it comes (its time on one steady clock,
+// in seconds, and the tape's place in events), what the supply reel says
+// of the tape left on it, and any slip; it answers with the keys to press
+// now. It owns no port and no clock: the window and the command line call
+// Tick often (every 10 to 20 ms and at each count) and send what it
+// returns, so that it runs alike against a real board and a simulated deck.
+//
+// A locate: wind toward the target at full speed; stop where the tape
+// will coast to the target, predicted from the speed now and the deck's
+// braking learned from its own stops; wait until the tape stands; then
+// approach by play (a target ahead) or by short wind pulses (a deck with
+// no slow speed), or, for a target behind on a deck that approaches by
+// play, wind back past it and play into it. It never reverses a moving
+// tape, it waits the deck's pause after stop before play or a wind the
+// other way, and it gives up after MaxTries approaches.
+//
+// It stops the deck at once (one Stop key) on the user's Stop, a slip, a
+// roller silent while a wind runs (a jam or a broken tape), the tape's end
+// ahead as the supply reel predicts it, or the time limit.
+class Locator {
+public:
+    // What the deck must do once it stands at the target.
+    enum class After { Stand, Play };
+
+    // What the locator is doing, as the window shows it.
+    enum class Phase {
+        Idle,        // no order yet
+        Winding,     // a wind toward the target at full speed
+        Braking,     // stopped early, the tape coasting toward the target
+        Settling,    // waiting until the tape stands, or the deck's pause after stop
+        Approaching, // the last stretch, by play or by pulses
+        Playing,     // playing: after landing, or a "play to", or a loop's pass
+        Landed,      // standing at the target: done
+        Stopped,     // stopped by the user, or by a fault (see Message)
+        Failed,      // gave up (see Message)
+    };
+
+    // One key to press now. For a key with `seconds` above 0 the deck is
+    // stopped after so long (a short pulse of a wind or of play); the board
+    // times it, since the link is late by an uneven few milliseconds.
+    struct Command {
+        DeckKey key = DeckKey::Stop;
+        double seconds = 0;
+        bool operator==(const Command&) const = default;
+    };
+
+    // The deck's braking as learned from its stops: how far a stopped tape
+    // coasts at a speed, d = v lag + v^2 / (2 a), each way; kept in the
+    // settings file per deck so that the next locate starts from it.
+    struct Braking {
+        double lagSeconds = 0.05;        // the key's way through the link and the deck's relays
+        double forwardDecel = 2000;      // events/s^2 braking a forward wind
+        double backDecel = 2000;         // events/s^2 braking a wind back
+        int stopsLearned = 0;
+        bool operator==(const Braking&) const = default;
+    };
+
+    struct Settings {
+        DeckProfile profile;
+        Braking braking;
+        int64_t toleranceEvents = 1;     // a landing within this is done
+        int maxTries = 5;                // approaches before giving up
+        double timeLimitSeconds = 900;   // a whole locate or loop pass at most
+        double silentWindSeconds = 1.0;  // a wind with no count for so long is a jam
+        double playSpeed = 0;            // events/s of play, 0: measured as it plays
+    };
+
+    // Where an order stands, for the window's and the command line's
+    // progress line.
+    struct Status {
+        Phase phase = Phase::Idle;
+        int64_t target = 0;              // events
+        int64_t toGo = 0;                // events, + ahead
+        std::optional<double> secondsToGo;
+        int tries = 0;                   // approaches made
+        int loopsDone = 0;
+        std::optional<int64_t> landedOff; // events from the target once landed (+ past it)
+        std::string message;             // why it stopped or failed; empty otherwise
+    };
+
+    explicit Locator(const Settings& settings);
+
+    // Orders. Each replaces the one before (a new target while moving
+    // stops nothing it does not have to). False with the reason in
+    // Status().message where refused.
+    bool GoTo(int64_t target, After after, double now);
+    // Plays from here to the target and stops there; refused for a target
+    // behind, or one the tape would not reach (beyond `supplyLeft` events,
+    // where the supply reel tells it).
+    bool PlayTo(int64_t target, double now);
+    // Goes to `from`, plays to `to`, and again, `times` passes at most.
+    bool Loop(int64_t from, int64_t to, int times, double now);
+    // The user's stop: Stop pressed at the next Tick, whatever the phase.
+    void Stop(double now);
+
+    // What the deck tells.
+    void TakeCount(double seconds, int64_t events);
+    void TakeSlip(double seconds);
+    // The tape left on the supply reel, in events, as the reel measures it.
+    void TakeSupplyLeft(std::optional<int64_t> events);
+
+    // The keys to press now.
+    std::vector<Command> Tick(double now);
+
+    Status CurrentStatus() const;
+    const Braking& LearnedBraking() const;
+    bool Driving() const;  // an order runs: the deck is being driven
+
+private:
+    struct State;
+    // (implementation state)
+};
+
+}  // namespace reelwise

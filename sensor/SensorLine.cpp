@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "sensor/SensorLine.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 #include <utility>
 
 namespace reelwise {
@@ -70,6 +72,75 @@ std::optional<uint32_t> Unsigned32(std::string_view field)
     return value;
 }
 
+// Whether the checksum after the "*" at `star` is the XOR of every byte
+// before it: "*" and two hex digits ending the line.
+bool ChecksumMatches(std::string_view line, size_t star)
+{
+    if (line.size() != star + 3)
+        return false;
+    const int high = HexDigit(line[star + 1]), low = HexDigit(line[star + 2]);
+    unsigned sum = 0;
+    for (const char c : line.substr(0, star))
+        sum ^= static_cast<unsigned char>(c);
+    return high >= 0 && low >= 0 && sum == static_cast<unsigned>(high * 16 + low);
+}
+
+// A command's number in an answer: digits alone, 0 to 65535.
+std::optional<uint16_t> Sequence(std::string_view field)
+{
+    uint16_t seq = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), seq);
+    if (field.empty() || field.front() == '-' || error != std::errc() || end != field.data() + field.size())
+        return std::nullopt;
+    return seq;
+}
+
+// The board's reason: a word of letters, digits, "-" or "_", so that what
+// the user is shown of it is plain text.
+bool IsWord(std::string_view field)
+{
+    const auto wordByte = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    };
+    return !field.empty() && std::all_of(field.begin(), field.end(), wordByte);
+}
+
+// A board's answer to a command, "!" first (after any blanks), its checksum
+// required: an answer taken from a garbled line could end a drive.
+SensorLine ParseAnswer(std::string_view line)
+{
+    const size_t star = line.find('*');
+    if (star == std::string_view::npos || !ChecksumMatches(line, star))
+        return {};
+    std::string_view body = Trimmed(line.substr(0, star));
+    body.remove_prefix(1);  // the "!"
+    std::vector<std::string_view> fields;
+    for (size_t comma = body.find(','); comma != std::string_view::npos; comma = body.find(',')) {
+        fields.push_back(body.substr(0, comma));
+        body.remove_prefix(comma + 1);
+    }
+    fields.push_back(body);
+    SensorLine answer{SensorLine::Kind::Answer, 0};
+    if (fields.size() == 2 && fields[0] == "ok") {
+        const std::optional<uint16_t> seq = Sequence(fields[1]);
+        if (!seq)
+            return {};
+        answer.answer = {BoardAnswer::Kind::Ok, *seq, {}};
+    } else if (fields.size() == 3 && fields[0] == "no") {
+        const std::optional<uint16_t> seq = Sequence(fields[1]);
+        if (!seq || !IsWord(fields[2]))
+            return {};
+        answer.answer = {BoardAnswer::Kind::No, *seq, std::string(fields[2])};
+    } else if (fields.size() == 2 && fields[0] == "halt") {
+        if (!IsWord(fields[1]))
+            return {};
+        answer.answer = {BoardAnswer::Kind::Halt, 0, std::string(fields[1])};
+    } else {
+        return {};
+    }
+    return answer;
+}
+
 }  // namespace
 
 SensorLine ParseSensorLine(std::string_view line)
@@ -81,18 +152,14 @@ SensorLine ParseSensorLine(std::string_view line)
         return {SensorLine::Kind::Note, 0};
     if (text.front() == '#')
         return {IsStartNote(text) ? SensorLine::Kind::Start : SensorLine::Kind::Note, 0};
+    if (text.front() == '!')
+        return ParseAnswer(line);
     // The checksum: "*" and two hex digits, the XOR of every byte of the
     // line before the "*", blanks included, as the board printed them.
     std::string_view digits = text;
     const size_t star = line.find('*');
     if (star != std::string_view::npos) {
-        if (line.size() != star + 3)
-            return {};
-        const int high = HexDigit(line[star + 1]), low = HexDigit(line[star + 2]);
-        unsigned sum = 0;
-        for (const char c : line.substr(0, star))
-            sum ^= static_cast<unsigned char>(c);
-        if (high < 0 || low < 0 || sum != static_cast<unsigned>(high * 16 + low))
+        if (!ChecksumMatches(line, star))
             return {};
         digits = Trimmed(line.substr(0, star));
     }

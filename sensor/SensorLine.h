@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "sensor/BoardAnswer.h"
+
 namespace reelwise {
 
 // One line of a roller sensor's output, as docs/sensor-protocol.md defines
@@ -30,11 +32,20 @@ namespace reelwise {
 // (0 to 4294967295); a board with no reel sensor sends no third field:
 //   "1234,5000000,17" -> count 1234 at 5000000 us, reel turn 17
 //   "1234,5000000,-1" -> skipped     "1234,,17" -> skipped   "1234,5,6,7" -> skipped
+// A board that drives the deck answers its commands in lines that begin
+// with "!", their checksum required (the "!" is summed too): "!ok,SEQ",
+// "!no,SEQ,WHY" and "!halt,WHY", SEQ 0 to 65535 and WHY a word of letters,
+// digits, "-" or "_". One without its checksum, with a wrong one, or with
+// any other shape is skipped:
+//   "!ok,7*3E" -> answer Ok 7      "!no,7,value*7C" -> answer No 7 "value"
+//   "!halt,silent*15" -> answer Halt "silent"
+//   "!ok,7" -> skipped    "!ok,7*3F" -> skipped    "!ok,65536*.." -> skipped (whatever its sum)
 struct SensorLine {
-    enum class Kind { Count, Note, Start, Skipped } kind = Kind::Skipped;
+    enum class Kind { Count, Note, Start, Answer, Skipped } kind = Kind::Skipped;
     int64_t count = 0;  // Count: the board's count, any 64-bit value
     std::optional<uint32_t> boardMicroseconds = std::nullopt;  // Count: the board's time, where it sent one
     std::optional<uint32_t> reelTurns = std::nullopt;          // Count: the supply reel's turns, where it sent them
+    BoardAnswer answer = {};                                   // Answer: what the board answered
 };
 SensorLine ParseSensorLine(std::string_view line);
 

@@ -16,6 +16,10 @@ SensorReader::SensorReader()
                   break;
               case SensorLine::Kind::Start:
                   nextIsReference_ = true;  // the board's count begins anew
+                  round_->answers.push_back({BoardAnswer::Kind::Started, 0, {}});
+                  break;
+              case SensorLine::Kind::Answer:
+                  round_->answers.push_back(line.answer);
                   break;
               case SensorLine::Kind::Note:
                   break;

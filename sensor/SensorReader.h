@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sensor/BoardAnswer.h"
 #include "sensor/SensorCounter.h"
 #include "sensor/SensorLine.h"
 
@@ -16,13 +17,16 @@ namespace reelwise {
 // counts: the lines cut and taken apart, lines that are no part of the
 // protocol counted, and each count marked as a reference where the board
 // begins anew (the first count of a connection, the first after its start
-// note). One for the window and `reelwise-cli listen` alike.
+// note). One for the window and `reelwise-cli listen` alike. A board that
+// drives the deck answers its commands between its counts: those answers,
+// and its start note (it let go of the deck), go to the deck's link.
 class SensorReader {
 public:
     // What some bytes brought.
     struct Round {
         std::vector<SensorCount> counts;  // the board's counts, in their order
         int64_t skipped = 0;              // lines that are no part of the protocol
+        std::vector<BoardAnswer> answers; // the board's answers and its start notes, in their order
         bool reconnected = false;         // a new connection began in this round
     };
 

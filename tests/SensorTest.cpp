@@ -15,6 +15,7 @@
 #include "counter/CounterConstants.h"
 #include "sensor/SensorCounter.h"
 #include "sensor/SensorLine.h"
+#include "sensor/SensorReader.h"
 
 namespace reelwise {
 namespace {
@@ -147,6 +148,98 @@ TEST(SensorLine, LinesFromBytesAsTheyArrive)
     splitter.Feed("46\r");
     splitter.Feed("\n16\n");
     EXPECT_EQ(lines, std::vector<std::string>{"16"});
+}
+
+// The board's answers to the program's commands: a kind of their own, each
+// one's checksum (the "!" summed too, as Python's functools.reduce of XOR
+// over the line gives it) required, any other shape skipped.
+TEST(SensorLine, TheBoardsAnswersAreTheirOwnKind)
+{
+    using Answer = BoardAnswer::Kind;
+    const struct {
+        const char* line;
+        Kind kind;
+        BoardAnswer answer;
+    } cases[] = {
+        {"!ok,7*3E", Kind::Answer, {Answer::Ok, 7, ""}},
+        {"!ok,0*39", Kind::Answer, {Answer::Ok, 0, ""}},
+        {"!ok,65535*39", Kind::Answer, {Answer::Ok, 65535, ""}},
+        {"!no,12,verb*20", Kind::Answer, {Answer::No, 12, "verb"}},
+        {"!no,12,value*48", Kind::Answer, {Answer::No, 12, "value"}},
+        {"!halt,silent*15", Kind::Answer, {Answer::Halt, 0, "silent"}},
+        {"!halt,why-2_x*42", Kind::Answer, {Answer::Halt, 0, "why-2_x"}},  // a newer board's reason, kept
+        {"  !ok,3*3A", Kind::Answer, {Answer::Ok, 3, ""}},                 // two blanks cancel in the sum
+        {"!ok,7*3E  ", Kind::Answer, {Answer::Ok, 7, ""}},
+        {"!ok,7*3e", Kind::Answer, {Answer::Ok, 7, ""}},
+        {"!ok,7", Kind::Skipped, {}},  // no checksum: a garbled line could end a drive
+        {"!ok,7*3F", Kind::Skipped, {}},
+        {"!ok,7*3", Kind::Skipped, {}},
+        {"!ok,7*3E0", Kind::Skipped, {}},
+        {"!ok,65536*3A", Kind::Skipped, {}},  // beyond a command's number
+        {"!ok,-1*15", Kind::Skipped, {}},
+        {"!ok,+1*13", Kind::Skipped, {}},
+        {"!ok, 3*1A", Kind::Skipped, {}},
+        {"!ok,*09", Kind::Skipped, {}},
+        {"!ok,3,4*22", Kind::Skipped, {}},
+        {"!no,12*0F", Kind::Skipped, {}},  // no reason
+        {"!no,12,*23", Kind::Skipped, {}},
+        {"!no,x,verb*5B", Kind::Skipped, {}},
+        {"!halt,*1C", Kind::Skipped, {}},
+        {"!halt,a b*3F", Kind::Skipped, {}},
+        {"!halt,silent,1*08", Kind::Skipped, {}},
+        {"!yes,3*51", Kind::Skipped, {}},
+        {"!OK,3*3A", Kind::Skipped, {}},
+        {"!12,stop*16", Kind::Skipped, {}},  // a command, echoed: no answer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SensorLine parsed = ParseSensorLine(c.line);
+        EXPECT_EQ(parsed.kind, c.kind);
+        EXPECT_EQ(parsed.count, 0);
+        EXPECT_EQ(parsed.answer, c.answer);
+    }
+}
+
+// The reader hands the answers on in their order, with the board's start
+// notes among them, and counts them neither as counts nor as lines skipped;
+// an answer with a wrong checksum is skipped as any bad line.
+TEST(SensorReader, AnswersGoOnBesideTheCounts)
+{
+    using Answer = BoardAnswer::Kind;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<int64_t> counts;
+        std::vector<BoardAnswer> answers;
+        int64_t skipped;
+    } cases[] = {
+        {"counts alone", "\n10\n11\n", {10, 11}, {}, 0},
+        {"answers between counts", "\n10\n!ok,7*3E\n11\r\n!no,12,value*48\r\n12\n",
+         {10, 11, 12}, {{Answer::Ok, 7, ""}, {Answer::No, 12, "value"}}, 0},
+        {"a halt and a restart", "\n10\n!halt,silent*15\n# reelwise counter 1.0\n3\n",
+         {10, 3}, {{Answer::Halt, 0, "silent"}, {Answer::Started, 0, ""}}, 0},
+        {"a garbled answer", "\n10\n!ok,7*3F\n!ok,7\n11\n", {10, 11}, {}, 2},
+        {"answers alone", "\n!ok,1*38\n!ok,2*3B\n", {}, {{Answer::Ok, 1, ""}, {Answer::Ok, 2, ""}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Cut anywhere, the bytes bring the same.
+        for (size_t cut : {size_t{1}, size_t{5}, size_t{4096}}) {
+            SCOPED_TRACE(cut);
+            SensorReader reader;
+            SensorReader::Round round;
+            reader.Restart(round);
+            for (size_t at = 0; at < c.bytes.size(); at += cut)
+                reader.Feed(std::string_view(c.bytes).substr(at, cut), round);
+            std::vector<int64_t> counts;
+            for (const SensorCount& count : round.counts)
+                counts.push_back(count.count);
+            EXPECT_EQ(counts, c.counts);
+            EXPECT_EQ(round.answers, c.answers);
+            EXPECT_EQ(round.skipped, c.skipped);
+            EXPECT_EQ(reader.SkippedLines(), c.skipped);
+        }
+    }
 }
 
 // The counter as the board's counts move it, worked out with the counter's

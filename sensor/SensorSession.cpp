@@ -25,6 +25,20 @@ void SensorSession::TryOpen(Round& round)
     state_ = State::Waiting;
 }
 
+bool SensorSession::Send(std::string_view bytes)
+{
+    if (!serial_.IsOpen())
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + SendWithin;
+    if (serial_.Write(bytes, [deadline] { return std::chrono::steady_clock::now() >= deadline; }))
+        return true;
+    if (!serial_.IsOpen()) {
+        state_ = State::Unplugged;
+        nextTry_ = std::chrono::steady_clock::now() + RetryEvery;
+    }
+    return false;
+}
+
 void SensorSession::Poll(std::chrono::milliseconds timeout, Round& round)
 {
     if (!serial_.IsOpen()) {

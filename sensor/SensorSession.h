@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "sensor/SensorReader.h"
 #include "sensor/SerialPort.h"
@@ -14,7 +15,8 @@ namespace reelwise {
 // A roller sensor on a port, as the window and `reelwise-cli listen` read
 // it: the port opened, its bytes read into counts, and the port opened
 // again when it comes back after an unplug (tried once a second), each new
-// connection starting with a new reference.
+// connection starting with a new reference. It writes too: the commands of
+// the deck's link (sensor/DeckLink.h) go to the board on the same port.
 class SensorSession {
 public:
     // What is going on, as the user is told it.
@@ -29,12 +31,20 @@ public:
     using Round = SensorReader::Round;
 
     static constexpr std::chrono::milliseconds RetryEvery{1000};
+    // The longest a write waits for a port that takes nothing (a board
+    // that does not read), so that a window is never held by it.
+    static constexpr std::chrono::milliseconds SendWithin{500};
 
     explicit SensorSession(std::string port, int baud = SerialPort::DefaultBaud);
 
     // Opens the port where it is due, then waits up to `timeout` for bytes
     // and adds what they bring to `round`.
     void Poll(std::chrono::milliseconds timeout, Round& round);
+
+    // Writes the bytes to the open port. False when it is not open, when it
+    // went away (then Unplugged, opened again as a read finds it gone), or
+    // when it took not all of them within SendWithin.
+    bool Send(std::string_view bytes);
 
     State CurrentState() const { return state_; }
     // Why it is not open (Failed, Unplugged), as a person reads it.

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "sensor/DeckLink.h"
 #include "sensor/SensorSession.h"
 #include "sensor/SerialPort.h"
 #include "testsupport/PseudoTerminal.h"
@@ -37,6 +38,7 @@ bool PollUntil(SensorSession& session, SensorSession::Round& all, const std::fun
         all.counts.insert(all.counts.end(), round.counts.begin(), round.counts.end());
         all.skipped += round.skipped;
         all.reconnected = all.reconnected || round.reconnected;
+        all.answers.insert(all.answers.end(), round.answers.begin(), round.answers.end());
     }
     return done();
 }
@@ -61,6 +63,36 @@ TEST(SerialPort, TheBoardsLinesAreReadAsTheyCome)
     ASSERT_TRUE(read);
     EXPECT_EQ(all.counts, (std::vector<SensorCount>{{1, true}, {2, false}, {-3, false}}));
     EXPECT_EQ(session.CurrentState(), State::Counting);
+}
+
+// The deck's link drives the board through the session: its commands
+// written to the port reach the board as sent, and the board's answer comes
+// back among its counts to the link. Nothing is written before the port is open.
+TEST(SerialPort, TheDecksCommandsGoToTheBoardAndItsAnswersComeBack)
+{
+    PseudoTerminal board;
+    ASSERT_FALSE(board.Port().empty());
+    SensorSession session(board.Port());
+    EXPECT_FALSE(session.Send("!0,stop*25\n"));
+    SensorSession::Round all;
+    ASSERT_TRUE(PollUntil(session, all, [&] { return session.CurrentState() == State::Waiting; })) << session.Reason();
+
+    DeckLink link;
+    ASSERT_TRUE(link.Press(DeckKey::WindForward, 0.08, 0));
+    ASSERT_TRUE(session.Send(link.Due(0)));
+    const auto wholeLine = [](const std::string& text) { return text.find('\n') != std::string::npos; };
+    EXPECT_EQ(board.ReceiveUntil(wholeLine), "!0,fwd,80*6C\n");
+    ASSERT_TRUE(board.Send("\n10\n!ok,0*39\n11\n"));
+    ASSERT_TRUE(PollUntil(session, all, [&] { return all.counts.size() == 2; }));
+    EXPECT_EQ(all.answers, (std::vector<BoardAnswer>{{BoardAnswer::Kind::Ok, 0, {}}}));
+    EXPECT_EQ(all.skipped, 0);
+    for (const BoardAnswer& answer : all.answers)
+        link.Take(answer, 0.01);
+    EXPECT_FALSE(link.Busy());
+    // The port closing: stop and free reach the board.
+    ASSERT_TRUE(session.Send(link.Farewell()));
+    EXPECT_EQ(board.ReceiveUntil([](const std::string& text) { return text.size() >= 22; }),
+              "!1,stop*24\n!2,free*2B\n");
 }
 
 // What waited in the port from before it was opened is old: thrown away,

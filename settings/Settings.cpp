@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,6 +320,33 @@ void WriteTape(TMemIniFile& ini, const StoredTape& tape)
         writeKey(HubTypedKey, tape.hubTyped, tape.hubTyped ? "1" : "", HubTypedReading);
 }
 
+// A value of the deck's section by its field's rule.
+auto DeckRule(const DeckField& field)
+{
+    return [&field](std::string_view text) { return ReadDeckField(field, text); };
+}
+
+std::optional<DeckSettings> ReadDeck(const TMemIniFile& ini, std::vector<std::string>& refused)
+{
+    const std::span<const DeckField> fields = DeckFields();
+    if (std::none_of(fields.begin(), fields.end(),
+                     [&ini](const DeckField& field) { return ini.ReadString(DeckSection, field.key).has_value(); }))
+        return std::nullopt;
+    DeckSettings deck;
+    for (const DeckField& field : fields)
+        field.set(deck, ReadKey(ini, DeckSection, field.key, refused, DeckRule(field)).value);
+    return deck;
+}
+
+void WriteDeck(TMemIniFile& ini, const DeckSettings& deck)
+{
+    for (const DeckField& field : DeckFields()) {
+        const int64_t value = field.get(deck);
+        if (!Kept(ini, DeckSection, field.key, value, DeckRule(field)))
+            ini.WriteString(DeckSection, field.key, field.Text(value));
+    }
+}
+
 // The file of a place, changed by `change` and written whole in its place;
 // a failure to write is reported, never thrown.
 template <typename Change>
@@ -352,6 +380,7 @@ ProgramSettings ReadSettings(const SettingsPlace& place, FileSystem& files)
         settings.sensor =
             SensorChoice{*port, ReadKey(ini, SensorSection, SensorBaudKey, settings.refused, BaudReading).value};
     settings.tape = ReadTape(ini, settings.refused);
+    settings.deck = ReadDeck(ini, settings.refused);
     Counter& counter = settings.counter;
     const Counter defaults;
     counter.FEvents = ini.ReadInteger(SettingsSection, EventsKey, defaults.FEvents);
@@ -399,6 +428,8 @@ void WriteSettings(const SettingsPlace& place, const ProgramSettings& settings,
         }
         if (settings.tape)
             WriteTape(ini, *settings.tape);
+        if (settings.deck)
+            WriteDeck(ini, *settings.deck);
     });
 }
 
@@ -406,6 +437,12 @@ void WriteTapeSettings(const SettingsPlace& place, const StoredTape& tape,
                        const std::function<void(const Exception&)>& reportWriteFailure, FileSystem& files)
 {
     Update(place, reportWriteFailure, files, [&](TMemIniFile& ini) { WriteTape(ini, tape); });
+}
+
+void WriteDeckSettings(const SettingsPlace& place, const DeckSettings& deck,
+                       const std::function<void(const Exception&)>& reportWriteFailure, FileSystem& files)
+{
+    Update(place, reportWriteFailure, files, [&](TMemIniFile& ini) { WriteDeck(ini, deck); });
 }
 
 void SaveSettings(const SettingsPlace& place, const Counter& counter, int32_t mode,

@@ -14,6 +14,7 @@
 #include "sensor/PortRates.h"
 #include "settings/SettingsPlace.h"
 #include "counter/Counter.h"
+#include "deck/DeckProfiles.h"
 #include "tape/SupplyReel.h"
 #include "tape/TapeMarks.h"
 
@@ -84,6 +85,16 @@ struct StoredTape {
     bool operator==(const StoredTape&) const = default;
 };
 
+// The deck the program drives, in a section of its own that a file has once
+// a deck was set up or the locator learned its braking: each value of
+// DeckFields() under its key, its default where missing. A value that is
+// no value of its kind or outside its range reads as its default, is
+// refused aloud (ProgramSettings::refused) and stays in the file as written
+// until the value it was read as changes, as [Tape]'s do.
+//   [Deck]  PulseMs=50  ActiveLow=0  Held=0  PauseAfterStopMs=0  Approach=Play  ApproachPulseMs=80
+//           BrakeLagMs=50  BrakeForward=2000  BrakeBack=2000  StopsLearned=0  Tolerance=1
+inline constexpr std::string_view DeckSection = "Deck";
+
 // The whole settings file, a member per section: [General]'s counter
 // parameters and count (each the counter's default where missing or no
 // 32-bit integer) and mode; [Sensor] and [Tape] where the file has them.
@@ -92,7 +103,8 @@ struct ProgramSettings {
     int32_t mode = DefaultMode;
     std::optional<SensorChoice> sensor;
     std::optional<StoredTape> tape;
-    // The values of [Sensor] and [Tape] that the read could not take as
+    std::optional<DeckSettings> deck;
+    // The values of [Sensor], [Tape] and [Deck] that the read could not take as
     // written, a line each for the user: the section, the key, the value as
     // written (cut short past 40 bytes), why, and what it was read as.
     //   "[Tape] Length=9223372036854775807: longer than 100 km; read as not given"
@@ -103,8 +115,8 @@ struct ProgramSettings {
 
 // Reads the settings of a place, as LoadSettings below describes.
 ProgramSettings ReadSettings(const SettingsPlace& place, FileSystem& files = FileSystem::Native());
-// Merges them into the file as SaveSettings below describes; the sensor's
-// and the tape's sections where they are given. A value of those two that
+// Merges them into the file as SaveSettings below describes; the sensor's,
+// the tape's and the deck's sections where they are given. A value of those that
 // the file holds and a read refuses stays as written while the value given
 // for it is the one it was read as: the user has not changed it.
 void WriteSettings(const SettingsPlace& place, const ProgramSettings& settings,
@@ -113,6 +125,11 @@ void WriteSettings(const SettingsPlace& place, const ProgramSettings& settings,
 // Merges the tape's section alone into the file, as a mark or the plan
 // changes: the counter's section stays as the file has it.
 void WriteTapeSettings(const SettingsPlace& place, const StoredTape& tape,
+                       const std::function<void(const Exception&)>& reportWriteFailure,
+                       FileSystem& files = FileSystem::Native());
+// Merges the deck's section alone into the file, as the deck is set up or
+// the locator learns its braking.
+void WriteDeckSettings(const SettingsPlace& place, const DeckSettings& deck,
                        const std::function<void(const Exception&)>& reportWriteFailure,
                        FileSystem& files = FileSystem::Native());
 

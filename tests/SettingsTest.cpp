@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -474,7 +475,7 @@ TEST(SettingsTape, TheTapesSectionIsWrittenAlone)
 namespace reelwise {
 namespace {
 
-// A file with every key of [Sensor] and [Tape] given, each value one that
+// A file with every key of [Sensor], [Tape] and [Deck] given, each value one that
 // the read takes as written; a case puts one value in place of the given.
 struct Line {
     const char* section;
@@ -488,6 +489,10 @@ const Line FullFile[] = {
     {"Tape", "Mark1", "10,Intro"},     {"Tape", "Mark2", "30,Coda"},         {"Tape", "Length", "548640000"},
     {"Tape", "Start", "2"},            {"Tape", "Recording", "27300"},       {"Tape", "Hub", "60000"},
     {"Tape", "HubTyped", "1"},
+    {"Deck", "PulseMs", "50"},         {"Deck", "ActiveLow", "1"},           {"Deck", "Held", "1"},
+    {"Deck", "PauseAfterStopMs", "2000"}, {"Deck", "Approach", "Pulses"},    {"Deck", "ApproachPulseMs", "60"},
+    {"Deck", "BrakeLagMs", "40"},      {"Deck", "BrakeForward", "3500"},     {"Deck", "BrakeBack", "2500"},
+    {"Deck", "StopsLearned", "7"},     {"Deck", "Tolerance", "2"},
 };
 
 // The full file with one key's value replaced, or added at the end of its
@@ -523,9 +528,10 @@ void ExpectSameSettings(const ProgramSettings& read, const ProgramSettings& expe
     EXPECT_EQ(read.mode, expected.mode);
     EXPECT_EQ(read.sensor, expected.sensor);
     EXPECT_EQ(read.tape, expected.tape);
+    EXPECT_EQ(read.deck, expected.deck);
 }
 
-// A value of [Sensor] or [Tape] that cannot be taken as written is said, in
+// A value of [Sensor], [Tape] or [Deck] that cannot be taken as written is said, in
 // a line naming its section, key and value and what it was read as; the
 // file reads as it would with that value written as it was read, and
 // nothing else changes. [General]'s keys take their defaults silently.
@@ -582,6 +588,28 @@ TEST(SettingsRefused, EachValueNotTakenIsSaidAndReadAsItsLineSays)
         {"Tape", "Start", "abc", "0", "no mark's id; read as the zero mark"},
         {"Tape", "Start", "7", "0", "no mark has this id; read as the zero mark"},
         {"Tape", "Start", "0x2", "2", ""},
+        {"Deck", "PulseMs", "10", "10", ""},
+        {"Deck", "PulseMs", "1000", "1000", ""},
+        {"Deck", "PulseMs", "9", "100", "outside 10 to 1000 ms; read as 100"},
+        {"Deck", "PulseMs", "1001", "100", "outside 10 to 1000 ms; read as 100"},
+        {"Deck", "PulseMs", "fast", "100", "no whole number; read as 100"},
+        {"Deck", "PulseMs", "99999999999999999999", "100", "no whole number; read as 100"},
+        {"Deck", "PulseMs", "", "100", ""},
+        {"Deck", "ActiveLow", "2", "0", "neither 0 nor 1; read as 0"},
+        {"Deck", "Held", "yes", "0", "neither 0 nor 1; read as 0"},
+        {"Deck", "PauseAfterStopMs", "-1", "0", "outside 0 to 5000 ms; read as 0"},
+        {"Deck", "PauseAfterStopMs", "5000", "5000", ""},
+        {"Deck", "Approach", "play", "Play", ""},
+        {"Deck", "Approach", "1", "Play", "neither Play nor Pulses; read as Play"},
+        {"Deck", "Approach", "slow", "Play", "neither Play nor Pulses; read as Play"},
+        {"Deck", "ApproachPulseMs", "0", "80", "outside 10 to 1000 ms; read as 80"},
+        {"Deck", "BrakeLagMs", "1001", "50", "outside 0 to 1000 ms; read as 50"},
+        {"Deck", "BrakeForward", "0", "2000", "outside 1 to 1000000 events/s^2; read as 2000"},
+        {"Deck", "BrakeBack", "1000001", "2000", "outside 1 to 1000000 events/s^2; read as 2000"},
+        {"Deck", "StopsLearned", "2147483648", "0", "outside 0 to 2147483647; read as 0"},
+        {"Deck", "Tolerance", "1001", "1", "outside 0 to 1000 events; read as 1"},
+        {"Deck", "Tolerance", "0", "0", ""},
+        {"Deck", "Preset", "Studio", "Studio", ""},  // a key of the user's own: kept, not read
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -641,6 +669,101 @@ TEST(SettingsRefused, AValueNotTakenStaysInTheFileUntilItsValueChanges)
     for (const char* line : {"Zero=4\r\n", "Mark1=abc\r\n", "Start=2\r\n", "Hub=114300\r\nHubTyped=\r\n"})
         EXPECT_NE(mended.find(line), std::string::npos) << line << " in\n" << mended;
     EXPECT_EQ(ReadSettings(place).refused, std::vector<std::string>{"[Tape] Mark1=abc: no events,name; passed over"});
+}
+
+// The deck's section: read where the file has any of its keys, written
+// where the settings have a deck, alone as the locator learns, and the
+// braking learned as fractions kept to its units and ranges.
+TEST(SettingsDeck, TheDecksSectionRoundTripsInItsUnits)
+{
+    const TempFolder folder;
+    const SettingsPlace place{folder.Path("r.ini")};
+    const auto fail = [](const Exception& e) { ADD_FAILURE() << e.Message(); };
+    folder.Write("r.ini", FreshFile);
+    EXPECT_EQ(ReadSettings(place).deck, std::nullopt);
+    WriteSettings(place, ReadSettings(place), fail);
+    EXPECT_EQ(folder.Read("r.ini"), FreshFile);  // no deck: no section
+
+    folder.Write("r.ini", FreshFile + "[Deck]\r\nHeld=1\r\n");
+    DeckSettings heldOnly;
+    heldOnly.profile.held = true;
+    EXPECT_EQ(ReadSettings(place).deck, heldOnly);  // the others their defaults
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* what;
+        Locator::Braking learned;
+        const char* lines;  // as written
+        Locator::Braking read;
+    } cases[] = {
+        {"the defaults", {}, "BrakeLagMs=50\r\nBrakeForward=2000\r\nBrakeBack=2000\r\nStopsLearned=0\r\n",
+         {}},
+        {"fractions rounded", {0.0437, 2345.6, 1999.4, 12},
+         "BrakeLagMs=44\r\nBrakeForward=2346\r\nBrakeBack=1999\r\nStopsLearned=12\r\n", {0.044, 2346, 1999, 12}},
+        {"held to the ranges", {5.0, 1e12, 0.1, -3},
+         "BrakeLagMs=1000\r\nBrakeForward=1000000\r\nBrakeBack=1\r\nStopsLearned=0\r\n", {1.0, 1e6, 1, 0}},
+        {"no number is the default", {nan, nan, -nan, 1},
+         "BrakeLagMs=50\r\nBrakeForward=2000\r\nBrakeBack=2000\r\nStopsLearned=1\r\n", {0.05, 2000, 2000, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.Write("r.ini", FreshFile);
+        DeckSettings deck;
+        deck.profile = FindDeckPreset("Deck with no slow speed (wind pulses)")->profile;
+        deck.braking = c.learned;
+        deck.toleranceEvents = 3;
+        WriteDeckSettings(place, deck, fail);
+        const std::string text = folder.Read("r.ini");
+        EXPECT_EQ(text.rfind(FreshFile, 0), 0u) << text;  // the counter's section as it was
+        EXPECT_NE(text.find("[Deck]\r\nPulseMs=100\r\nActiveLow=0\r\nHeld=0\r\nPauseAfterStopMs=0\r\n"
+                            "Approach=Pulses\r\nApproachPulseMs=80\r\n" +
+                            std::string(c.lines) + "Tolerance=3\r\n"),
+                  std::string::npos)
+            << text;
+        const ProgramSettings read = ReadSettings(place);
+        EXPECT_EQ(read.refused, std::vector<std::string>{});
+        ASSERT_TRUE(read.deck);
+        EXPECT_EQ(read.deck->profile, deck.profile);
+        EXPECT_EQ(read.deck->toleranceEvents, 3);
+        EXPECT_DOUBLE_EQ(read.deck->braking.lagSeconds, c.read.lagSeconds);
+        EXPECT_EQ(read.deck->braking.forwardDecel, c.read.forwardDecel);
+        EXPECT_EQ(read.deck->braking.backDecel, c.read.backDecel);
+        EXPECT_EQ(read.deck->braking.stopsLearned, c.read.stopsLearned);
+        // Read and written again, the file stays as it is.
+        WriteSettings(place, read, fail);
+        EXPECT_EQ(folder.Read("r.ini"), text);
+    }
+}
+
+// A deck's value not taken stays in the file as written until the value it
+// was read as changes, as the tape's do.
+TEST(SettingsDeck, AValueNotTakenStaysUntilItsValueChanges)
+{
+    const TempFolder folder;
+    const SettingsPlace place{folder.Path("r.ini")};
+    const auto fail = [](const Exception& e) { ADD_FAILURE() << e.Message(); };
+    const std::string file = FreshFile +
+                             "[Deck]\r\nPulseMs=5000\r\nActiveLow=0\r\nHeld=0\r\nPauseAfterStopMs=0\r\n"
+                             "Approach=slow\r\nApproachPulseMs=80\r\nBrakeLagMs=50\r\nBrakeForward=2000\r\n"
+                             "BrakeBack=2000\r\nStopsLearned=0\r\nTolerance=1\r\n\r\n";
+    folder.Write("r.ini", file);
+    ProgramSettings settings = ReadSettings(place);
+    EXPECT_EQ(settings.refused, (std::vector<std::string>{"[Deck] PulseMs=5000: outside 10 to 1000 ms; read as 100",
+                                                          "[Deck] Approach=slow: neither Play nor Pulses; read as Play"}));
+    ASSERT_TRUE(settings.deck);
+    EXPECT_EQ(*settings.deck, DeckSettings{});
+    WriteSettings(place, settings, fail);
+    EXPECT_EQ(folder.Read("r.ini"), file);
+    WriteDeckSettings(place, *settings.deck, fail);
+    EXPECT_EQ(folder.Read("r.ini"), file);
+
+    settings.deck->profile.pulseMs = 50;
+    WriteDeckSettings(place, *settings.deck, fail);
+    const std::string text = folder.Read("r.ini");
+    EXPECT_NE(text.find("PulseMs=50\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Approach=slow\r\n"), std::string::npos) << text;
+    EXPECT_EQ(ReadSettings(place).refused,
+              std::vector<std::string>{"[Deck] Approach=slow: neither Play nor Pulses; read as Play"});
 }
 
 // A start is kept as the file has it only while it names no mark, in the

@@ -19,12 +19,18 @@ namespace {
 constexpr double StandSeconds = 0.25;
 // The speed is the slope of the counts over at least this long (s) and at
 // least SpeedSamples counts: a wind's lines come merged every ~2.5 ms and
-// late by an uneven 1 to 16 ms, which a slope over 0.1 s smooths out.
-constexpr double SpeedWindowSeconds = 0.1;
+// late by an uneven 1 to 16 ms; over 0.1 s that leaves the speed off by
+// some 3 %, and the coast (2 s of it at 5 m/s) off by 6 %, tens of events.
+// Over 0.6 s, with a curve so that a wind still gathering speed is read
+// at its end, the simulated deck's landings after a few stops fall
+// within some 30 events of the aim (from 80 and more over 0.1 s).
+constexpr double SpeedWindowSeconds = 0.6;
 constexpr size_t SpeedSamples = 4;
+// With so many counts in the window the fit takes a curve.
+constexpr size_t CurveSamples = 8;
 // Counts kept for the slope: a second's, 128 at most.
 constexpr double HistorySeconds = 1.0;
-constexpr size_t HistorySamples = 128;
+constexpr size_t HistorySamples = 512;
 // A count is taken as the tape's place until so long after it (s); beyond
 // that the tape has slowed and the slope is stale.
 constexpr double MaxExtrapolationSeconds = 0.05;
@@ -60,6 +66,15 @@ constexpr double MaxDecel = 1e6;
 // A new stop weighs at least this much against those before it: the deck
 // warms, its tape changes.
 constexpr double MinLearnWeight = 0.34;
+// The winds' stops kept for the braking's fit: the latest, as a deck's
+// braking drifts as it warms and its tape changes.
+constexpr size_t WindStopsKept = 12;
+// The braking's fit: how much its guesses weigh against one stop (the
+// lag's guess, that the brakes hold alike both ways), and the longest lag
+// (s) that is any link's and relay's: a fit beyond it is noise.
+constexpr double LagGuessWeight = 0.1;
+constexpr double SameWaysWeight = 1.0;
+constexpr double MaxLagSeconds = 0.3;
 // A pulse of s seconds moves the tape about gain s^2 events (a wind's
 // ramp up and its braking, both about 2.5 m/s^2, 420 events/s^2); the gain
 // is learned per direction from each pulse.
@@ -94,6 +109,32 @@ std::string EventsText(int64_t n)
     return std::to_string(magnitude) + (magnitude == 1 ? " event" : " events");
 }
 
+// Gaussian elimination with partial pivoting of a 3x3 system [A | r];
+// false where it is singular.
+bool Solve(double (&m)[3][4], double (&p)[3])
+{
+    for (int c = 0; c < 3; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 3; ++r)
+            if (std::abs(m[r][c]) > std::abs(m[pivot][c]))
+                pivot = r;
+        if (!(std::abs(m[pivot][c]) > 1e-9))
+            return false;
+        for (int j = 0; j < 4; ++j)
+            std::swap(m[c][j], m[pivot][j]);
+        for (int r = 0; r < 3; ++r) {
+            if (r == c)
+                continue;
+            const double f = m[r][c] / m[c][c];
+            for (int j = c; j < 4; ++j)
+                m[r][j] -= f * m[c][j];
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        p[c] = m[c][3] / m[c][c];
+    return true;
+}
+
 bool IsWind(DeckKey key) { return key == DeckKey::WindForward || key == DeckKey::WindBack; }
 bool IsMotion(DeckKey key) { return IsWind(key) || key == DeckKey::Play; }
 
@@ -113,6 +154,7 @@ struct Locator::State {
     double lastCountSeconds = 0;
     int64_t lastEvents = 0;
     double lastChangeSeconds = 0;
+    double slope = 0;  // events/s, fitted at the latest change
 
     // The supply reel's figure and the count when it came: between its
     // figures the tape left falls by the counts.
@@ -132,7 +174,14 @@ struct Locator::State {
         double position;  // events, at the key
     };
     std::optional<PendingStop> pendingStop;
-    int windStops[2] = {0, 0};  // this run's, forward and back
+    struct WindStop {
+        int direction;  // 0 forward, 1 back
+        double speed;   // events/s at the key
+        double coast;   // events from the key to the stand
+    };
+    std::deque<WindStop> windStopsSeen;  // the latest
+    bool brakingKept = false;   // the braking came learned from an earlier run
+    double lagGuess = 0;        // s, the lag this run started from
     double playStopSeconds;     // a play's coast after its Stop, over its speed
     int playStops = 0;
     double playSpeed = 0;       // events/s, measured
@@ -187,35 +236,55 @@ struct Locator::State {
     // SpeedWindowSeconds (SpeedSamples counts at least).
     double Speed(double now) const
     {
-        if (!haveCount || samples.size() < 2)
+        if (!haveCount)
             return 0;
         const double still = now - lastChangeSeconds;
         if (still >= StandSeconds)
             return 0;
-        const double tEnd = samples.back().seconds;
-        size_t first = samples.size() - 1;
-        while (first > 0 && (samples.size() - first < SpeedSamples || tEnd - samples[first].seconds < SpeedWindowSeconds))
-            --first;
-        const double n = static_cast<double>(samples.size() - first);
-        double st = 0, se = 0, stt = 0, ste = 0;
-        const double e0 = samples.back().events;
-        for (size_t i = first; i < samples.size(); ++i) {
-            const double t = samples[i].seconds - tEnd;
-            const double e = samples[i].events - e0;
-            st += t;
-            se += e;
-            stt += t * t;
-            ste += t * e;
-        }
-        const double denominator = n * stt - st * st;
-        if (!(denominator > 1e-12))
-            return 0;
-        double v = (n * ste - st * se) / denominator;
         if (still > SlowingSeconds) {
             const double bound = 2 / still;
-            v = std::clamp(v, -bound, bound);
+            return std::clamp(slope, -bound, bound);
         }
-        return v;
+        return slope;
+    }
+    // The slope at the latest count: a quadratic fit over the window, so
+    // that a wind still gathering speed (or a stop's braking) is read at
+    // its end and not at the window's middle; a straight line where the
+    // counts are too few for a curve.
+    void FitSpeed()
+    {
+        slope = 0;
+        if (samples.size() < 2)
+            return;
+        const double tEnd = samples.back().seconds;
+        size_t first = samples.size() - 1;
+        // Back to the window's start, never across a stand: the counts
+        // before it are another motion's.
+        while (first > 0 && samples[first].seconds - samples[first - 1].seconds < StandSeconds &&
+               (samples.size() - first < SpeedSamples || tEnd - samples[first].seconds < SpeedWindowSeconds))
+            --first;
+        const double span = tEnd - samples[first].seconds;
+        if (!(span > 1e-6))
+            return;
+        const bool curve = samples.size() - first >= CurveSamples;
+        double m[3][4] = {};
+        const double e0 = samples.back().events;
+        for (size_t i = first; i < samples.size(); ++i) {
+            // Time in spans, so that the equations stay well conditioned.
+            const double x = (samples[i].seconds - tEnd) / span;
+            const double row[3] = {1, x, curve ? x * x : 0};
+            const double e = samples[i].events - e0;
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c)
+                    m[r][c] += row[r] * row[c];
+                m[r][3] += row[r] * e;
+            }
+        }
+        if (!curve)
+            m[2][2] = 1;
+        double p[3];
+        if (Solve(m, p))
+            slope = p[1] / span;
     }
     // The tape's place now (events): the last count, carried on at the speed.
     double Position(double now) const
@@ -276,22 +345,10 @@ struct Locator::State {
         if (IsWind(stop.from)) {
             if (stop.speed < MinLearnSpeed)
                 return;
-            const int index = stop.from == DeckKey::WindForward ? 0 : 1;
-            // The lag is kept as set; the deceleration takes what the coast
-            // beyond it shows. Winds stop at nearly one speed, which fits
-            // one figure and leaves a second one undetermined.
-            const double braked = std::max(coast - stop.speed * braking.lagSeconds, 0.5);
-            const double decel = std::clamp(stop.speed * stop.speed / (2 * braked), MinDecel, MaxDecel);
-            const int seen = windStops[index];
-            const double weight = seen == 0 && braking.stopsLearned == 0 ? 1.0 : std::max(MinLearnWeight, 1.0 / (seen + 1));
-            double& figure = index == 0 ? braking.forwardDecel : braking.backDecel;
-            // Blended as 1/a, which the coast is linear in.
-            figure = 1 / ((1 - weight) / figure + weight / decel);
-            // A deck's brakes hold alike both ways far more nearly than the
-            // figure before any stop: the first stop teaches the other way too.
-            if (braking.stopsLearned == 0 && windStops[1 - index] == 0)
-                (index == 0 ? braking.backDecel : braking.forwardDecel) = figure;
-            ++windStops[index];
+            windStopsSeen.push_back({stop.from == DeckKey::WindForward ? 0 : 1, stop.speed, coast});
+            if (windStopsSeen.size() > WindStopsKept)
+                windStopsSeen.pop_front();
+            FitBraking();
             if (braking.stopsLearned < std::numeric_limits<int>::max())
                 ++braking.stopsLearned;
         } else if (stop.from == DeckKey::Play && stop.speed >= 0.5 * PlaySpeed()) {
@@ -300,6 +357,55 @@ struct Locator::State {
             playStopSeconds += weight * (seconds - playStopSeconds);
             ++playStops;
         }
+    }
+
+    // The braking from the winds' stops seen: each coasts d = L v + b v^2
+    // (v its speed at the key, L the lag, b = 1 / 2a for its direction's
+    // deceleration a), fitted by least squares on the distance, with two
+    // soft guesses that weigh as a fraction of one stop: that the lag is
+    // the one this run started from, and that the brakes hold alike both
+    // ways. One stop thus keeps the lag and gives both ways its braking;
+    // stops at speeds far apart (a short wind's and a long one's) find
+    // the lag; many stops each way find each way's braking.
+    void FitBraking()
+    {
+        double vMax = 0;
+        for (const auto& stop : windStopsSeen)
+            vMax = std::max(vMax, stop.speed);
+        if (!(vMax > 0))
+            return;
+        // Unknowns in events at vMax: L vMax, b_forward vMax^2, b_back vMax^2.
+        double m[3][4] = {};
+        auto add = [&m](const double (&row)[3], double value) {
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j)
+                    m[i][j] += row[i] * row[j];
+                m[i][3] += row[i] * value;
+            }
+        };
+        for (const auto& stop : windStopsSeen) {
+            const double x = stop.speed / vMax;
+            double row[3] = {x, 0, 0};
+            row[1 + stop.direction] = x * x;
+            add(row, stop.coast);
+        }
+        add({LagGuessWeight, 0, 0}, LagGuessWeight * lagGuess * vMax);
+        add({0, SameWaysWeight, -SameWaysWeight}, 0);
+        if (brakingKept) {
+            // Figures from earlier runs stand for a stop each way.
+            add({0, 1, 0}, vMax * vMax / (2 * braking.forwardDecel));
+            add({0, 0, 1}, vMax * vMax / (2 * braking.backDecel));
+        }
+        double p[3];
+        if (!Solve(m, p))
+            return;
+        const double lag = p[0] / vMax;
+        const double b[2] = {p[1] / (vMax * vMax), p[2] / (vMax * vMax)};
+        if (!(lag >= 0 && lag <= MaxLagSeconds && b[0] > 0 && b[1] > 0))
+            return;
+        braking.lagSeconds = lag;
+        braking.forwardDecel = std::clamp(1 / (2 * b[0]), MinDecel, MaxDecel);
+        braking.backDecel = std::clamp(1 / (2 * b[1]), MinDecel, MaxDecel);
     }
 
     void StartWind(std::vector<Command>& out, int direction, double windAim, double now)
@@ -527,6 +633,8 @@ Locator::Locator(const Settings& settings) : state_(std::make_unique<State>())
     if (!(s.braking.backDecel >= MinDecel && s.braking.backDecel <= MaxDecel))
         s.braking.backDecel = defaults.backDecel;
     s.braking.stopsLearned = std::max(0, s.braking.stopsLearned);
+    s.brakingKept = s.braking.stopsLearned > 0;
+    s.lagGuess = s.braking.lagSeconds;
     // A play's stop: the key's lag and a pause-like fall of ~0.1 s.
     s.playStopSeconds = s.braking.lagSeconds + 0.05;
 }
@@ -606,6 +714,7 @@ void Locator::TakeCount(double seconds, int64_t events)
         s.lastChangeSeconds = seconds;
         while (s.samples.size() > HistorySamples || (s.samples.size() > SpeedSamples && seconds - s.samples.front().seconds > HistorySeconds))
             s.samples.pop_front();
+        s.FitSpeed();
     }
     if (!s.haveCount && s.supplyLeft)
         s.supplyAtEvents = events;

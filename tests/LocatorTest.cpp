@@ -251,6 +251,36 @@ TEST(LocatorTest, SecondLocateLandsItsWindCloser)
     }
 }
 
+// Winds of many lengths both ways: after two stops the braking holds for
+// all of them, and a locator started from the figures kept (as the
+// settings file keeps them) lands its first wind as well.
+TEST(LocatorTest, LearnedBrakingHoldsForEveryWind)
+{
+    Locator::Settings settings;
+    settings.profile.approach = DeckProfile::Approach::Pulses;
+    Rig rig(20, settings);
+    int n = 0;
+    for (const double metres : {100.0, 30.0, 150.0, -60.0, 100.0, -200.0, 50.0, 100.0}) {
+        SCOPED_TRACE(metres);
+        const auto off = FirstWindLanding(rig, rig.Count() + MetresToEvents(metres));
+        ASSERT_TRUE(off);
+        if (++n > 2) {
+            EXPECT_LE(std::abs(*off), 40);
+        }
+    }
+    const Locator::Braking learned = rig.locator.LearnedBraking();
+    EXPECT_GE(learned.stopsLearned, n);
+    // The simulated deck brakes at 2.5 m/s^2: 420 events/s^2.
+    EXPECT_NEAR(learned.forwardDecel, 420, 42);
+    EXPECT_NEAR(learned.backDecel, 420, 42);
+
+    settings.braking = learned;
+    Rig kept(300, settings, 11);
+    const auto off = FirstWindLanding(kept, kept.Count() + MetresToEvents(120));
+    ASSERT_TRUE(off);
+    EXPECT_LE(std::abs(*off), 40);
+}
+
 TEST(LocatorTest, NewTargetWhileMoving)
 {
     // Ahead of a forward wind: it winds on, no stop between.

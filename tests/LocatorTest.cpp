@@ -424,6 +424,71 @@ TEST(LocatorTest, RefusedOrdersChangeNothing)
     EXPECT_EQ(fresh.CurrentStatus().message, "no count from the roller yet: the tape's place is not known");
 }
 
+// The deck's pause after stop: no play and no wind until it has passed
+// since the last stop, nor while the tape still moves.
+TEST(LocatorTest, WaitsTheDecksPauseAfterStop)
+{
+    for (const auto approach : {DeckProfile::Approach::Play, DeckProfile::Approach::Pulses}) {
+        Locator::Settings settings;
+        settings.profile.pauseAfterStopMs = 700;
+        settings.profile.approach = approach;
+        Rig rig(100, settings);
+        ASSERT_TRUE(rig.locator.GoTo(rig.Count() - MetresToEvents(10), After::Stand, rig.Now()));
+        ASSERT_TRUE(rig.RunUntilIdle());
+        EXPECT_EQ(rig.locator.CurrentStatus().phase, Phase::Landed);
+        std::optional<double> lastStop;
+        for (const auto& key : rig.keys) {
+            if (key.key == DeckKey::Stop) {
+                lastStop = key.seconds;
+                continue;
+            }
+            EXPECT_EQ(key.speedThen, 0) << "a key at " << key.seconds << " s on a moving tape";
+            if (lastStop) {
+                // The key's own lag (1 to 16 ms) may shorten the gap seen here.
+                EXPECT_GE(key.seconds - *lastStop, 0.7 - 0.016) << "a key at " << key.seconds << " s";
+            }
+        }
+    }
+}
+
+// Landed, it plays on where asked, and its drive ends there.
+TEST(LocatorTest, PlaysOnOnceLanded)
+{
+    Rig rig(50);
+    const int64_t target = rig.Count() + MetresToEvents(20);
+    ASSERT_TRUE(rig.locator.GoTo(target, After::Play, rig.Now()));
+    ASSERT_TRUE(rig.RunUntilIdle());
+    const auto status = rig.locator.CurrentStatus();
+    EXPECT_EQ(status.phase, Phase::Playing);
+    ASSERT_TRUE(status.landedOff);
+    EXPECT_LE(std::abs(*status.landedOff), 1);
+    EXPECT_EQ(rig.keys.back().key, DeckKey::Play);
+    rig.Run(rig.Now() + 2);
+    EXPECT_GT(rig.Count(), target + 32) << "not playing";
+}
+
+// While it winds the progress line counts down: the distance, and the time
+// at the speed it goes.
+TEST(LocatorTest, TellsItsProgress)
+{
+    Rig rig(20);
+    const int64_t target = rig.Count() + MetresToEvents(100);
+    ASSERT_TRUE(rig.locator.GoTo(target, After::Stand, rig.Now()));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.deck.Truth().speed > 4e6; }, 60));
+    const auto status = rig.locator.CurrentStatus();
+    EXPECT_EQ(status.phase, Phase::Winding);
+    EXPECT_EQ(status.target, target);
+    EXPECT_NEAR(static_cast<double>(status.toGo), static_cast<double>(target - rig.Count()), 20);
+    ASSERT_TRUE(status.secondsToGo);
+    const double speed = rig.deck.Truth().speed / EventMicrometres;
+    EXPECT_NEAR(*status.secondsToGo, static_cast<double>(status.toGo) / speed, 0.1 * *status.secondsToGo);
+    EXPECT_EQ(status.tries, 0);
+    EXPECT_FALSE(status.landedOff);
+    ASSERT_TRUE(rig.RunUntilIdle());
+    EXPECT_EQ(rig.locator.CurrentStatus().toGo, target - rig.Count());
+    EXPECT_EQ(rig.locator.CurrentStatus().secondsToGo, std::nullopt);
+}
+
 TEST(LocatorTest, PlaysToATargetAhead)
 {
     Rig rig(20);

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#include "deck/DeckDriver.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "deck/TapeDeck.h"
+
+namespace reelwise {
+namespace {
+
+// The faults that say the tape and the roller parted: the reel turned with
+// the roller standing, or a pulse off the pack's trend. A reel sensor that
+// said nothing is its own fault, not the tape's.
+int64_t Slips(const TapeDeck& deck)
+{
+    const ReelFaults faults = deck.Reel().Faults();
+    return faults.reelWithoutRoller + faults.offTrend;
+}
+
+Locator::Settings LocatorSettings(const DeckSettings& settings)
+{
+    Locator::Settings locator;
+    locator.profile = settings.profile;
+    locator.braking = settings.braking;
+    locator.toleranceEvents = settings.toleranceEvents;
+    return locator;
+}
+
+}  // namespace
+
+DeckDriver::DeckDriver(const TapeDeck& deck, const DeckSettings& settings, Clock::time_point epoch)
+    : deck_(deck), settings_(settings), epoch_(epoch), locator_(LocatorSettings(settings)), slipsSeen_(Slips(deck))
+{
+    link_.Configure(settings.profile);
+    TellPlace(Seconds(epoch));
+}
+
+double DeckDriver::Seconds(Clock::time_point time) const
+{
+    return std::chrono::duration<double>(time - epoch_).count();
+}
+
+void DeckDriver::TellPlace(double now)
+{
+    locator_.TakeCount(now, deck_.Marks().Here());
+    // The tape left on the supply reel, in the roller's events, where the
+    // reel knows it: the locator stops a forward wind before it runs out.
+    const ReelEstimate reel = deck_.ReelRemaining();
+    const double eventLength = std::numbers::pi * deck_.CounterState().FDiameter / 20;  // um
+    if (reel.state == ReelEstimate::State::Known && eventLength > 0 && std::isfinite(reel.remaining))
+        locator_.TakeSupplyLeft(static_cast<int64_t>(std::floor(reel.remaining / eventLength)));
+    else
+        locator_.TakeSupplyLeft(std::nullopt);
+}
+
+bool DeckDriver::GoTo(int64_t target, Locator::After after, Clock::time_point now)
+{
+    TellPlace(Seconds(now));
+    if (!locator_.GoTo(target, after, Seconds(now)))
+        return false;
+    ordered_ = true;
+    keyOnly_ = false;
+    return true;
+}
+
+bool DeckDriver::PlayTo(int64_t target, Clock::time_point now)
+{
+    TellPlace(Seconds(now));
+    if (!locator_.PlayTo(target, Seconds(now)))
+        return false;
+    ordered_ = true;
+    keyOnly_ = false;
+    return true;
+}
+
+bool DeckDriver::Loop(int64_t from, int64_t to, int times, Clock::time_point now)
+{
+    TellPlace(Seconds(now));
+    if (!locator_.Loop(from, to, times, Seconds(now)))
+        return false;
+    ordered_ = true;
+    keyOnly_ = false;
+    return true;
+}
+
+bool DeckDriver::Press(DeckKey key, Clock::time_point now)
+{
+    if (locator_.Driving())
+        locator_.Stop(Seconds(now));
+    if (!link_.Press(key, 0, Seconds(now)))
+        return false;
+    ordered_ = true;
+    keyOnly_ = true;
+    return true;
+}
+
+void DeckDriver::Stop(Clock::time_point now)
+{
+    if (locator_.Driving()) {
+        locator_.Stop(Seconds(now));
+        return;
+    }
+    // No order runs (a key pressed, or a deck the user started by hand):
+    // the stop goes all the same.
+    link_.Press(DeckKey::Stop, 0, Seconds(now));
+    ordered_ = true;
+    keyOnly_ = true;
+}
+
+void DeckDriver::Take(const SensorReader::Round& round, Clock::time_point now)
+{
+    for (const BoardAnswer& answer : round.answers)
+        link_.Take(answer, Seconds(now));
+    if (!round.counts.empty()) {
+        const Clock::time_point arrival = round.counts.back().arrival;
+        TellPlace(Seconds(arrival == Clock::time_point{} ? now : arrival));
+    }
+    const int64_t slips = Slips(deck_);
+    if (slips > slipsSeen_)
+        locator_.TakeSlip(Seconds(now));
+    slipsSeen_ = slips;
+}
+
+std::string DeckDriver::Due(Clock::time_point now)
+{
+    const double seconds = Seconds(now);
+    const DeckLink::State link = link_.CurrentState();
+    // The board stopped the deck, refused, restarted or does not answer:
+    // the locator's order is over (its stop goes nowhere that matters).
+    if (link != DeckLink::State::Idle && link != DeckLink::State::Driving && locator_.Driving())
+        locator_.Stop(seconds);
+    for (const Locator::Command& command : locator_.Tick(seconds))
+        link_.Press(command.key, command.seconds, seconds);
+    EndWhenIdle(seconds);
+    return link_.Due(seconds);
+}
+
+void DeckDriver::EndWhenIdle(double now)
+{
+    if (!ordered_ || locator_.Driving() || link_.Busy())
+        return;
+    // Every key of the order answered and the locator done: the board lets
+    // go of the deck and stops watching the heartbeat. A deck left playing
+    // (a landing that plays on) plays on: free releases the outputs only.
+    link_.Free(now);
+    ordered_ = false;
+    keyOnly_ = false;
+}
+
+std::string DeckDriver::Farewell()
+{
+    if (locator_.Driving())
+        locator_.Stop(0);
+    ordered_ = false;
+    return link_.Farewell();
+}
+
+bool DeckDriver::Driving() const
+{
+    return ordered_ || link_.Busy() || link_.Driving();
+}
+
+std::string DeckDriver::Message() const
+{
+    if (!link_.Message().empty())
+        return link_.Message();
+    const Locator::Status status = locator_.CurrentStatus();
+    if (status.phase == Locator::Phase::Stopped || status.phase == Locator::Phase::Failed)
+        return status.message;
+    return {};
+}
+
+DeckSettings DeckDriver::Learned() const
+{
+    DeckSettings learned = settings_;
+    learned.braking = locator_.LearnedBraking();
+    return learned;
+}
+
+}  // namespace reelwise

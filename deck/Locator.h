@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,8 +64,8 @@ public:
     // settings file per deck so that the next locate starts from it.
     struct Braking {
         double lagSeconds = 0.05;        // the key's way through the link and the deck's relays
-        double forwardDecel = 2000;      // events/s^2 braking a forward wind
-        double backDecel = 2000;         // events/s^2 braking a wind back
+        double forwardDecel = 500;       // events/s^2 braking a forward wind (3 m/s^2)
+        double backDecel = 500;          // events/s^2 braking a wind back
         int stopsLearned = 0;
         bool operator==(const Braking&) const = default;
     };
@@ -93,6 +94,9 @@ public:
     };
 
     explicit Locator(const Settings& settings);
+    ~Locator();
+    Locator(Locator&&) noexcept;
+    Locator& operator=(Locator&&) noexcept;
 
     // Orders. Each replaces the one before (a new target while moving
     // stops nothing it does not have to). False with the reason in
@@ -122,7 +126,7 @@ public:
 
 private:
     struct State;
-    // (implementation state)
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace reelwise

@@ -17,6 +17,11 @@ namespace {
 // seconds, all in the move's own direction (so none negative).
 double TimeInStep(double distance, double from, double to, double step)
 {
+    // A boundary right where the step starts (a roller standing on one,
+    // the tape starting back from it) is passed at once; the formula
+    // below would take 0 / 0 there from a standing tape.
+    if (!(distance > 0))
+        return 0;
     const double k = (to - from) / (2 * step);  // distance = from t + k t^2
     double t;
     if (std::abs(k) * step * step < 1e-9 * std::max(distance, 1.0))

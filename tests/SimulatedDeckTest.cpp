@@ -164,6 +164,24 @@ TEST(SimulatedDeckTest, BoardMergesLinesInAFastWind)
 
 // One Hall switch: going back, the reel passes it where it passed going
 // forward, so the count at the pulses back is the count at those forward.
+// Regression: a tape standing on an event's boundary that starts back
+// passed it at a time of 0 / 0, and its line came stamped from the
+// board's start, seconds before the key.
+TEST(SimulatedDeckTest, FirstLineBackFromStandingArrivesAfterTheKey)
+{
+    for (const TransportCommand key : {TransportCommand::WindBack, TransportCommand::WindForward}) {
+        Deck::Settings settings;
+        settings.startPosition = 300e6;  // um: room both ways
+        Deck deck(settings);
+        std::vector<SimulatedLine> lines = RunTo(deck, 0.5);
+        deck.Command(key, 0.5);
+        lines = RunTo(deck, 1.0);
+        ASSERT_FALSE(lines.empty());
+        for (const SimulatedLine& line : lines)
+            EXPECT_GT(line.arrivalSeconds, 0.5) << line.count;
+    }
+}
+
 TEST(SimulatedDeckTest, ReelPulsesAtTheSamePlaceBothWays)
 {
     Deck::Settings settings;

@@ -136,7 +136,9 @@ void Deck::Press(TransportCommand command)
         return 0.0;
     };
     const double direction = way(command);
-    if (command == TransportCommand::Play || (direction != 0 && direction != lastDirection_)) {
+    // "The other way" needs a way the tape ran: a deck that has not moved
+    // since it was loaded takes either wind.
+    if (command == TransportCommand::Play || (direction * lastDirection_ < 0)) {
         if (now_ - lastStop_ < settings_.pauseAfterStopSeconds) {
             ignored_.push_back({now_, command, speed_});
             return;

@@ -138,7 +138,7 @@ private:
     std::vector<KeyRecord> reversals_;
     std::vector<KeyRecord> ignored_;
     double lastStop_ = -1e300;      // s, the last stop key's
-    double lastDirection_ = 0;      // +1 or -1: the way the tape ran before it
+    double lastDirection_ = 0;      // +1 or -1: the way the tape last ran; 0 before it ran
 };
 
 }  // namespace reelwise::sim

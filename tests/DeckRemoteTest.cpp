@@ -94,12 +94,15 @@ TEST(DeckKindsTest, BrakesByTheFullerReelAndTheWay)
 }
 
 // A key reaches the transport after the deck's lag; the heavy deck ignores
-// play and a wind the other way within its pause after stop, and takes
-// them after it; a key against a moving tape is kept as a reversal.
+// play and a wind the other way than the tape last ran within its pause
+// after stop, and takes them after it; a key against a moving tape is kept as a reversal.
 TEST(DeckKindsTest, KeysLagPauseAfterStopAndReversalsAreKept)
 {
     Deck deck(HeavyDeck());
     const double lag = HeavyDeck().keyLagSeconds;
+    // A tape that never ran has no "other way": a wind 0.2 s after a stop
+    // is taken (a locator's stop before its first wind once met this).
+    deck.Command(TransportCommand::Stop, 0.8);
     deck.Command(TransportCommand::WindForward, 1);
     RunTo(deck, 1 + lag - 0.002);
     EXPECT_TRUE(deck.Truth().standing);

@@ -466,14 +466,18 @@ TEST(LocatorSafetyTest, JamStopsTheDeck)
 }
 
 // A target beyond the tape's end: refused, or the wind stops before the
-// deck's end switch would.
+// deck's end switch would. A target half a metre short of the end, after
+// a full-speed wind: the tape coasts further than the unlearned braking
+// says (the take-up reel is full there, the brakes at their weakest), so
+// only a locator that watches the tape left stops it short of the end.
 TEST(LocatorSafetyTest, TapesEndAheadIsNeverReached)
 {
     struct Case {
         const char* deck;
         double start, target;  // m off the supply reel
     };
-    const Case cases[] = {{"light", 100, 560}, {"light", 500, 545}, {"heavy", 600, 800}, {"heavy", 740, 770}};
+    const Case cases[] = {{"light", 100, 560}, {"light", 500, 545}, {"heavy", 600, 800}, {"heavy", 740, 770},
+                          {"light", 300, 539.5}, {"heavy", 400, 761.5}};
     for (const Case& c : cases) {
         Rig rig({c.deck, -2000, c.start, 5});
         rig.RunFor(0.5);  // the supply reel's word has come
@@ -482,12 +486,15 @@ TEST(LocatorSafetyTest, TapesEndAheadIsNeverReached)
             rig.RunUntil([&] { return rig.Ended(); }, LocateLimitSeconds);
         rig.Settle();
         const sim::DeckTruth truth = rig.Deck().Truth();
-        std::printf("[ judge    ] %s from %.0f m to %.0f m (the tape %.0f m): %s, %s, %.2f m of tape left: %s\n", c.deck,
+        std::printf("[ judge    ] %s from %.0f m to %.1f m (the tape %.0f m): %s, %s, %.2f m of tape left: %s\n", c.deck,
                     c.start, c.target, rig.DeckSettings().supply.length / Metre, taken ? "taken" : "refused",
                     PhaseName(rig.Driver().CurrentStatus().phase), truth.remaining / Metre,
                     rig.Driver().CurrentStatus().message.c_str());
         EXPECT_FALSE(rig.reachedEnd) << c.deck << " " << c.start;
-        EXPECT_FALSE(rig.Driver().CurrentStatus().message.empty()) << c.deck << " " << c.start;
+        // Landed short of the end, or stopped and told why.
+        if (rig.Driver().CurrentStatus().phase != Phase::Landed) {
+            EXPECT_FALSE(rig.Driver().CurrentStatus().message.empty()) << c.deck << " " << c.start;
+        }
         EXPECT_TRUE(rig.Deck().Reversals().empty());
     }
 }

@@ -283,6 +283,7 @@ struct Landing {
     double seconds = 0;       // from the order until the locator says it landed
     int64_t off = 0;          // events, the tape's true count against the target (+ past it)
     int tries = 0;
+    std::optional<int64_t> coastShort;  // events the wind's coast stood short of the target (- past it)
     std::string message;
 };
 
@@ -290,11 +291,27 @@ struct Landing {
 Landing Locate(Rig& rig, int64_t target, Locator::After after = Locator::After::Stand)
 {
     Landing landing;
-    const double start = rig.Now();
-    EXPECT_TRUE(rig.Driver().GoTo(target, after, start)) << rig.Driver().CurrentStatus().message;
-    landing.ended = rig.RunUntil([&] { return rig.Ended(); }, LocateLimitSeconds + 10);
+    const double began = rig.Now();
+    const int64_t start = rig.Deck().Truth().rollerCount;
+    EXPECT_TRUE(rig.Driver().GoTo(target, after, began)) << rig.Driver().CurrentStatus().message;
+    // The wind's coast ends where the locator waits for the tape to stand
+    // (or the approach begins): the braking it predicted, judged.
+    bool braked = false, coasted = false;
+    landing.ended = rig.RunUntil(
+        [&] {
+            const Phase phase = rig.Driver().CurrentStatus().phase;
+            braked = braked || phase == Phase::Braking;
+            if (braked && !coasted &&
+                (phase == Phase::Approaching || (phase == Phase::Settling && rig.Deck().Truth().standing))) {
+                coasted = true;
+                const int64_t off = rig.Deck().Truth().rollerCount - target;
+                landing.coastShort = target > start ? -off : off;
+            }
+            return rig.Ended();
+        },
+        LocateLimitSeconds + 10);
     const Locator::Status status = rig.Driver().CurrentStatus();
-    landing.seconds = rig.Now() - start;
+    landing.seconds = rig.Now() - began;
     landing.phase = status.phase;
     landing.tries = status.tries;
     landing.message = status.message;
@@ -340,12 +357,12 @@ TEST_P(LocatorLandingTest, LandsWithinAnEventAndNeverReversesAMovingTape)
     const Landing home = Locate(rig, 0);
     const Landing second = Locate(rig, there);
     const auto print = [&](const char* which, const Landing& l) {
-        std::printf("[ judge    ] %s %s %.0f m (%s, %+.0f ppm): %s landed %s %+lld events (%.1f mm) in %.1f s, "
-                    "ideal %.1f s (x%.2f), %d tries%s%s\n",
-                    c.deck, c.metres > 0 ? "forward" : "back", std::abs(c.metres), which, c.ppm, which,
-                    PhaseName(l.phase), static_cast<long long>(l.off),
+        std::printf("[ judge    ] %s %s %.0f m, %s locate (%+.0f ppm): %s %+lld events (%.1f mm) in %.1f s, "
+                    "ideal %.1f s (x%.2f), %d tries, its wind stood %s events short%s%s\n",
+                    c.deck, c.metres > 0 ? "forward" : "back", std::abs(c.metres), which, c.ppm, PhaseName(l.phase), static_cast<long long>(l.off),
                     static_cast<double>(l.off) * rig.EventMicrometres() / 1000, l.seconds, ideal, l.seconds / ideal,
-                    l.tries, l.message.empty() ? "" : ": ", l.message.c_str());
+                    l.tries, l.coastShort ? std::to_string(*l.coastShort).c_str() : "-", l.message.empty() ? "" : ": ",
+                    l.message.c_str());
     };
     print("first", first);
     print("second", second);

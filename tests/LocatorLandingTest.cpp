@@ -158,7 +158,8 @@ public:
                 keys.push_back({now_, command});
                 std::string body = Verb(command.key);
                 if (command.seconds > 0)
-                    body += "," + std::to_string(std::clamp<long>(std::lround(command.seconds * 1000), 1, 10000));
+                    // In the command's range (1 to 10000 ms) before it is rounded.
+                    body += "," + std::to_string(std::lround(std::clamp(command.seconds * 1000, 1.0, 10000.0)));
                 Send(body);
             }
             phases.push_back({now_, locator_.CurrentStatus().phase});

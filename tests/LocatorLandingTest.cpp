@@ -382,6 +382,9 @@ TEST_P(LocatorLandingTest, LandsWithinAnEventAndNeverReversesAMovingTape)
     EXPECT_TRUE(rig.Deck().Ignored().empty());
     EXPECT_FALSE(rig.reachedEnd);
     EXPECT_EQ(rig.Remote().Halts(), 0);
+    // Every key the locator asked for was a command the board took.
+    EXPECT_EQ(rig.Remote().Refused(), 0);
+    EXPECT_EQ(rig.Remote().Unanswered(), 0);
 }
 
 const LandingCase LandingCases[] = {

@@ -23,7 +23,9 @@
 #include "files/WholeFile.h"
 #include "sensor/SerialPort.h"
 #include "sensor/VirtualPort.h"
+#include "sim/BoardRemote.h"
 #include "sim/Deck.h"
+#include "sim/DeckKinds.h"
 #include "sim/ScenarioRun.h"
 #include "tape/PackGeometry.h"
 #include "tape/SimulatedTape.h"
@@ -43,6 +45,10 @@ public:
     // Before the tape: false when stopped meanwhile.
     virtual bool Start(const StopRequest&) { return true; }
     virtual bool Write(const std::string& bytes, const StopRequest& stop) = 0;
+    // What the reader wrote back (commands to the board), waiting up to
+    // `timeout`: the bytes' count, 0 for none, -1 where the way out cannot
+    // be read.
+    virtual int64_t Read(char*, size_t, std::chrono::milliseconds) { return -1; }
     // The end: the lines written reach the reader before the sink closes.
     virtual void Finish(const StopRequest&) {}
     virtual std::string Reason() const = 0;
@@ -68,6 +74,10 @@ template <class Port>
 class PortSink : public LineSink {
 public:
     bool Write(const std::string& bytes, const StopRequest& stop) override { return port.Write(bytes, stop); }
+    int64_t Read(char* data, size_t size, std::chrono::milliseconds timeout) override
+    {
+        return port.Read(data, size, timeout);
+    }
     std::string Reason() const override { return port.Reason(); }
 
     Port port;
@@ -119,6 +129,9 @@ public:
                  "Play a deck through a user's actions instead:\n\"play 300, stop, back 5, play 120, forward to\nthe end\" "
                  "(play, pause, stop, forward, back;\nseconds, 'to the end', or a stop until the\ntape stands)");
         AddValue(command, "--script", script_, "FILE", "The actions of --do, read from FILE");
+        AddValue(command, "--deck", deck_, "KIND",
+                 "A deck that the reader drives: light (7\" reels,\n5 m/s) or heavy (10.5\" reels, 9 m/s). It takes\n"
+                 "the board's commands on the port (--to or\n--pty) and answers them; --seconds ends it");
     }
 
     int Run(const CommandContext& c) override
@@ -131,6 +144,8 @@ public:
         const int baud = ParseBaud(baud_);
         const int64_t start = start_.empty() ? 0 : ParseWholeCount(start_, "--start");
         const double drift = ParseDrift(drift_);
+        if (!deck_.empty())
+            return RunDeck(c, rate, baud, start, drift);
         if (!do_.empty() || !script_.empty())
             return RunScript(c, rate, baud, start, drift);
         // The tape's length in micrometres: the speed the tape runs at
@@ -202,6 +217,12 @@ private:
     static constexpr int64_t SlipLength = 100000;  // micrometres
     // A script's deck is run and its lines written this much at a time (s).
     static constexpr double ScriptChunk = 0.05;
+    // A driven deck runs this much at a time (s): a command waits no longer
+    // than this, as a board's loop takes it.
+    static constexpr double DeckChunk = 0.005;
+    // A command line is some 20 bytes; one far longer is no command, and
+    // only its first bytes are kept (its checksum then fails).
+    static constexpr size_t LongestCommand = 128;
 
     // The actions of --do or --script.
     std::vector<sim::ScenarioAction> ReadScript(const CommandContext& c) const
@@ -282,6 +303,91 @@ private:
                 break;
         }
         sink->Finish(stop);
+        return 0;
+    }
+
+    // A deck of a kind that the reader drives: its tape wholly on the
+    // supply reel at the start, its board's lines written as they arrive,
+    // the commands read between them go to the board's side as they come,
+    // its answers in its lines. It runs until Ctrl+C, or for --seconds.
+    int RunDeck(const CommandContext& c, int64_t rate, int baud, int64_t start, double drift)
+    {
+        if (!do_.empty() || !script_.empty() || !metres_.empty() || back_ || !slipAt_.empty() || !thickness_.empty() ||
+            !hub_.empty() || !pack_.empty() || fast_)
+            throw UsageError("--deck runs a deck of its own, driven by the port's reader: leave out --do, --script, "
+                             "--metres, --back, --slip-at, --thickness, --hub, --pack and --fast");
+        std::optional<sim::Deck::Settings> kind = sim::DeckKind(deck_);
+        if (!kind)
+            throw UsageError("--deck: '" + deck_ + "' is no deck (light or heavy)");
+        if (to_.empty() && pty_.empty())
+            throw UsageError("--deck takes its commands on a port: give --to or --pty");
+        // Until Ctrl+C: a run longer than any deck's.
+        const double limit = seconds_.empty() ? std::numeric_limits<double>::infinity()
+                                              : static_cast<double>(ParseCount(seconds_, "--seconds"));
+        sim::Deck::Settings& settings = *kind;
+        settings.transport.driftPercent = drift;
+        settings.board.linesPerSecond = static_cast<double>(rate);
+        settings.board.startCount = start;
+        sim::Deck deck(settings);
+        sim::BoardRemote remote(deck);
+
+        const InterruptRequest interrupt;
+        const StopRequest stop = [&interrupt] { return interrupt.Requested(); };
+        int status = 0;
+        const std::unique_ptr<LineSink> sink = StartSink(c, baud, stop, status);
+        if (!sink)
+            return status;
+        const Clock::time_point began = Clock::now();
+        std::string lines, command;
+        const auto write = [&](const sim::SimulatedLine& line) {
+            if (line.text) {
+                lines += *line.text + "\r\n";
+                return;
+            }
+            lines += std::to_string(line.count);
+            if (line.boardMicroseconds) {
+                lines += "," + std::to_string(*line.boardMicroseconds);
+                if (line.reelTurns)
+                    lines += "," + std::to_string(*line.reelTurns);
+            }
+            lines += "\r\n";
+        };
+        char bytes[256];
+        for (double seconds = DeckChunk; !interrupt.Requested(); seconds += DeckChunk) {
+            // The commands that come while the deck's clock reaches `seconds`,
+            // each taken as it comes.
+            const Clock::time_point until =
+                began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+            for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+                const int64_t got = sink->Read(bytes, sizeof bytes, wait);
+                if (got < 0) {
+                    c.err << "reelwise-cli: " << Printable(sink->Reason()) << "\n";
+                    return FailureStatus;
+                }
+                const double at = std::chrono::duration<double>(Clock::now() - began).count();
+                for (int64_t i = 0; i < got; ++i) {
+                    const char byte = bytes[i];
+                    if (byte == '\n') {
+                        remote.Receive(command, std::max(at, deck.Now()));
+                        command.clear();
+                    } else if (command.size() < LongestCommand) {
+                        command += byte;
+                    }
+                }
+            }
+            remote.Until(seconds);
+            deck.RunUntil(seconds, write);
+            if (!lines.empty() && !sink->Write(lines, stop)) {
+                if (stop())
+                    return 0;
+                c.err << "reelwise-cli: " << Printable(sink->Reason()) << "\n";
+                return FailureStatus;
+            }
+            lines.clear();
+            if (seconds >= limit)
+                break;
+        }
         return 0;
     }
 
@@ -379,7 +485,7 @@ private:
         return std::make_unique<OutputSink>(c.out);
     }
 
-    std::string seconds_, metres_, start_, rate_, to_, pty_, baud_, drift_, thickness_, hub_, pack_, slipAt_, do_, script_;
+    std::string deck_, seconds_, metres_, start_, rate_, to_, pty_, baud_, drift_, thickness_, hub_, pack_, slipAt_, do_, script_;
     bool back_ = false, fast_ = false, timestamps_ = false;
 };
 

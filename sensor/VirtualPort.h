@@ -39,6 +39,10 @@ public:
     // Writes as the board does, waiting while the port is full; false once
     // it cannot, or when `stop` asks to give up.
     bool Write(std::string_view bytes, const StopRequest& stop = {});
+    // Waits up to `timeout` for what the port's reader wrote to it (a
+    // program's commands to the board) and takes it, at most `size`: the
+    // count of bytes, 0 when none came in time, -1 when the port failed.
+    int64_t Read(char* data, size_t size, std::chrono::milliseconds timeout);
     // Waits until a reader has taken every byte written, so that closing
     // throws none away: as long as the reader takes some within `idle`, and
     // until `stop` asks to give up. True when every byte was taken (or

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -142,6 +143,26 @@ bool VirtualPort::Write(std::string_view bytes, const StopRequest& stop)
         return false;
     }
     return true;
+}
+
+int64_t VirtualPort::Read(char* data, size_t size, std::chrono::milliseconds timeout)
+{
+    if (platform_->board < 0)
+        return -1;
+    pollfd wait{platform_->board, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, timeout.count())));
+    if (ready < 0)
+        return errno == EINTR ? 0 : -1;
+    if (ready == 0)
+        return 0;
+    const ssize_t got = ::read(platform_->board, data, size);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return 0;
+    if (got < 0) {
+        reason_ = std::string("cannot read: ") + std::strerror(errno);
+        return -1;
+    }
+    return static_cast<int64_t>(got);
 }
 
 bool VirtualPort::Drain(std::chrono::milliseconds idle, const StopRequest& stop)

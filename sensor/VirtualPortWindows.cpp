@@ -23,6 +23,11 @@ bool VirtualPort::Write(std::string_view, const StopRequest&)
     return false;
 }
 
+int64_t VirtualPort::Read(char*, size_t, std::chrono::milliseconds)
+{
+    return -1;
+}
+
 bool VirtualPort::Drain(std::chrono::milliseconds, const StopRequest&)
 {
     return false;

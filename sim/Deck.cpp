@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 namespace reelwise::sim {
 
@@ -43,26 +44,39 @@ Deck::Deck(const Settings& settings)
 {
     if (!(settings.takeupHubDiameter > 0))
         throw std::invalid_argument("a take-up reel needs a hub");
+    if (!(settings.keyLagSeconds >= 0) || !(settings.pauseAfterStopSeconds >= 0))
+        throw std::invalid_argument("a deck's key lag and pause after stop are times from 0");
     board_.Start(0);
 }
 
 void Deck::Command(TransportCommand command, double seconds)
 {
-    Happening happening{Happening::Kind::Command};
+    Happening happening;
+    happening.kind = Happening::Kind::Command;
     happening.command = command;
+    happenings_.emplace(std::max(seconds + settings_.keyLagSeconds, now_), happening);
+}
+
+void Deck::Say(std::string text, double seconds)
+{
+    Happening happening;
+    happening.kind = Happening::Kind::Say;
+    happening.text = std::move(text);
     happenings_.emplace(std::max(seconds, now_), happening);
 }
 
 void Deck::Slip(double tape, double seconds)
 {
-    Happening happening{Happening::Kind::Slip};
+    Happening happening;
+    happening.kind = Happening::Kind::Slip;
     happening.tape = std::max(0.0, tape);
     happenings_.emplace(std::max(seconds, now_), happening);
 }
 
 void Deck::LoseEvents(int64_t events, double seconds)
 {
-    Happening happening{Happening::Kind::Lose};
+    Happening happening;
+    happening.kind = Happening::Kind::Lose;
     happening.events = events;
     happenings_.emplace(std::max(seconds, now_), happening);
 }
@@ -71,7 +85,10 @@ void Deck::Apply(const Happening& happening)
 {
     switch (happening.kind) {
     case Happening::Kind::Command:
-        transport_.Command(happening.command);
+        Press(happening.command);
+        break;
+    case Happening::Kind::Say:
+        board_.Say(now_, happening.text);
         break;
     case Happening::Kind::Slip:
         roller_.Slip(happening.tape);
@@ -100,6 +117,40 @@ void Deck::RunUntil(double seconds, const LineSink& sink)
             next = std::min(next, happenings_.begin()->first);
         Step(next);
     }
+}
+
+void Deck::Press(TransportCommand command)
+{
+    // The way a key runs the tape: 0 for stop and pause.
+    const auto way = [](TransportCommand key) {
+        switch (key) {
+        case TransportCommand::Play:
+        case TransportCommand::WindForward:
+            return 1.0;
+        case TransportCommand::WindBack:
+            return -1.0;
+        case TransportCommand::Stop:
+        case TransportCommand::Pause:
+            break;
+        }
+        return 0.0;
+    };
+    const double direction = way(command);
+    // "The other way" needs a way the tape ran: a deck that has not moved
+    // since it was loaded takes either wind.
+    if (command == TransportCommand::Play || (direction * lastDirection_ < 0)) {
+        if (now_ - lastStop_ < settings_.pauseAfterStopSeconds) {
+            ignored_.push_back({now_, command, speed_});
+            return;
+        }
+    }
+    if (direction * speed_ < 0)
+        reversals_.push_back({now_, command, speed_});
+    if (command == TransportCommand::Stop)
+        lastStop_ = now_;
+    if (speed_ != 0)
+        lastDirection_ = speed_ > 0 ? 1 : -1;
+    transport_.Command(command);
 }
 
 double Deck::SupplyRadius() const

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "sim/ReelPack.h"
@@ -49,7 +50,12 @@ struct DeckTruth {
 //
 // It answers commands as a user's keys: Command(key, at) takes effect at
 // that time in a later RunUntil, which hands out every line that arrives
-// by then, in order.
+// by then, in order. A remote key reaches the transport keyLagSeconds
+// after it is pressed (the deck's relays and solenoids). A deck with a
+// pause after stop ignores play, and a wind the other way than the tape
+// last ran, pressed within pauseAfterStopSeconds of a stop. Every key that
+// would turn a moving tape round (play or a wind against its motion) is
+// kept as a reversal: a real deck throws loops of tape there.
 class Deck {
 public:
     static constexpr double StepSeconds = 0.001;
@@ -62,6 +68,15 @@ public:
         SensorBoard::Settings board;
         double startPosition = 0;           // um off the supply reel at the start
         double reelPulsePhase = 0.37;       // of a turn: where the magnet is as the tape starts
+        double keyLagSeconds = 0;           // a key's way through the deck's relays
+        double pauseAfterStopSeconds = 0;   // play or a wind the other way ignored so long after stop
+    };
+
+    // A key that met the tape moving the other way, or one the deck ignored.
+    struct KeyRecord {
+        double seconds;             // when it reached the transport
+        TransportCommand command;
+        double speed;               // um/s, the tape's then
     };
 
     explicit Deck(const Settings& settings);
@@ -73,6 +88,9 @@ public:
     // The board's decoder misses `events` at `seconds`.
     void LoseEvents(int64_t events, double seconds);
 
+    // The board says `text` at `seconds` (see SensorBoard::Say).
+    void Say(std::string text, double seconds);
+
     // Runs to `seconds`, handing `sink` every line that arrives by then.
     void RunUntil(double seconds, const LineSink& sink);
 
@@ -80,14 +98,18 @@ public:
     DeckTruth Truth() const;
     const ReelPack& Supply() const { return supply_; }
     const Settings& Parameters() const { return settings_; }
+    const std::vector<KeyRecord>& Reversals() const { return reversals_; }
+    const std::vector<KeyRecord>& Ignored() const { return ignored_; }
 
 private:
     struct Happening {
-        enum class Kind { Command, Slip, Lose } kind;
+        enum class Kind { Command, Slip, Lose, Say } kind = Kind::Command;
         TransportCommand command = TransportCommand::Stop;
         double tape = 0;
         int64_t events = 0;
+        std::string text;
     };
+    void Press(TransportCommand command);
     // An event of the step: the roller's edge or the reel's pulse.
     struct StepEvent {
         double seconds;
@@ -113,6 +135,10 @@ private:
     std::multimap<double, Happening> happenings_;
     std::vector<Roller::Crossing> crossings_;
     std::vector<StepEvent> events_;
+    std::vector<KeyRecord> reversals_;
+    std::vector<KeyRecord> ignored_;
+    double lastStop_ = -1e300;      // s, the last stop key's
+    double lastDirection_ = 0;      // +1 or -1: the way the tape last ran; 0 before it ran
 };
 
 }  // namespace reelwise::sim

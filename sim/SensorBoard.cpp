@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace reelwise::sim {
 
@@ -67,6 +68,14 @@ void SensorBoard::Pulse(double seconds)
         Send(seconds);
 }
 
+void SensorBoard::Say(double seconds, std::string text)
+{
+    Until(seconds);
+    said_.push_back(std::move(text));
+    if (linkFree_ <= seconds)
+        Send(seconds);
+}
+
 void SensorBoard::Until(double seconds)
 {
     while (started_ && linkFree_ < seconds && HasLine())
@@ -75,7 +84,7 @@ void SensorBoard::Until(double seconds)
 
 bool SensorBoard::HasLine() const
 {
-    return turns_ != sentTurns_ || first_ || count_ != sentCount_;
+    return !said_.empty() || turns_ != sentTurns_ || first_ || count_ != sentCount_;
 }
 
 void SensorBoard::Send(double seconds)
@@ -83,7 +92,10 @@ void SensorBoard::Send(double seconds)
     if (!HasLine())
         return;
     SimulatedLine line;
-    if (turns_ != sentTurns_) {
+    if (!said_.empty()) {
+        line.text = std::move(said_.front());
+        said_.pop_front();
+    } else if (turns_ != sentTurns_) {
         line.count = pulseCount_;
         line.boardMicroseconds = pulseMicros_;
         line.reelTurns = turns_;

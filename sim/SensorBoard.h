@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 
 #include "sim/SimRandom.h"
 #include "sim/SimulatedLine.h"
@@ -60,6 +61,9 @@ public:
     void Pulse(double seconds);
     // The decoder missed `events` of the next edges' (a count short by them).
     void Lose(int64_t events) { lost_ += events; }
+    // The board says `text` (a line of its own, its end left out) at
+    // `seconds`: it goes out ahead of any count that waits.
+    void Say(double seconds, std::string text);
     // The link sends what it has room for up to `seconds`.
     void Until(double seconds);
 
@@ -90,6 +94,7 @@ private:
     double linkFree_ = 0;       // s, when the link takes its next line
     double lastArrival_ = 0;    // s
     std::deque<SimulatedLine> lines_;
+    std::deque<std::string> said_;  // the board's words, waiting for the link
 };
 
 }  // namespace reelwise::sim

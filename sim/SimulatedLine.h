@@ -5,18 +5,22 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace reelwise::sim {
 
 // A line of the simulated board as the computer receives it: when it came
 // (seconds of the computer's clock, which is the true one, from the
 // simulation's start), the board's count, and the board's time and the
-// reel's turns where the line has them (docs/sensor-protocol.md).
+// reel's turns where the line has them (docs/sensor-protocol.md). A line
+// of the board's own words (an answer to a command, a halt) has its text
+// instead, its checksum included, and no count.
 struct SimulatedLine {
     double arrivalSeconds = 0;
     int64_t count = 0;
     std::optional<uint32_t> boardMicroseconds;
     std::optional<uint32_t> reelTurns;
+    std::optional<std::string> text;
 };
 
 // Where a run hands its lines, in the order they arrive.

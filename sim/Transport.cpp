@@ -52,6 +52,17 @@ double Transport::TargetSpeed(double supplyRadius, double takeupRadius) const
     return 0;
 }
 
+double Transport::WindBraking(double speed, double supplyRadius, double takeupRadius) const
+{
+    double braking = settings_.windBraking;
+    const double larger = std::max(supplyRadius, takeupRadius);
+    if (settings_.brakingRadius > 0 && larger > 0)
+        braking *= settings_.brakingRadius / larger;
+    if (speed < 0)
+        braking *= settings_.backBrakingPercent / 100;
+    return braking;
+}
+
 double Transport::Next(double speed, double seconds, double supplyRadius, double takeupRadius) const
 {
     const double target = TargetSpeed(supplyRadius, takeupRadius);
@@ -64,7 +75,8 @@ double Transport::Next(double speed, double seconds, double supplyRadius, double
     const bool reverses = speed * target < 0;
     if (reverses || std::abs(target) < std::abs(speed)) {
         // Slowing: the pinch roller's stop near play speed, the brakes beyond.
-        const double braking = std::abs(speed) <= play * 1.1 ? playFall : settings_.windBraking;
+        const double braking =
+            std::abs(speed) <= play * 1.1 ? playFall : WindBraking(speed, supplyRadius, takeupRadius);
         return Toward(speed, reverses ? 0.0 : target, braking * seconds);
     }
     const double rise = command_ == TransportCommand::Play ? playRise : settings_.windAcceleration;

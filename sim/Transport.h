@@ -28,6 +28,14 @@ enum class TransportCommand { Stop, Play, Pause, WindForward, WindBack };
 // and a stop or a reversal from a wind brakes at WindBraking (5 m/s stands
 // in 2 s, 2 m/s in 0.8 s). A reversal brakes to a stand first, then winds
 // the other way.
+//
+// A deck whose brakes act on its reels (brakingRadius above 0) brakes a
+// wind by the reels' own weight: the fuller reel holds the tape's speed
+// longest, so the tape's deceleration is WindBraking times brakingRadius
+// over the larger pack's radius, and a band brake that grips harder one
+// way than the other brakes a wind back by backBrakingPercent of that:
+//     a = windBraking (brakingRadius / max(R_supply, R_takeup)) (back% / 100)
+// A locator that predicts where a wind stops must learn both.
 class Transport {
 public:
     struct Settings {
@@ -40,6 +48,8 @@ public:
         double windCap = 5e6;               // um/s: the fastest wind (5 m/s)
         double windAcceleration = 2.5e6;    // um/s^2
         double windBraking = 2.5e6;         // um/s^2
+        double brakingRadius = 0;           // um: 0 brakes at windBraking whatever the packs
+        double backBrakingPercent = 100;    // a wind back's braking against a forward one's
     };
 
     explicit Transport(const Settings& settings);
@@ -53,6 +63,9 @@ public:
     // The speed the key asks for now, for the supply's and the take-up's
     // radii (micrometres).
     double TargetSpeed(double supplyRadius, double takeupRadius) const;
+
+    // A wind's braking (um/s^2) from `speed`, for the packs' radii (um).
+    double WindBraking(double speed, double supplyRadius, double takeupRadius) const;
 
     // The speed after `seconds` more, from `speed` now (um/s).
     double Next(double speed, double seconds, double supplyRadius, double takeupRadius) const;

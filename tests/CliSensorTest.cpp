@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -489,6 +490,91 @@ TEST(CliSimulate, APortWhoseReaderWasKilledOpensAgain)
         ::kill(simulate.Child(), SIGTERM);
         EXPECT_EQ(simulate.Ended(std::chrono::seconds(15)), 0) << simulate.err;
     }
+}
+
+// A command line as the program sends it: its checksum the XOR of every
+// byte before the '*', in two hex digits.
+std::string Checksummed(const std::string& text)
+{
+    unsigned sum = 0;
+    for (const char c : text)
+        sum ^= static_cast<unsigned char>(c);
+    const char* hex = "0123456789ABCDEF";
+    return text + "*" + hex[(sum >> 4) & 0xF] + hex[sum & 0xF];
+}
+
+// simulate --deck: a deck that the port's reader drives. Its commands are
+// answered in their order on the port among the counts, a wind moves the
+// count while beats come, and a program that falls silent after a key
+// finds the deck stopped and is told so.
+TEST(CliSimulate, ADeckTheReaderDrives)
+{
+    const TempFolder folder;
+    const std::string link = folder.Path("reelwise-deck");
+    Piped simulate("simulate --deck light --pty " + link);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(link); }));
+    SerialPort port;
+    ASSERT_TRUE(port.Open(link)) << port.Reason();
+
+    std::string text;
+    std::vector<std::string> said;
+    int64_t count = 0;
+    const auto pump = [&] {
+        char bytes[4096];
+        const int64_t got = port.Read(bytes, sizeof bytes, std::chrono::milliseconds(50));
+        if (got > 0)
+            text.append(bytes, static_cast<size_t>(got));
+        for (size_t end; (end = text.find("\r\n")) != std::string::npos; text.erase(0, end + 2)) {
+            const std::string line = text.substr(0, end);
+            if (line.rfind('!', 0) == 0)
+                said.push_back(line);
+            else if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-'))
+                count = std::stoll(line.substr(0, line.find(',')));
+        }
+    };
+    int seq = 1;
+    const auto send = [&](const std::string& body) {
+        EXPECT_TRUE(port.Write(Checksummed("!" + std::to_string(seq++) + "," + body) + "\n"));
+    };
+    // Reads for up to a generous half minute until `done`, beating every
+    // 200 ms so that the board's watch (1 s) never ends the drive.
+    auto lastBeat = std::chrono::steady_clock::now();
+    const auto readWhileBeating = [&](const std::function<bool()>& done, bool beat) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            pump();
+            if (beat && std::chrono::steady_clock::now() - lastBeat >= std::chrono::milliseconds(200)) {
+                send("beat");
+                lastBeat = std::chrono::steady_clock::now();
+            }
+        }
+        return done();
+    };
+    const auto saidHas = [&](const std::string& line) {
+        return std::find(said.begin(), said.end(), Checksummed(line)) != said.end();
+    };
+
+    send("deck,100,0,0");
+    send("fwd");
+    // 300 events are 1.8 m of tape: a second or so of a 7" reel's wind.
+    ASSERT_TRUE(readWhileBeating([&] { return count >= 300; }, true)) << count;
+    send("stop");
+    send("free");
+    const int freed = seq - 1;
+    ASSERT_TRUE(readWhileBeating([&] { return saidHas("!ok," + std::to_string(freed)); }, false));
+    ASSERT_EQ(said.size(), static_cast<size_t>(freed));
+    for (int i = 0; i < freed; ++i)
+        EXPECT_EQ(said[static_cast<size_t>(i)], Checksummed("!ok," + std::to_string(i + 1)));
+    send("rewind");
+    EXPECT_TRUE(readWhileBeating([&] { return saidHas("!no," + std::to_string(seq - 1) + ",verb"); }, false));
+
+    // A key, then silence: the board stops the deck after its second.
+    send("back");
+    EXPECT_TRUE(readWhileBeating([&] { return saidHas("!halt,silent"); }, false)) << said.back();
+    port.Close();
+    ::kill(simulate.Child(), SIGINT);
+    EXPECT_EQ(simulate.Ended(), 0) << simulate.err;
+    EXPECT_FALSE(std::filesystem::exists(link));
 }
 
 }  // namespace

@@ -197,6 +197,12 @@ TEST(CliTape, WhatCannotBeMeasuredOrCalibratedIsSaid)
         {{"simulate", "--do", "play 5", "--script", "actions.txt"}, "", 2, "give one of --do and --script"},
         {{"simulate", "--script", "no-such-folder/actions.txt"}, "", 2,
          "--script: 'no-such-folder/actions.txt' does not exist"},
+        {{"simulate", "--deck", "medium", "--to", "COM5"}, "", 2, "--deck: 'medium' is no deck (light or heavy)"},
+        {{"simulate", "--deck", "light"}, "", 2, "--deck takes its commands on a port: give --to or --pty"},
+        {{"simulate", "--deck", "heavy", "--do", "play 5", "--to", "COM5"}, "", 2,
+         "--deck runs a deck of its own, driven by the port's reader: leave out --do, --script, --metres, --back, "
+         "--slip-at, --thickness, --hub, --pack and --fast"},
+        {{"simulate", "--deck", "light", "--to", "COM5", "--seconds", "0"}, "", 2, "--seconds: '0'"},
     };
     for (const auto& c : cases) {
         const Answer answer = Ask(c.arguments, c.input);

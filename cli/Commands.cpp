@@ -13,6 +13,7 @@ std::unique_ptr<Command> MakeLocateCommand();
 std::unique_ptr<Command> MakeVerifyCommand();
 std::unique_ptr<Command> MakeListenCommand();
 std::unique_ptr<Command> MakeSimulateCommand();
+std::unique_ptr<Command> MakeDriveCommand();
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr CommandEntry Table[] = {
     {"verify", "Check a counter's CSV log against the model", MakeVerifyCommand},
     {"listen", "Count along with a roller sensor on a port", MakeListenCommand},
     {"simulate", "The lines of a roller sensor for a running tape", MakeSimulateCommand},
+    {"drive", "Drive the deck through its board to a place on the tape", MakeDriveCommand},
 };
 
 }  // namespace

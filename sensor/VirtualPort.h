@@ -48,10 +48,6 @@ public:
     // until `stop` asks to give up. True when every byte was taken (or
     // thrown away by the reader's open).
     bool Drain(std::chrono::milliseconds idle, const StopRequest& stop = {});
-    // Reads as the board does what a program wrote to the port (the deck's
-    // commands): waits up to `timeout` and takes what has come, at most
-    // `size` bytes; 0 when nothing came in time, -1 when it cannot.
-    int64_t Read(char* data, size_t size, std::chrono::milliseconds timeout);
     void Close();
     const std::string& Reason() const { return reason_; }
 

@@ -190,20 +190,4 @@ bool VirtualPort::Drain(std::chrono::milliseconds idle, const StopRequest& stop)
     return waiting == 0;
 }
 
-int64_t VirtualPort::Read(char* data, size_t size, std::chrono::milliseconds timeout)
-{
-    if (platform_->board < 0)
-        return -1;
-    pollfd ready{platform_->board, POLLIN, 0};
-    const int waited = ::poll(&ready, 1, static_cast<int>(timeout.count()));
-    if (waited < 0)
-        return errno == EINTR ? 0 : -1;
-    if (waited == 0)
-        return 0;
-    const ssize_t got = ::read(platform_->board, data, size);
-    if (got < 0)
-        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
-    return got;
-}
-
 }  // namespace reelwise

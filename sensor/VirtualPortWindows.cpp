@@ -33,11 +33,6 @@ bool VirtualPort::Drain(std::chrono::milliseconds, const StopRequest&)
     return false;
 }
 
-int64_t VirtualPort::Read(char*, size_t, std::chrono::milliseconds)
-{
-    return -1;
-}
-
 void VirtualPort::Close() {}
 
 }  // namespace reelwise

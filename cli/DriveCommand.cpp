@@ -267,6 +267,19 @@ private:
         return text;
     }
 
+    // "on the target", "1 event (6 mm) past the target", "3 events (18 mm) short of the target".
+    std::string LandingText(int64_t off) const
+    {
+        if (off == 0)
+            return "on the target";
+        const int64_t events = std::llabs(off);
+        char millimetres[32];
+        std::snprintf(millimetres, sizeof millimetres, "%.0f mm",
+                      static_cast<double>(events) * EventLength(deck_.CounterState()) / 1e3);
+        return std::to_string(events) + (events == 1 ? " event (" : " events (") + millimetres + ") " +
+               (off > 0 ? "past" : "short of") + " the target";
+    }
+
     void Progress(const DeckDriver& driver, Clock::time_point now)
     {
         const Locator::Status status = driver.Status();
@@ -303,8 +316,7 @@ private:
             const int64_t off = *status.landedOff;
             char took[32];
             std::snprintf(took, sizeof took, "%.1f", seconds);
-            err << "landed " << off << (std::llabs(off) == 1 ? " event" : " events") << " (" << Metres(off)
-                << ") from the target, in " << took << " s after " << status.tries
+            err << "landed " << LandingText(off) << ", in " << took << " s after " << status.tries
                 << (status.tries == 1 ? " approach" : " approaches") << "\n";
             if (!message.empty())
                 err << "reelwise-cli: " << message << "\n";

@@ -211,6 +211,23 @@ public:
         }
         return out.find(text) != std::string::npos;
     }
+    // Reads its standard error until it holds `text`, for up to a generous
+    // minute (its progress, as a person watching reads it).
+    bool ErrorHolds(const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (err.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd wait{err_, POLLIN, 0};
+            if (::poll(&wait, 1, 100) > 0) {
+                char bytes[4096];
+                const ssize_t got = ::read(err_, bytes, sizeof bytes);
+                if (got <= 0)
+                    break;
+                err.append(bytes, static_cast<size_t>(got));
+            }
+        }
+        return err.find(text) != std::string::npos;
+    }
     // Its exit status once it ends by itself, within a generous minute or
     // the time given; -1 if it does not.
     int Ended(std::chrono::seconds within = std::chrono::minutes(1))
@@ -575,6 +592,114 @@ TEST(CliSimulate, ADeckTheReaderDrives)
     ::kill(simulate.Child(), SIGINT);
     EXPECT_EQ(simulate.Ended(), 0) << simulate.err;
     EXPECT_FALSE(std::filesystem::exists(link));
+}
+
+
+// reelwise-cli drive, as a user drives a deck: the simulated light deck on
+// a pseudo-terminal, driven to a place and back, each landing within the
+// tolerance of one event and said; its progress on standard error.
+TEST(CliDrive, GoesToAPlaceAndBack)
+{
+    const TempFolder folder;
+    const std::string link = folder.Path("reelwise-deck");
+    Piped simulate("simulate --deck light --pty " + link);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(link); }));
+    for (const char* metres : {"30", "-12.5"}) {
+        Piped drive(std::string("drive ") + link + " --to-metres " + metres);
+        EXPECT_EQ(drive.Ended(std::chrono::minutes(2)), 0) << metres << "\n" << drive.err;
+        EXPECT_NE(drive.err.find("winding: "), std::string::npos) << drive.err;
+        const size_t landed = drive.err.rfind("landed ");
+        ASSERT_NE(landed, std::string::npos) << drive.err;
+        const std::string landing = drive.err.substr(landed, drive.err.find('\n', landed) - landed);
+        EXPECT_TRUE(landing.starts_with("landed on the target") || landing.starts_with("landed 1 event ("))
+            << landing;
+    }
+    ::kill(simulate.Child(), SIGINT);
+    EXPECT_EQ(simulate.Ended(), 0) << simulate.err;
+}
+
+// The counts of `listen` on a port for `seconds`: the deck's count as it
+// stands, and whether it moved in the last `still` seconds.
+struct Listened {
+    std::vector<std::pair<double, int64_t>> rows;  // arrival (s), events
+    bool StillFor(double still) const
+    {
+        if (rows.empty())
+            return true;
+        const double end = rows.back().first;
+        for (const auto& [at, events] : rows)
+            if (at >= end - still && events != rows.back().second)
+                return false;
+        return true;
+    }
+};
+
+// A drive that ends in the middle of a wind leaves the deck stopped: by
+// the program's own stop on Ctrl+C, and by the board's watch when the
+// program is killed and can say nothing.
+TEST(CliDrive, AnEndMidWindLeavesTheDeckStopped)
+{
+    const TempFolder folder;
+    const std::string link = folder.Path("reelwise-deck");
+    Piped simulate("simulate --deck light --pty " + link);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(link); }));
+    for (const int signal : {SIGINT, SIGKILL}) {
+        Piped drive(std::string("drive ") + link + " --to-metres 400");
+        ASSERT_TRUE(drive.ErrorHolds("winding: ")) << drive.err;
+        ASSERT_TRUE(drive.ErrorHolds("about ")) << drive.err;  // at speed: the wind's time is known
+        ::kill(drive.Child(), signal);
+        const int status = drive.Ended();
+        if (signal == SIGINT) {
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(drive.err.find("stopped by the user: the deck is stopped"), std::string::npos) << drive.err;
+        }
+        // The deck brakes within 2 s of its stop, and the board stops it a
+        // second after the program fell silent: 6 s of listening see it
+        // stand for the last 2 at least.
+        const Answer heard = Ask({"--csv", "listen", link, "--seconds", "6"});
+        Listened listened;
+        std::istringstream rows(heard.out);
+        std::string row;
+        std::getline(rows, row);  // the header
+        while (std::getline(rows, row)) {
+            std::istringstream cells(row);
+            std::string arrival, count, events;
+            std::getline(cells, arrival, ',');
+            std::getline(cells, count, ',');
+            std::getline(cells, events, ',');
+            listened.rows.emplace_back(std::stod(arrival), std::stoll(events));
+        }
+        EXPECT_TRUE(listened.StillFor(2)) << "after signal " << signal << ":\n" << heard.out;
+    }
+    ::kill(simulate.Child(), SIGINT);
+    EXPECT_EQ(simulate.Ended(), 0) << simulate.err;
+}
+
+// What the command line cannot take is said, with status 2, before any
+// port is opened.
+TEST(CliDrive, RefusesWhatItCannotTake)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* said;
+    } cases[] = {
+        {{"drive", "/dev/null"}, "give one of --to-count, --to-metres, --to-time or --key"},
+        {{"drive", "/dev/null", "--to-count", "5", "--key", "stop"}, "give one of"},
+        {{"drive", "/dev/null", "--key", "record"}, "--key: 'record' is none of stop, play, pause, fwd, back"},
+        {{"drive", "/dev/null", "--to-count", "5", "--then", "rewind"}, "--then: 'rewind' is neither stand nor play"},
+        {{"drive", "/dev/null", "--to-count", "5", "--deck", "wurlitzer"}, "--deck: 'wurlitzer' is no deck's kind"},
+        {{"drive", "/dev/null", "--to-count", "5", "--set", "PulseMs=5"}, "--set PulseMs: "},
+        {{"drive", "/dev/null", "--to-count", "5", "--set", "PulseMs"}, "--set: 'PulseMs' is no KEY=VALUE"},
+        {{"drive", "/dev/null", "--to-metres", "0"}, "--to-metres"},
+    };
+    for (const auto& [arguments, said] : cases) {
+        const Answer answer = Ask(arguments);
+        EXPECT_EQ(answer.status, 2) << arguments.back();
+        EXPECT_NE(answer.err.find(said), std::string::npos) << answer.err;
+    }
+    const Answer listed = Ask({"drive", "/dev/null", "--deck", "list"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_FALSE(listed.out.empty());
 }
 
 }  // namespace

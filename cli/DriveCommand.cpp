@@ -33,9 +33,10 @@ using Clock = std::chrono::steady_clock;
 // The locator's turn: a wait for bytes is never longer, so that its keys
 // and the heartbeat go on time.
 constexpr std::chrono::milliseconds Turn{10};
-// A board whose first count does not come in so long is not there (an Uno
-// restarts as the port opens, and speaks within two seconds).
-constexpr std::chrono::seconds FirstCountWithin{5};
+// A board that says nothing in so long is not there (an Uno restarts as
+// the port opens and speaks within two seconds; a standing tape's board
+// says so every second).
+constexpr std::chrono::seconds FirstLineWithin{5};
 // After the user's Ctrl+C: the stop's answer waited for at most so long.
 constexpr std::chrono::milliseconds StopAnswerWithin{700};
 constexpr std::chrono::milliseconds ProgressEvery{500};
@@ -209,10 +210,13 @@ private:
             if (interrupt.Requested())
                 return Interrupted(session, driver);
             if (!ordered) {
-                if (state != SensorSession::State::Counting) {
-                    if (now - opened > FirstCountWithin) {
-                        context_->err << "reelwise-cli: " << Printable(port_) << ": no count came from the board in "
-                                      << FirstCountWithin.count() << " s\n";
+                // The board is there once it said something: its start note
+                // (an Uno restarts as the port opens), a count, or the note
+                // of a standing tape. A drive's first command brings its count.
+                if (!session.Heard()) {
+                    if (now - opened > FirstLineWithin) {
+                        context_->err << "reelwise-cli: " << Printable(port_) << ": the board said nothing in "
+                                      << FirstLineWithin.count() << " s\n";
                         return FailureStatus;
                     }
                     continue;

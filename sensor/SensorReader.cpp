@@ -8,6 +8,7 @@ SensorReader::SensorReader()
     : splitter_(
           [this](std::string_view text) {
               const SensorLine line = ParseSensorLine(text);
+              heard_ = heard_ || line.kind != SensorLine::Kind::Skipped;
               switch (line.kind) {
               case SensorLine::Kind::Count:
                   round_->counts.push_back({line.count, nextIsReference_, line.boardMicroseconds, arrival_, line.reelTurns});
@@ -49,6 +50,7 @@ void SensorReader::Feed(std::string_view bytes, Round& round, std::chrono::stead
 void SensorReader::Restart(Round& round)
 {
     splitter_.Restart();
+    heard_ = false;
     nextIsReference_ = true;
     counted_ = false;
     round.reconnected = true;

@@ -43,6 +43,9 @@ public:
 
     int64_t SkippedLines() const { return skipped_; }
     bool HasCounted() const { return counted_; }
+    // A line of the protocol came on this connection (a count, a note, an
+    // answer): a board is there and listening, even with its tape standing.
+    bool HasHeard() const { return heard_; }
 
 private:
     void Skip();
@@ -52,6 +55,7 @@ private:
     std::chrono::steady_clock::time_point arrival_{};
     bool nextIsReference_ = true;
     bool counted_ = false;
+    bool heard_ = false;
     int64_t skipped_ = 0;
 };
 

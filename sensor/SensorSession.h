@@ -51,6 +51,8 @@ public:
     const std::string& Reason() const { return serial_.Reason(); }
     SerialPort::Fault Fault() const { return serial_.LastFault(); }
     int64_t SkippedLines() const { return reader_.SkippedLines(); }
+    // The board said something on this connection (see SensorReader).
+    bool Heard() const { return reader_.HasHeard(); }
 
 private:
     void TryOpen(Round& round);

@@ -195,10 +195,15 @@ void DeckLink::Take(const BoardAnswer& answer, double /*now*/)
         break;
     case BoardAnswer::Kind::Started:
         // A board starts when its port opens: that ends nothing. One that
-        // starts during a drive has let go of the deck's keys.
-        if (Driving() || Busy())
+        // starts during a drive has let go of the deck's keys; one that
+        // starts while a drive's last commands wait has done what they ask.
+        if (Driving()) {
             End(State::Restarted, "The board started anew and let go of the deck's keys: the drive is over. "
                                   "Locate again once the board counts.");
+        } else {
+            queue_.clear();
+            sent_.reset();
+        }
         break;
     }
 }

@@ -240,7 +240,8 @@ DeckFieldReading ReadDeckField(const DeckField& field, std::string_view text)
 DeckTyping TypeDeckValues(const DeckSettings& from, const std::vector<std::pair<std::string, std::string>>& typed)
 {
     DeckTyping result{from, {}, {}};
-    for (const auto& [key, text] : typed) {
+    for (const auto& entry : typed) {
+        const std::string& key = entry.first;
         const bool known =
             std::any_of(Fields.begin(), Fields.end(), [&key](const DeckField& field) { return field.key == key; });
         if (!known) {

@@ -7,17 +7,20 @@
 // its count's after every count, whatever the board sends. The deck takes
 // them as the windows do, with the board's times and reel turns where the
 // lines have them: its speed and the tape on the supply reel are finite
-// figures or none.
+// figures or none. The board's answers among them are the same however
+// cut, and a deck's link that takes them sends only whole commands.
 
 #include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "counter/Counter.h"
 #include "deck/TapeDeck.h"
 #include "fuzz/FuzzCheck.h"
+#include "sensor/DeckLink.h"
 #include "sensor/SensorReader.h"
 #include "tape/TapeTexts.h"
 
@@ -51,8 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const bool newConnection : {false, true}) {
         const SensorReader::Round whole = ReadInCuts(bytes, bytes.size() + 1, newConnection);
         const SensorReader::Round cutUp = ReadInCuts(bytes, cut, newConnection);
-        Check(whole.counts == cutUp.counts && whole.skipped == cutUp.skipped,
+        Check(whole.counts == cutUp.counts && whole.skipped == cutUp.skipped && whole.answers == cutUp.answers,
               "the counts depend on where the reads were cut");
+        // The board's answers, whatever they are, taken by a link that
+        // drives: it never sends a line that is not a whole command.
+        DeckLink link;
+        link.Press(DeckKey::Play, 0, 0);
+        double now = 0;
+        for (const BoardAnswer& answer : whole.answers) {
+            const std::string sent = link.Due(now);
+            Check(sent.empty() || (sent.front() == '!' && sent.back() == '\n'), "the link sent a broken command");
+            link.Take(answer, now);
+            now += 0.1;
+        }
         TapeDeck deck;
         Counter roller;
         roller.FDiameter = diameter;

@@ -38,6 +38,20 @@ std::string_view VerbOf(std::string_view body)
     return body.substr(0, body.find(','));
 }
 
+// The deck's wiring as the board takes it: "deck,PULSE,LOW,HELD".
+std::string WiringBody(const DeckProfile& profile)
+{
+    return "deck," + std::to_string(profile.pulseMs) + "," + (profile.activeLow ? "1" : "0") + "," +
+           (profile.held ? "1" : "0");
+}
+
+// Whether a command presses a key (a stop makes one still waiting moot).
+bool IsKey(std::string_view body)
+{
+    const std::string_view verb = VerbOf(body);
+    return verb != "deck" && verb != "free";
+}
+
 std::string Quoted(std::string_view body)
 {
     return "\"" + std::string(body) + "\"";
@@ -55,8 +69,7 @@ bool DeckLink::Configure(const DeckProfile& profile)
     }
     profile_ = profile;
     if (Driving())
-        queue_.push_back("deck," + std::to_string(profile.pulseMs) + "," + (profile.activeLow ? "1" : "0") + "," +
-                         (profile.held ? "1" : "0"));
+        queue_.push_back(WiringBody(profile));
     return true;
 }
 
@@ -82,9 +95,12 @@ bool DeckLink::Press(DeckKey key, double seconds, double /*now*/)
         message_.clear();
         // A board forgets the wiring when it restarts: each drive tells it.
         if (profile_)
-            queue_.push_back("deck," + std::to_string(profile_->pulseMs) + "," + (profile_->activeLow ? "1" : "0") +
-                             "," + (profile_->held ? "1" : "0"));
+            queue_.push_back(WiringBody(*profile_));
     }
+    // A stop goes before the keys still waiting, which it would undo: the
+    // deck stops as soon as the command on its way is answered.
+    if (key == DeckKey::Stop)
+        std::erase_if(queue_, [](const std::string& waiting) { return IsKey(waiting); });
     queue_.push_back(std::move(body));
     return true;
 }
@@ -195,10 +211,15 @@ void DeckLink::Take(const BoardAnswer& answer, double /*now*/)
         break;
     case BoardAnswer::Kind::Started:
         // A board starts when its port opens: that ends nothing. One that
-        // starts during a drive has let go of the deck's keys.
-        if (Driving() || Busy())
+        // starts during a drive has let go of the deck's keys; one that
+        // starts while a drive's last commands wait has done what they ask.
+        if (Driving()) {
             End(State::Restarted, "The board started anew and let go of the deck's keys: the drive is over. "
                                   "Locate again once the board counts.");
+        } else {
+            queue_.clear();
+            sent_.reset();
+        }
         break;
     }
 }

@@ -21,7 +21,7 @@ namespace reelwise {
 //
 // One command is on its way at a time, so that the board does them in the
 // order they were given: a key resent after a lost line can never come
-// after a later one. Each is numbered (0 to 65535, wrapping), summed, and
+// after a later one. A stop drops the keys still waiting behind that one. Each is numbered (0 to 65535, wrapping), summed, and
 // sent again with its number after ResendSeconds without an answer; after
 // MaxTries sends the board does not answer, and nothing more is sent.
 //   Press(Play, 0, t)        -> Due(t) "!0,play*HH\n"

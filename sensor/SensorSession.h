@@ -43,7 +43,8 @@ public:
 
     // Writes the bytes to the open port. False when it is not open, when it
     // went away (then Unplugged, opened again as a read finds it gone), or
-    // when it took not all of them within SendWithin.
+    // when it took not all of them within SendWithin. Called from the thread
+    // that polls, as the port's state is the session's own.
     bool Send(std::string_view bytes);
 
     State CurrentState() const { return state_; }

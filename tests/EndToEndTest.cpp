@@ -537,7 +537,8 @@ TEST_F(EndToEnd, ASignalWhileTheErrorBoxOfTheUsersCloseWaitsEndsAtOnce)
 // program says it on standard error as it starts, and the file keeps it.
 TEST_F(EndToEnd, AStoredValueNotTakenIsSaidAndKept)
 {
-    folder.Write("reelwise.ini", "[General]\r\nEvents=0\r\n\r\n[Tape]\r\nPosition=0\r\nLength=9223372036854775807\r\n");
+    folder.Write("reelwise.ini", "[General]\r\nEvents=0\r\n\r\n[Tape]\r\nPosition=0\r\nLength=9223372036854775807\r\n\r\n"
+                                 "[Deck]\r\nPulseMs=5000\r\n");
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 2, folder.Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -549,6 +550,11 @@ TEST_F(EndToEnd, AStoredValueNotTakenIsSaidAndKept)
               std::string::npos)
         << folder.Read("stderr.txt");
     EXPECT_NE(folder.Read("reelwise.ini").find("\r\nLength=9223372036854775807\r\n"), std::string::npos)
+        << folder.Read("reelwise.ini");
+    EXPECT_NE(folder.Read("stderr.txt").find("reelwise.ini: [Deck] PulseMs=5000: outside 10 to 1000 ms; read as 100\n"),
+              std::string::npos)
+        << folder.Read("stderr.txt");
+    EXPECT_NE(folder.Read("reelwise.ini").find("[Deck]\r\nPulseMs=5000\r\n"), std::string::npos)
         << folder.Read("reelwise.ini");
 }
 

@@ -93,6 +93,12 @@ TEST(SerialPort, TheDecksCommandsGoToTheBoardAndItsAnswersComeBack)
     ASSERT_TRUE(session.Send(link.Farewell()));
     EXPECT_EQ(board.ReceiveUntil([](const std::string& text) { return text.size() >= 22; }),
               "!1,stop*24\n!2,free*2B\n");
+    // A board gone: the write says so, and the session opens the port
+    // again as it does for a read that finds it gone.
+    board.Unplug();
+    EXPECT_FALSE(session.Send("!3,beat*2C\n"));
+    EXPECT_EQ(session.CurrentState(), State::Unplugged);
+    EXPECT_EQ(session.Fault(), SerialPort::Fault::Gone);
 }
 
 // What waited in the port from before it was opened is old: thrown away,

@@ -40,6 +40,9 @@ constexpr double SlowingSeconds = 0.05;
 // The play speed until one is measured (events/s): 19.05 cm/s on the
 // counter's 37.9 mm roller, 5.95 mm an event.
 constexpr double DefaultPlaySpeed = 32;
+// A play stopped runs on for the key's lag and about half its pinch
+// roller's fall (s, a fall of ~0.1 s), until a stop teaches it.
+constexpr double PlayFallGuessSeconds = 0.05;
 // A play is steady (its ramp over) so long after its key (s).
 constexpr double PlaySteadySeconds = 0.6;
 // A target ahead within so much play (s) is played into from standing; a
@@ -182,10 +185,17 @@ struct Locator::State {
     std::deque<WindStop> windStopsSeen;  // the latest
     bool brakingKept = false;   // the braking came learned from an earlier run
     double lagGuess = 0;        // s, the lag this run started from
-    double playStopSeconds;     // a play's coast after its Stop, over its speed
+    double playStopSeconds;     // s: a play's coast after its Stop, over its speed
+    // The play's coast until one is measured: the lag this run started
+    // from (a lag fitted to the winds' stops carries their own errors).
+    double PlayStopSeconds() const
+    {
+        return playStops == 0 ? lagGuess + PlayFallGuessSeconds : playStopSeconds;
+    }
     int playStops = 0;
     double playSpeed = 0;       // events/s, measured
-    double pulseGain[2] = {DefaultPulseGain, DefaultPulseGain};
+    double pulseGain[2] = {DefaultPulseGain, DefaultPulseGain};  // events/s^2, forward and back
+    bool pulseSeen[2] = {false, false};
     double maxWindSpeed = 0;    // events/s, the fastest seen
 
     // What the locator does now.
@@ -354,7 +364,7 @@ struct Locator::State {
         } else if (stop.from == DeckKey::Play && stop.speed >= 0.5 * PlaySpeed()) {
             const double seconds = coast / stop.speed;
             const double weight = playStops == 0 ? 1.0 : std::max(MinLearnWeight, 1.0 / (playStops + 1));
-            playStopSeconds += weight * (seconds - playStopSeconds);
+            playStopSeconds = playStops == 0 ? seconds : playStopSeconds + weight * (seconds - playStopSeconds);
             ++playStops;
         }
     }
@@ -408,9 +418,11 @@ struct Locator::State {
         braking.backDecel = std::clamp(1 / (2 * b[1]), MinDecel, MaxDecel);
     }
 
+    // A wind toward `windAim`. An order's first leg is its main wind;
+    // a wind after any leg is a try, as an approach is.
     void StartWind(std::vector<Command>& out, int direction, double windAim, double now)
     {
-        if (windsThisOrder > 0)
+        if (windsThisOrder > 0 || tries > 0)
             ++tries;
         ++windsThisOrder;
         windDirection = direction;
@@ -494,11 +506,13 @@ struct Locator::State {
                 Press(out, DeckKey::Play, now);
                 phase = Phase::Approaching;
             } else if (toGo > 0) {
-                StartWind(out, 1, static_cast<double>(target), now);
+                // The first wind aims at the target; a second one falls
+                // short by half the back margin, as a wind past it would
+                // cost a wind back and a longer play.
+                const double shortBy = windsThisOrder == 0 && tries == 0 ? 0.0 : BackMargin() / 2;
+                StartWind(out, 1, static_cast<double>(target) - shortBy, now);
             } else {
                 // Past it: back beyond it, then play into it.
-                if (windsThisOrder == 0)
-                    ++tries;
                 StartWind(out, -1, static_cast<double>(target) - BackMargin(), now);
             }
             return;
@@ -539,8 +553,19 @@ struct Locator::State {
             pulseGain[index] = std::max(MinPulseGain, pulseGain[index] / 2);
             return;
         }
-        const double gain = moved / (pulseSeconds * pulseSeconds);
-        pulseGain[index] = std::max(MinPulseGain, 0.5 * pulseGain[index] + 0.5 * gain);
+        const double gain = std::max(MinPulseGain, moved / (pulseSeconds * pulseSeconds));
+        // A way's first pulse replaces the guess, and stands for the other
+        // way until that has one of its own: a deck's motors push alike
+        // both ways far more nearly than the guess fits any deck. Later
+        // pulses, counted to a whole event, are averaged in.
+        if (!pulseSeen[index]) {
+            pulseGain[index] = gain;
+            if (!pulseSeen[1 - index])
+                pulseGain[1 - index] = gain;
+            pulseSeen[index] = true;
+            return;
+        }
+        pulseGain[index] = 0.5 * pulseGain[index] + 0.5 * gain;
     }
 
     // A new order starts: from here if the tape stands, on with a motion
@@ -636,7 +661,7 @@ Locator::Locator(const Settings& settings) : state_(std::make_unique<State>())
     s.brakingKept = s.braking.stopsLearned > 0;
     s.lagGuess = s.braking.lagSeconds;
     // A play's stop: the key's lag and a pause-like fall of ~0.1 s.
-    s.playStopSeconds = s.braking.lagSeconds + 0.05;
+    s.playStopSeconds = s.braking.lagSeconds + PlayFallGuessSeconds;
 }
 
 Locator::~Locator() = default;
@@ -790,7 +815,7 @@ std::vector<Locator::Command> Locator::Tick(double now)
         if (const auto left = s.SupplyLeft(); left && s.inForce != DeckKey::WindBack) {
             // The end is no place to trust a braking not yet learned: the
             // wind's coast is taken at half the deceleration until it is.
-            const double coast = s.inForce == DeckKey::Play ? std::max(v, 0.0) * s.playStopSeconds
+            const double coast = s.inForce == DeckKey::Play ? std::max(v, 0.0) * s.PlayStopSeconds()
                                  : s.braking.stopsLearned > 0 ? s.Coast(v, 1)
                                                               : 2 * s.Coast(v, 1);
             if (*left <= coast + SupplyMarginEvents + std::abs(v) * s.tickGap) {
@@ -822,7 +847,7 @@ std::vector<Locator::Command> Locator::Tick(double now)
             s.playSpeed = s.playSpeed > 0 ? 0.9 * s.playSpeed + 0.1 * v : v;
         const double toGo = static_cast<double>(s.target) - position;
         const double speed = std::max(v, 0.0);
-        if (toGo <= speed * s.playStopSeconds + speed * s.tickGap / 2) {
+        if (toGo <= speed * s.PlayStopSeconds() + speed * s.tickGap / 2) {
             s.PressStop(out, now);
             s.phase = s.phase == Phase::Playing ? Phase::Playing : Phase::Settling;
         }

@@ -64,16 +64,21 @@ struct Pressed {
 // and every key the locator asks for applied late by 1 to 16 ms; a timed
 // key is the board's: the key, then Stop after its time.
 struct Rig {
-    explicit Rig(double startMetres, Locator::Settings settings = {}, uint64_t seed = 7)
-        : deck(DeckSettings(startMetres)), locator(settings), random(seed)
+    explicit Rig(double startMetres, Locator::Settings settings = {}, uint64_t seed = 7,
+                 const std::function<void(sim::Deck::Settings&)>& adjust = {})
+        : deck(DeckSettings(startMetres, seed, adjust)), locator(settings), random(seed)
     {
         Run(0.5);
     }
 
-    static sim::Deck::Settings DeckSettings(double startMetres)
+    static sim::Deck::Settings DeckSettings(double startMetres, uint64_t seed,
+                                            const std::function<void(sim::Deck::Settings&)>& adjust)
     {
         sim::Deck::Settings settings;
         settings.startPosition = startMetres * 1e6;
+        settings.board.seed = seed;
+        if (adjust)
+            adjust(settings);
         return settings;
     }
 
@@ -198,6 +203,45 @@ TEST(LocatorTest, LandsWithinToleranceBothWays)
         EXPECT_EQ(rig.Reversals(), std::vector<std::string>{});
         if (std::getenv("LOCATOR_TRACE")) {
             std::printf("%g m: %.1f s, tries %d, off %lld\n", c.metres, rig.Now(), status.tries, static_cast<long long>(*status.landedOff));
+        }
+    }
+}
+
+// Decks unlike the one it guesses: brakes slow or hard, a wind of 10 m/s,
+// a slow link, a play fast and a roller off its axis, half the play
+// speed, a pinch roller slow to let go. Each is landed on both ways by
+// either approach, from its first stop on.
+TEST(LocatorTest, LandsOnDecksOfManyKinds)
+{
+    struct Case {
+        const char* name;
+        std::function<void(sim::Deck::Settings&)> adjust;
+    };
+    const Case cases[] = {
+        {"slow brakes", [](sim::Deck::Settings& d) { d.transport.windBraking = 1.2e6; }},
+        {"hard brakes", [](sim::Deck::Settings& d) { d.transport.windBraking = 6e6; }},
+        {"a 10 m/s wind", [](sim::Deck::Settings& d) { d.transport.windCap = 10e6; d.transport.windOmega = 200; }},
+        {"a slow link", [](sim::Deck::Settings& d) { d.board.linesPerSecond = 150; d.board.latencyHigh = 0.03; }},
+        {"fast, eccentric", [](sim::Deck::Settings& d) { d.transport.driftPercent = 3; d.roller.eccentricity = 40; }},
+        {"9.5 cm/s", [](sim::Deck::Settings& d) { d.transport.nominalSpeed = 95250; }},
+        {"a slow pinch roller", [](sim::Deck::Settings& d) { d.transport.pauseFallSeconds = 0.4; d.transport.playRiseSeconds = 1; }},
+    };
+    for (const auto& c : cases) {
+        for (const auto approach : {DeckProfile::Approach::Play, DeckProfile::Approach::Pulses}) {
+            for (const double metres : {30.0, -30.0}) {
+                SCOPED_TRACE(std::string(c.name) + (approach == DeckProfile::Approach::Play ? ", play " : ", pulses ") +
+                             std::to_string(metres) + " m");
+                Locator::Settings settings;
+                settings.profile.approach = approach;
+                Rig rig(200, settings, 3, c.adjust);
+                const int64_t target = rig.Count() + MetresToEvents(metres);
+                ASSERT_TRUE(rig.locator.GoTo(target, After::Stand, rig.Now()));
+                ASSERT_TRUE(rig.RunUntilIdle());
+                EXPECT_EQ(rig.locator.CurrentStatus().phase, Phase::Landed) << rig.locator.CurrentStatus().message;
+                rig.Run(rig.Now() + 1);
+                EXPECT_LE(std::abs(rig.Count() - target), 1);
+                EXPECT_EQ(rig.Reversals(), std::vector<std::string>{});
+            }
         }
     }
 }

@@ -777,7 +777,8 @@ std::vector<Locator::Command> Locator::Tick(double now)
         s.Fault(out, now, Phase::Stopped, "stopped");
         return out;
     }
-    const bool driving = s.order != State::Order::None || IsMotion(s.inForce);
+    // A slip after the drive (playing on once landed) is the user's to judge.
+    const bool driving = s.order != State::Order::None;
     if (s.slipSeconds) {
         const double at = *s.slipSeconds;
         s.slipSeconds.reset();

@@ -507,8 +507,11 @@ TEST(LocatorTest, PlaysOnOnceLanded)
     ASSERT_TRUE(status.landedOff);
     EXPECT_LE(std::abs(*status.landedOff), 1);
     EXPECT_EQ(rig.keys.back().key, DeckKey::Play);
+    // Its drive over, a slip is the user's to judge: it presses nothing.
+    rig.locator.TakeSlip(rig.Now());
     rig.Run(rig.Now() + 2);
     EXPECT_GT(rig.Count(), target + 32) << "not playing";
+    EXPECT_EQ(rig.keys.back().key, DeckKey::Play);
 }
 
 // While it winds the progress line counts down: the distance, and the time

@@ -110,13 +110,17 @@ struct Rig {
                 locator.TakeCount(line.arrivalSeconds, line.count);
                 Send(locator.Tick(line.arrivalSeconds));
             });
-            for (auto& key : keys) {
-                if (!key.speedWhenApplied && key.seconds <= deck.Now())
-                    key.speedWhenApplied = deck.Truth().speed;
+            for (size_t i = firstUnapplied; i < keys.size(); ++i) {
+                if (!keys[i].speedWhenApplied && keys[i].seconds <= deck.Now())
+                    keys[i].speedWhenApplied = deck.Truth().speed;
+                if (keys[i].speedWhenApplied && i == firstUnapplied)
+                    ++firstUnapplied;
             }
-            if (feedSupply)
-                locator.TakeSupplyLeft(std::llround(deck.Truth().remaining / EventMicrometres));
             if (deck.Now() >= nextTick - 1e-9) {
+                // The supply reel's figure as often as the ticks: the
+                // deck's truth is costly to work out every step.
+                if (feedSupply)
+                    locator.TakeSupplyLeft(std::llround(deck.Truth().remaining / EventMicrometres));
                 Send(locator.Tick(deck.Now()));
                 nextTick = deck.Now() + TickSeconds;
             }
@@ -175,18 +179,19 @@ struct Rig {
     Locator locator;
     sim::SimRandom random;
     std::vector<Pressed> keys;
+    size_t firstUnapplied = 0;  // keys before it have been applied
     double lastKeyAt = 0;
     bool feedSupply = true;
     double nextTick = 0;
 };
 
-TEST(LocatorTest, LandsWithinToleranceBothWays)
+struct LandingCase {
+    double startMetres;
+    double metres;
+};
+
+void ExpectLandings(const std::vector<LandingCase>& cases)
 {
-    struct Case {
-        double startMetres;
-        double metres;
-    };
-    const Case cases[] = {{20, 10}, {20, 100}, {20, 500}, {300, -10}, {300, -100}, {520, -500}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.metres) + " m from " + std::to_string(c.startMetres) + " m");
         Rig rig(c.startMetres);
@@ -205,6 +210,23 @@ TEST(LocatorTest, LandsWithinToleranceBothWays)
             std::printf("%g m: %.1f s, tries %d, off %lld\n", c.metres, rig.Now(), status.tries, static_cast<long long>(*status.landedOff));
         }
     }
+}
+
+TEST(LocatorTest, LandsWithinToleranceBothWays)
+{
+    ExpectLandings({{20, 10}, {20, 100}, {300, -10}, {300, -100}});
+}
+
+// The longest winds, each a test of its own: under the sanitizers each
+// takes a good part of a test's time limit.
+TEST(LocatorTest, LandsWithinToleranceFromFarForward)
+{
+    ExpectLandings({{20, 500}});
+}
+
+TEST(LocatorTest, LandsWithinToleranceFromFarBack)
+{
+    ExpectLandings({{520, -500}});
 }
 
 // Decks unlike the one it guesses: brakes slow or hard, a wind of 10 m/s,

@@ -222,6 +222,7 @@ struct Locator::State {
     std::string message;
     double orderSeconds = 0;
     bool needStop = false;     // an order that must stop the tape first
+    bool needWindKey = false;  // an order that winds on from play: its key at the next tick
     bool userStop = false;
     std::optional<double> slipSeconds;
     double lastTick = 0;
@@ -337,6 +338,7 @@ struct Locator::State {
         message = std::move(why);
         order = Order::None;
         needStop = false;
+        needWindKey = false;
     }
     void Fault(std::vector<Command>& out, double now, Phase endPhase, std::string why)
     {
@@ -584,6 +586,7 @@ struct Locator::State {
         message.clear();
         orderSeconds = now;
         needStop = false;
+        needWindKey = false;
         const double toGo = static_cast<double>(target) - Position(now);
         const double v = Speed(now);
         if (inForce == DeckKey::WindForward || inForce == DeckKey::WindBack) {
@@ -607,6 +610,17 @@ struct Locator::State {
                     tries = 1;
                 leg = Leg::Play;
                 phase = newOrder == Order::PlayTo ? Phase::Playing : Phase::Approaching;
+                return;
+            }
+            if (toGo > 0) {
+                // Far ahead: from play straight into a forward wind, the
+                // same way, at the next tick.
+                windsThisOrder = 1;
+                windDirection = 1;
+                aim = static_cast<double>(target);
+                leg = Leg::Wind;
+                phase = Phase::Winding;
+                needWindKey = true;
                 return;
             }
             needStop = true;
@@ -830,6 +844,11 @@ std::vector<Locator::Command> Locator::Tick(double now)
         s.needStop = false;
         s.PressStop(out, now);
         s.phase = Phase::Settling;
+        return out;
+    }
+    if (s.needWindKey) {
+        s.needWindKey = false;
+        s.Press(out, DeckKey::WindForward, now);
         return out;
     }
     switch (s.leg) {

@@ -90,6 +90,8 @@ struct Rig {
             lastKeyAt = at;
             deck.Command(ToSim(command.key), at);
             keys.push_back({command.key, at, command.seconds, deck.Truth().speed, std::nullopt});
+            // LOCATOR_TRACE=1 in the environment prints each key as sent
+            // and each landing: a failing locate read key by key.
             if (std::getenv("LOCATOR_TRACE"))
                 std::printf("  key %d at %.3f (%.3f s) speed %.0f count %lld toGo %lld phase %d\n", static_cast<int>(command.key), at,
                             command.seconds, deck.Truth().speed, static_cast<long long>(deck.Truth().rollerCount),
@@ -361,6 +363,22 @@ TEST(LocatorTest, NewTargetWhileMoving)
         ASSERT_TRUE(rig.RunUntilIdle());
         EXPECT_EQ(rig.locator.CurrentStatus().phase, Phase::Landed);
         EXPECT_LE(std::abs(rig.Count() - (start + MetresToEvents(300))), 1);
+        EXPECT_EQ(rig.Reversals(), std::vector<std::string>{});
+    }
+    // Far ahead of a play: from play into a forward wind, no stop between.
+    {
+        Rig rig(20);
+        const int64_t start = rig.Count();
+        ASSERT_TRUE(rig.locator.GoTo(start + 300, After::Stand, rig.Now()));
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.Count() > start + 50; }, 60));
+        ASSERT_EQ(rig.keys.back().key, DeckKey::Play);
+        const size_t played = rig.keys.size();
+        ASSERT_TRUE(rig.locator.GoTo(start + MetresToEvents(100), After::Stand, rig.Now()));
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.keys.size() > played; }, 10));
+        EXPECT_EQ(rig.keys[played].key, DeckKey::WindForward);
+        ASSERT_TRUE(rig.RunUntilIdle());
+        EXPECT_EQ(rig.locator.CurrentStatus().phase, Phase::Landed);
+        EXPECT_LE(std::abs(rig.Count() - (start + MetresToEvents(100))), 1);
         EXPECT_EQ(rig.Reversals(), std::vector<std::string>{});
     }
     // Behind a forward wind: stop, stand, wind back.

@@ -234,8 +234,9 @@ TEST(LocatorTest, LandsWithinToleranceFromFarBack)
 // Decks unlike the one it guesses: brakes slow or hard, a wind of 10 m/s,
 // a slow link, a play fast and a roller off its axis, half the play
 // speed, a pinch roller slow to let go. Each is landed on both ways by
-// either approach, from its first stop on.
-TEST(LocatorTest, LandsOnDecksOfManyKinds)
+// either approach (a test each: under the sanitizers each takes a good
+// part of a test's time limit), from its first stop on.
+void ExpectLandingsOnDecksOfManyKinds(DeckProfile::Approach approach)
 {
     struct Case {
         const char* name;
@@ -251,23 +252,30 @@ TEST(LocatorTest, LandsOnDecksOfManyKinds)
         {"a slow pinch roller", [](sim::Deck::Settings& d) { d.transport.pauseFallSeconds = 0.4; d.transport.playRiseSeconds = 1; }},
     };
     for (const auto& c : cases) {
-        for (const auto approach : {DeckProfile::Approach::Play, DeckProfile::Approach::Pulses}) {
-            for (const double metres : {30.0, -30.0}) {
-                SCOPED_TRACE(std::string(c.name) + (approach == DeckProfile::Approach::Play ? ", play " : ", pulses ") +
-                             std::to_string(metres) + " m");
-                Locator::Settings settings;
-                settings.profile.approach = approach;
-                Rig rig(200, settings, 3, c.adjust);
-                const int64_t target = rig.Count() + MetresToEvents(metres);
-                ASSERT_TRUE(rig.locator.GoTo(target, After::Stand, rig.Now()));
-                ASSERT_TRUE(rig.RunUntilIdle());
-                EXPECT_EQ(rig.locator.CurrentStatus().phase, Phase::Landed) << rig.locator.CurrentStatus().message;
-                rig.Run(rig.Now() + 1);
-                EXPECT_LE(std::abs(rig.Count() - target), 1);
-                EXPECT_EQ(rig.Reversals(), std::vector<std::string>{});
-            }
+        for (const double metres : {30.0, -30.0}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(metres) + " m");
+            Locator::Settings settings;
+            settings.profile.approach = approach;
+            Rig rig(200, settings, 3, c.adjust);
+            const int64_t target = rig.Count() + MetresToEvents(metres);
+            ASSERT_TRUE(rig.locator.GoTo(target, After::Stand, rig.Now()));
+            ASSERT_TRUE(rig.RunUntilIdle());
+            EXPECT_EQ(rig.locator.CurrentStatus().phase, Phase::Landed) << rig.locator.CurrentStatus().message;
+            rig.Run(rig.Now() + 1);
+            EXPECT_LE(std::abs(rig.Count() - target), 1);
+            EXPECT_EQ(rig.Reversals(), std::vector<std::string>{});
         }
     }
+}
+
+TEST(LocatorTest, LandsOnDecksOfManyKindsByPlay)
+{
+    ExpectLandingsOnDecksOfManyKinds(DeckProfile::Approach::Play);
+}
+
+TEST(LocatorTest, LandsOnDecksOfManyKindsByPulses)
+{
+    ExpectLandingsOnDecksOfManyKinds(DeckProfile::Approach::Pulses);
 }
 
 // The coast after the first wind's stop, as the deck's roller shows it

@@ -184,6 +184,7 @@ struct Locator::State {
     };
     std::deque<WindStop> windStopsSeen;  // the latest
     bool brakingKept = false;   // the braking came learned from an earlier run
+    Braking kept;               // as it came
     double lagGuess = 0;        // s, the lag this run started from
     double playStopSeconds;     // s: a play's coast after its Stop, over its speed
     // The play's coast until one is measured: the lag this run started
@@ -405,8 +406,8 @@ struct Locator::State {
         add({0, SameWaysWeight, -SameWaysWeight}, 0);
         if (brakingKept) {
             // Figures from earlier runs stand for a stop each way.
-            add({0, 1, 0}, vMax * vMax / (2 * braking.forwardDecel));
-            add({0, 0, 1}, vMax * vMax / (2 * braking.backDecel));
+            add({0, 1, 0}, vMax * vMax / (2 * kept.forwardDecel));
+            add({0, 0, 1}, vMax * vMax / (2 * kept.backDecel));
         }
         double p[3];
         if (!Solve(m, p))
@@ -673,8 +674,8 @@ Locator::Locator(const Settings& settings) : state_(std::make_unique<State>())
         s.braking.backDecel = defaults.backDecel;
     s.braking.stopsLearned = std::max(0, s.braking.stopsLearned);
     s.brakingKept = s.braking.stopsLearned > 0;
+    s.kept = s.braking;
     s.lagGuess = s.braking.lagSeconds;
-    // A play's stop: the key's lag and a pause-like fall of ~0.1 s.
     s.playStopSeconds = s.braking.lagSeconds + PlayFallGuessSeconds;
 }
 

@@ -28,9 +28,10 @@ constexpr double SpeedWindowSeconds = 0.6;
 constexpr size_t SpeedSamples = 4;
 // With so many counts in the window the fit takes a curve.
 constexpr size_t CurveSamples = 8;
-// Counts kept for the slope: a second's, 128 at most.
-constexpr double HistorySeconds = 1.0;
+// Counts in the window at most (a wind's 0.6 s holds some 240 lines).
 constexpr size_t HistorySamples = 512;
+// The window's sums are made anew after so long (s).
+constexpr double RebaseSeconds = 2.0;
 // A count is taken as the tape's place until so long after it (s); beyond
 // that the tape has slowed and the slope is stale.
 constexpr double MaxExtrapolationSeconds = 0.05;
@@ -152,7 +153,15 @@ struct Locator::State {
         double seconds;
         double events;
     };
-    std::deque<Sample> samples;
+    std::deque<Sample> samples;  // the speed's window
+    // Its sums: of t^k (k 0 to 4) and of e t^k (k 0 to 2), t in seconds
+    // from timeOrigin, e in events from eventsOrigin.
+    struct Sums {
+        double t[5];
+        double e[3];
+    } sums = {};
+    double timeOrigin = 0;
+    double eventsOrigin = 0;
     bool haveCount = false;
     double lastCountSeconds = 0;
     int64_t lastEvents = 0;
@@ -259,6 +268,52 @@ struct Locator::State {
         }
         return slope;
     }
+    // A count that moved: into the window, the oldest out of it, and the
+    // slope fitted anew. The window holds the counts of the last
+    // SpeedWindowSeconds (SpeedSamples at least), never across a stand:
+    // the counts before it are another motion's. Its sums are kept as
+    // counts come and go, so that a count costs the same whatever the
+    // window holds.
+    void AddSample(double seconds, double events)
+    {
+        if (!samples.empty() && seconds - samples.back().seconds >= StandSeconds) {
+            samples.clear();
+            sums = {};
+        }
+        if (samples.empty()) {
+            timeOrigin = seconds;
+            eventsOrigin = events;
+        }
+        samples.push_back({seconds, events});
+        Sum(samples.back(), 1);
+        while (samples.size() > HistorySamples ||
+               (samples.size() > SpeedSamples && seconds - samples[1].seconds >= SpeedWindowSeconds)) {
+            Sum(samples.front(), -1);
+            samples.pop_front();
+        }
+        // Sums taken and given back drift, and times far from their
+        // origin lose digits: both are made anew now and then.
+        if (seconds - timeOrigin > RebaseSeconds) {
+            timeOrigin = samples.front().seconds;
+            eventsOrigin = samples.front().events;
+            sums = {};
+            for (const auto& sample : samples)
+                Sum(sample, 1);
+        }
+        FitSpeed();
+    }
+    void Sum(const Sample& sample, double sign)
+    {
+        const double t = sample.seconds - timeOrigin;
+        const double e = sample.events - eventsOrigin;
+        double power = sign;
+        for (int k = 0; k <= 4; ++k) {
+            sums.t[k] += power;
+            if (k <= 2)
+                sums.e[k] += power * e;
+            power *= t;
+        }
+    }
     // The slope at the latest count: a quadratic fit over the window, so
     // that a wind still gathering speed (or a stop's braking) is read at
     // its end and not at the window's middle; a straight line where the
@@ -268,35 +323,17 @@ struct Locator::State {
         slope = 0;
         if (samples.size() < 2)
             return;
-        const double tEnd = samples.back().seconds;
-        size_t first = samples.size() - 1;
-        // Back to the window's start, never across a stand: the counts
-        // before it are another motion's.
-        while (first > 0 && samples[first].seconds - samples[first - 1].seconds < StandSeconds &&
-               (samples.size() - first < SpeedSamples || tEnd - samples[first].seconds < SpeedWindowSeconds))
-            --first;
-        const double span = tEnd - samples[first].seconds;
-        if (!(span > 1e-6))
-            return;
-        const bool curve = samples.size() - first >= CurveSamples;
-        double m[3][4] = {};
-        const double e0 = samples.back().events;
-        for (size_t i = first; i < samples.size(); ++i) {
-            // Time in spans, so that the equations stay well conditioned.
-            const double x = (samples[i].seconds - tEnd) / span;
-            const double row[3] = {1, x, curve ? x * x : 0};
-            const double e = samples[i].events - e0;
-            for (int r = 0; r < 3; ++r) {
-                for (int c = 0; c < 3; ++c)
-                    m[r][c] += row[r] * row[c];
-                m[r][3] += row[r] * e;
-            }
-        }
-        if (!curve)
+        const bool curve = samples.size() >= CurveSamples;
+        double m[3][4] = {{sums.t[0], sums.t[1], sums.t[2], sums.e[0]},
+                          {sums.t[1], sums.t[2], sums.t[3], sums.e[1]},
+                          {sums.t[2], sums.t[3], sums.t[4], sums.e[2]}};
+        if (!curve) {
+            m[0][2] = m[1][2] = m[2][0] = m[2][1] = m[2][3] = 0;
             m[2][2] = 1;
+        }
         double p[3];
         if (Solve(m, p))
-            slope = p[1] / span;
+            slope = p[1] + 2 * p[2] * (samples.back().seconds - timeOrigin);
     }
     // The tape's place now (events): the last count, carried on at the speed.
     double Position(double now) const
@@ -750,11 +787,8 @@ void Locator::TakeCount(double seconds, int64_t events)
     if (s.haveCount)
         seconds = std::max(seconds, s.lastCountSeconds);
     if (!s.haveCount || events != s.lastEvents) {
-        s.samples.push_back({seconds, static_cast<double>(events)});
+        s.AddSample(seconds, static_cast<double>(events));
         s.lastChangeSeconds = seconds;
-        while (s.samples.size() > HistorySamples || (s.samples.size() > SpeedSamples && seconds - s.samples.front().seconds > HistorySeconds))
-            s.samples.pop_front();
-        s.FitSpeed();
     }
     if (!s.haveCount && s.supplyLeft)
         s.supplyAtEvents = events;

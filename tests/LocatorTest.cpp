@@ -108,10 +108,7 @@ struct Rig {
     {
         while (deck.Now() < until - 1e-9) {
             const double next = std::min(until, deck.Now() + 0.001);
-            deck.RunUntil(next, [this](const sim::SimulatedLine& line) {
-                locator.TakeCount(line.arrivalSeconds, line.count);
-                Send(locator.Tick(line.arrivalSeconds));
-            });
+            deck.RunUntil(next, sink);
             for (size_t i = firstUnapplied; i < keys.size(); ++i) {
                 if (!keys[i].speedWhenApplied && keys[i].seconds <= deck.Now())
                     keys[i].speedWhenApplied = deck.Truth().speed;
@@ -179,6 +176,11 @@ struct Rig {
 
     sim::Deck deck;
     Locator locator;
+    // Each line to the locator as it arrives, and a tick at once.
+    const sim::LineSink sink = [this](const sim::SimulatedLine& line) {
+        locator.TakeCount(line.arrivalSeconds, line.count);
+        Send(locator.Tick(line.arrivalSeconds));
+    };
     sim::SimRandom random;
     std::vector<Pressed> keys;
     size_t firstUnapplied = 0;  // keys before it have been applied

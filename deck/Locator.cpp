@@ -28,9 +28,10 @@ constexpr double SpeedWindowSeconds = 0.6;
 constexpr size_t SpeedSamples = 4;
 // With so many counts in the window the fit takes a curve.
 constexpr size_t CurveSamples = 8;
-// Counts kept for the slope: a second's, 128 at most.
-constexpr double HistorySeconds = 1.0;
+// Counts in the window at most (a wind's 0.6 s holds some 240 lines).
 constexpr size_t HistorySamples = 512;
+// The window's sums are made anew after so long (s).
+constexpr double RebaseSeconds = 2.0;
 // A count is taken as the tape's place until so long after it (s); beyond
 // that the tape has slowed and the slope is stale.
 constexpr double MaxExtrapolationSeconds = 0.05;
@@ -40,6 +41,9 @@ constexpr double SlowingSeconds = 0.05;
 // The play speed until one is measured (events/s): 19.05 cm/s on the
 // counter's 37.9 mm roller, 5.95 mm an event.
 constexpr double DefaultPlaySpeed = 32;
+// A play stopped runs on for the key's lag and about half its pinch
+// roller's fall (s, a fall of ~0.1 s), until a stop teaches it.
+constexpr double PlayFallGuessSeconds = 0.05;
 // A play is steady (its ramp over) so long after its key (s).
 constexpr double PlaySteadySeconds = 0.6;
 // A target ahead within so much play (s) is played into from standing; a
@@ -149,7 +153,15 @@ struct Locator::State {
         double seconds;
         double events;
     };
-    std::deque<Sample> samples;
+    std::deque<Sample> samples;  // the speed's window
+    // Its sums: of t^k (k 0 to 4) and of e t^k (k 0 to 2), t in seconds
+    // from timeOrigin, e in events from eventsOrigin.
+    struct Sums {
+        double t[5];
+        double e[3];
+    } sums = {};
+    double timeOrigin = 0;
+    double eventsOrigin = 0;
     bool haveCount = false;
     double lastCountSeconds = 0;
     int64_t lastEvents = 0;
@@ -181,11 +193,19 @@ struct Locator::State {
     };
     std::deque<WindStop> windStopsSeen;  // the latest
     bool brakingKept = false;   // the braking came learned from an earlier run
+    Braking kept;               // as it came
     double lagGuess = 0;        // s, the lag this run started from
-    double playStopSeconds;     // a play's coast after its Stop, over its speed
+    double playStopSeconds;     // s: a play's coast after its Stop, over its speed
+    // The play's coast until one is measured: the lag this run started
+    // from (a lag fitted to the winds' stops carries their own errors).
+    double PlayStopSeconds() const
+    {
+        return playStops == 0 ? lagGuess + PlayFallGuessSeconds : playStopSeconds;
+    }
     int playStops = 0;
     double playSpeed = 0;       // events/s, measured
-    double pulseGain[2] = {DefaultPulseGain, DefaultPulseGain};
+    double pulseGain[2] = {DefaultPulseGain, DefaultPulseGain};  // events/s^2, forward and back
+    bool pulseSeen[2] = {false, false};
     double maxWindSpeed = 0;    // events/s, the fastest seen
 
     // What the locator does now.
@@ -212,6 +232,7 @@ struct Locator::State {
     std::string message;
     double orderSeconds = 0;
     bool needStop = false;     // an order that must stop the tape first
+    bool needWindKey = false;  // an order that winds on from play: its key at the next tick
     bool userStop = false;
     std::optional<double> slipSeconds;
     double lastTick = 0;
@@ -247,6 +268,52 @@ struct Locator::State {
         }
         return slope;
     }
+    // A count that moved: into the window, the oldest out of it, and the
+    // slope fitted anew. The window holds the counts of the last
+    // SpeedWindowSeconds (SpeedSamples at least), never across a stand:
+    // the counts before it are another motion's. Its sums are kept as
+    // counts come and go, so that a count costs the same whatever the
+    // window holds.
+    void AddSample(double seconds, double events)
+    {
+        if (!samples.empty() && seconds - samples.back().seconds >= StandSeconds) {
+            samples.clear();
+            sums = {};
+        }
+        if (samples.empty()) {
+            timeOrigin = seconds;
+            eventsOrigin = events;
+        }
+        samples.push_back({seconds, events});
+        Sum(samples.back(), 1);
+        while (samples.size() > HistorySamples ||
+               (samples.size() > SpeedSamples && seconds - samples[1].seconds >= SpeedWindowSeconds)) {
+            Sum(samples.front(), -1);
+            samples.pop_front();
+        }
+        // Sums taken and given back drift, and times far from their
+        // origin lose digits: both are made anew now and then.
+        if (seconds - timeOrigin > RebaseSeconds) {
+            timeOrigin = samples.front().seconds;
+            eventsOrigin = samples.front().events;
+            sums = {};
+            for (const auto& sample : samples)
+                Sum(sample, 1);
+        }
+        FitSpeed();
+    }
+    void Sum(const Sample& sample, double sign)
+    {
+        const double t = sample.seconds - timeOrigin;
+        const double e = sample.events - eventsOrigin;
+        double power = sign;
+        for (int k = 0; k <= 4; ++k) {
+            sums.t[k] += power;
+            if (k <= 2)
+                sums.e[k] += power * e;
+            power *= t;
+        }
+    }
     // The slope at the latest count: a quadratic fit over the window, so
     // that a wind still gathering speed (or a stop's braking) is read at
     // its end and not at the window's middle; a straight line where the
@@ -256,35 +323,17 @@ struct Locator::State {
         slope = 0;
         if (samples.size() < 2)
             return;
-        const double tEnd = samples.back().seconds;
-        size_t first = samples.size() - 1;
-        // Back to the window's start, never across a stand: the counts
-        // before it are another motion's.
-        while (first > 0 && samples[first].seconds - samples[first - 1].seconds < StandSeconds &&
-               (samples.size() - first < SpeedSamples || tEnd - samples[first].seconds < SpeedWindowSeconds))
-            --first;
-        const double span = tEnd - samples[first].seconds;
-        if (!(span > 1e-6))
-            return;
-        const bool curve = samples.size() - first >= CurveSamples;
-        double m[3][4] = {};
-        const double e0 = samples.back().events;
-        for (size_t i = first; i < samples.size(); ++i) {
-            // Time in spans, so that the equations stay well conditioned.
-            const double x = (samples[i].seconds - tEnd) / span;
-            const double row[3] = {1, x, curve ? x * x : 0};
-            const double e = samples[i].events - e0;
-            for (int r = 0; r < 3; ++r) {
-                for (int c = 0; c < 3; ++c)
-                    m[r][c] += row[r] * row[c];
-                m[r][3] += row[r] * e;
-            }
-        }
-        if (!curve)
+        const bool curve = samples.size() >= CurveSamples;
+        double m[3][4] = {{sums.t[0], sums.t[1], sums.t[2], sums.e[0]},
+                          {sums.t[1], sums.t[2], sums.t[3], sums.e[1]},
+                          {sums.t[2], sums.t[3], sums.t[4], sums.e[2]}};
+        if (!curve) {
+            m[0][2] = m[1][2] = m[2][0] = m[2][1] = m[2][3] = 0;
             m[2][2] = 1;
+        }
         double p[3];
         if (Solve(m, p))
-            slope = p[1] / span;
+            slope = p[1] + 2 * p[2] * (samples.back().seconds - timeOrigin);
     }
     // The tape's place now (events): the last count, carried on at the speed.
     double Position(double now) const
@@ -327,6 +376,7 @@ struct Locator::State {
         message = std::move(why);
         order = Order::None;
         needStop = false;
+        needWindKey = false;
     }
     void Fault(std::vector<Command>& out, double now, Phase endPhase, std::string why)
     {
@@ -354,7 +404,7 @@ struct Locator::State {
         } else if (stop.from == DeckKey::Play && stop.speed >= 0.5 * PlaySpeed()) {
             const double seconds = coast / stop.speed;
             const double weight = playStops == 0 ? 1.0 : std::max(MinLearnWeight, 1.0 / (playStops + 1));
-            playStopSeconds += weight * (seconds - playStopSeconds);
+            playStopSeconds = playStops == 0 ? seconds : playStopSeconds + weight * (seconds - playStopSeconds);
             ++playStops;
         }
     }
@@ -393,8 +443,8 @@ struct Locator::State {
         add({0, SameWaysWeight, -SameWaysWeight}, 0);
         if (brakingKept) {
             // Figures from earlier runs stand for a stop each way.
-            add({0, 1, 0}, vMax * vMax / (2 * braking.forwardDecel));
-            add({0, 0, 1}, vMax * vMax / (2 * braking.backDecel));
+            add({0, 1, 0}, vMax * vMax / (2 * kept.forwardDecel));
+            add({0, 0, 1}, vMax * vMax / (2 * kept.backDecel));
         }
         double p[3];
         if (!Solve(m, p))
@@ -408,9 +458,11 @@ struct Locator::State {
         braking.backDecel = std::clamp(1 / (2 * b[1]), MinDecel, MaxDecel);
     }
 
+    // A wind toward `windAim`. An order's first leg is its main wind;
+    // a wind after any leg is a try, as an approach is.
     void StartWind(std::vector<Command>& out, int direction, double windAim, double now)
     {
-        if (windsThisOrder > 0)
+        if (windsThisOrder > 0 || tries > 0)
             ++tries;
         ++windsThisOrder;
         windDirection = direction;
@@ -494,11 +546,13 @@ struct Locator::State {
                 Press(out, DeckKey::Play, now);
                 phase = Phase::Approaching;
             } else if (toGo > 0) {
-                StartWind(out, 1, static_cast<double>(target), now);
+                // The first wind aims at the target; a second one falls
+                // short by half the back margin, as a wind past it would
+                // cost a wind back and a longer play.
+                const double shortBy = windsThisOrder == 0 && tries == 0 ? 0.0 : BackMargin() / 2;
+                StartWind(out, 1, static_cast<double>(target) - shortBy, now);
             } else {
                 // Past it: back beyond it, then play into it.
-                if (windsThisOrder == 0)
-                    ++tries;
                 StartWind(out, -1, static_cast<double>(target) - BackMargin(), now);
             }
             return;
@@ -539,8 +593,19 @@ struct Locator::State {
             pulseGain[index] = std::max(MinPulseGain, pulseGain[index] / 2);
             return;
         }
-        const double gain = moved / (pulseSeconds * pulseSeconds);
-        pulseGain[index] = std::max(MinPulseGain, 0.5 * pulseGain[index] + 0.5 * gain);
+        const double gain = std::max(MinPulseGain, moved / (pulseSeconds * pulseSeconds));
+        // A way's first pulse replaces the guess, and stands for the other
+        // way until that has one of its own: a deck's motors push alike
+        // both ways far more nearly than the guess fits any deck. Later
+        // pulses, counted to a whole event, are averaged in.
+        if (!pulseSeen[index]) {
+            pulseGain[index] = gain;
+            if (!pulseSeen[1 - index])
+                pulseGain[1 - index] = gain;
+            pulseSeen[index] = true;
+            return;
+        }
+        pulseGain[index] = 0.5 * pulseGain[index] + 0.5 * gain;
     }
 
     // A new order starts: from here if the tape stands, on with a motion
@@ -559,6 +624,7 @@ struct Locator::State {
         message.clear();
         orderSeconds = now;
         needStop = false;
+        needWindKey = false;
         const double toGo = static_cast<double>(target) - Position(now);
         const double v = Speed(now);
         if (inForce == DeckKey::WindForward || inForce == DeckKey::WindBack) {
@@ -582,6 +648,17 @@ struct Locator::State {
                     tries = 1;
                 leg = Leg::Play;
                 phase = newOrder == Order::PlayTo ? Phase::Playing : Phase::Approaching;
+                return;
+            }
+            if (toGo > 0) {
+                // Far ahead: from play straight into a forward wind, the
+                // same way, at the next tick.
+                windsThisOrder = 1;
+                windDirection = 1;
+                aim = static_cast<double>(target);
+                leg = Leg::Wind;
+                phase = Phase::Winding;
+                needWindKey = true;
                 return;
             }
             needStop = true;
@@ -634,9 +711,9 @@ Locator::Locator(const Settings& settings) : state_(std::make_unique<State>())
         s.braking.backDecel = defaults.backDecel;
     s.braking.stopsLearned = std::max(0, s.braking.stopsLearned);
     s.brakingKept = s.braking.stopsLearned > 0;
+    s.kept = s.braking;
     s.lagGuess = s.braking.lagSeconds;
-    // A play's stop: the key's lag and a pause-like fall of ~0.1 s.
-    s.playStopSeconds = s.braking.lagSeconds + 0.05;
+    s.playStopSeconds = s.braking.lagSeconds + PlayFallGuessSeconds;
 }
 
 Locator::~Locator() = default;
@@ -710,11 +787,8 @@ void Locator::TakeCount(double seconds, int64_t events)
     if (s.haveCount)
         seconds = std::max(seconds, s.lastCountSeconds);
     if (!s.haveCount || events != s.lastEvents) {
-        s.samples.push_back({seconds, static_cast<double>(events)});
+        s.AddSample(seconds, static_cast<double>(events));
         s.lastChangeSeconds = seconds;
-        while (s.samples.size() > HistorySamples || (s.samples.size() > SpeedSamples && seconds - s.samples.front().seconds > HistorySeconds))
-            s.samples.pop_front();
-        s.FitSpeed();
     }
     if (!s.haveCount && s.supplyLeft)
         s.supplyAtEvents = events;
@@ -752,7 +826,8 @@ std::vector<Locator::Command> Locator::Tick(double now)
         s.Fault(out, now, Phase::Stopped, "stopped");
         return out;
     }
-    const bool driving = s.order != State::Order::None || IsMotion(s.inForce);
+    // A slip after the drive (playing on once landed) is the user's to judge.
+    const bool driving = s.order != State::Order::None;
     if (s.slipSeconds) {
         const double at = *s.slipSeconds;
         s.slipSeconds.reset();
@@ -790,7 +865,7 @@ std::vector<Locator::Command> Locator::Tick(double now)
         if (const auto left = s.SupplyLeft(); left && s.inForce != DeckKey::WindBack) {
             // The end is no place to trust a braking not yet learned: the
             // wind's coast is taken at half the deceleration until it is.
-            const double coast = s.inForce == DeckKey::Play ? std::max(v, 0.0) * s.playStopSeconds
+            const double coast = s.inForce == DeckKey::Play ? std::max(v, 0.0) * s.PlayStopSeconds()
                                  : s.braking.stopsLearned > 0 ? s.Coast(v, 1)
                                                               : 2 * s.Coast(v, 1);
             if (*left <= coast + SupplyMarginEvents + std::abs(v) * s.tickGap) {
@@ -804,6 +879,11 @@ std::vector<Locator::Command> Locator::Tick(double now)
         s.needStop = false;
         s.PressStop(out, now);
         s.phase = Phase::Settling;
+        return out;
+    }
+    if (s.needWindKey) {
+        s.needWindKey = false;
+        s.Press(out, DeckKey::WindForward, now);
         return out;
     }
     switch (s.leg) {
@@ -822,7 +902,7 @@ std::vector<Locator::Command> Locator::Tick(double now)
             s.playSpeed = s.playSpeed > 0 ? 0.9 * s.playSpeed + 0.1 * v : v;
         const double toGo = static_cast<double>(s.target) - position;
         const double speed = std::max(v, 0.0);
-        if (toGo <= speed * s.playStopSeconds + speed * s.tickGap / 2) {
+        if (toGo <= speed * s.PlayStopSeconds() + speed * s.tickGap / 2) {
             s.PressStop(out, now);
             s.phase = s.phase == Phase::Playing ? Phase::Playing : Phase::Settling;
         }

@@ -62,6 +62,11 @@ public:
     // The deck's braking as learned from its stops: how far a stopped tape
     // coasts at a speed, d = v lag + v^2 / (2 a), each way; kept in the
     // settings file per deck so that the next locate starts from it.
+    // Each wind's stop (its speed at the key, the events until the tape
+    // stood) joins a least-squares fit of the lag and both decelerations
+    // over the latest dozen stops, with two soft guesses (the lag started
+    // from, the same braking both ways) so that one stop already teaches
+    // both ways; a figure with stopsLearned above 0 counts as a stop each way.
     struct Braking {
         double lagSeconds = 0.05;        // the key's way through the link and the deck's relays
         double forwardDecel = 500;       // events/s^2 braking a forward wind (3 m/s^2)
@@ -74,7 +79,8 @@ public:
         DeckProfile profile;
         Braking braking;
         int64_t toleranceEvents = 1;     // a landing within this is done
-        int maxTries = 5;                // approaches before giving up
+        int maxTries = 5;                // approaches (a play in, a run of pulses one way, a wind
+                                         // after the first leg) before giving up
         double timeLimitSeconds = 900;   // a whole locate or loop pass at most
         double silentWindSeconds = 1.0;  // a wind with no count for so long is a jam
         double playSpeed = 0;            // events/s of play, 0: measured as it plays
@@ -99,8 +105,12 @@ public:
     Locator& operator=(Locator&&) noexcept;
 
     // Orders. Each replaces the one before (a new target while moving
-    // stops nothing it does not have to). False with the reason in
-    // Status().message where refused.
+    // stops nothing it does not have to: a wind going its way winds on).
+    // False with the reason in Status().message where refused, and
+    // nothing else changed: no count yet, a target beyond 1e12 events,
+    // or beyond the tape left on the supply reel ("the tape would run out
+    // 120 events before the target": events, which the caller may put in
+    // metres). `now`: seconds on the counts' clock.
     bool GoTo(int64_t target, After after, double now);
     // Plays from here to the target and stops there; refused for a target
     // behind, or one the tape would not reach (beyond `supplyLeft` events,
@@ -111,10 +121,15 @@ public:
     // The user's stop: Stop pressed at the next Tick, whatever the phase.
     void Stop(double now);
 
-    // What the deck tells.
+    // What the deck tells. A count as it arrives (repeats are fine: only a
+    // change is a count); a count out of time order is taken at the last
+    // one's time, and one with a time or a count that is no number, or
+    // beyond 1e12 events, is ignored.
     void TakeCount(double seconds, int64_t events);
+    // A slip while an order runs stops the deck at the next Tick.
     void TakeSlip(double seconds);
-    // The tape left on the supply reel, in events, as the reel measures it.
+    // The tape left on the supply reel, in events, as the reel measures it
+    // (nullopt: not known); between its figures it falls with the count.
     void TakeSupplyLeft(std::optional<int64_t> events);
 
     // The keys to press now.
@@ -123,6 +138,10 @@ public:
     Status CurrentStatus() const;
     const Braking& LearnedBraking() const;
     bool Driving() const;  // an order runs: the deck is being driven
+
+    // Movable, not copyable: its state lives behind one pointer.
+    Locator(const Locator&) = delete;
+    Locator& operator=(const Locator&) = delete;
 
 private:
     struct State;

@@ -64,16 +64,21 @@ struct Pressed {
 // and every key the locator asks for applied late by 1 to 16 ms; a timed
 // key is the board's: the key, then Stop after its time.
 struct Rig {
-    explicit Rig(double startMetres, Locator::Settings settings = {}, uint64_t seed = 7)
-        : deck(DeckSettings(startMetres)), locator(settings), random(seed)
+    explicit Rig(double startMetres, Locator::Settings settings = {}, uint64_t seed = 7,
+                 const std::function<void(sim::Deck::Settings&)>& adjust = {})
+        : deck(DeckSettings(startMetres, seed, adjust)), locator(settings), random(seed)
     {
         Run(0.5);
     }
 
-    static sim::Deck::Settings DeckSettings(double startMetres)
+    static sim::Deck::Settings DeckSettings(double startMetres, uint64_t seed,
+                                            const std::function<void(sim::Deck::Settings&)>& adjust)
     {
         sim::Deck::Settings settings;
         settings.startPosition = startMetres * 1e6;
+        settings.board.seed = seed;
+        if (adjust)
+            adjust(settings);
         return settings;
     }
 
@@ -85,6 +90,8 @@ struct Rig {
             lastKeyAt = at;
             deck.Command(ToSim(command.key), at);
             keys.push_back({command.key, at, command.seconds, deck.Truth().speed, std::nullopt});
+            // LOCATOR_TRACE=1 in the environment prints each key as sent
+            // and each landing: a failing locate read key by key.
             if (std::getenv("LOCATOR_TRACE"))
                 std::printf("  key %d at %.3f (%.3f s) speed %.0f count %lld toGo %lld phase %d\n", static_cast<int>(command.key), at,
                             command.seconds, deck.Truth().speed, static_cast<long long>(deck.Truth().rollerCount),
@@ -101,17 +108,18 @@ struct Rig {
     {
         while (deck.Now() < until - 1e-9) {
             const double next = std::min(until, deck.Now() + 0.001);
-            deck.RunUntil(next, [this](const sim::SimulatedLine& line) {
-                locator.TakeCount(line.arrivalSeconds, line.count);
-                Send(locator.Tick(line.arrivalSeconds));
-            });
-            for (auto& key : keys) {
-                if (!key.speedWhenApplied && key.seconds <= deck.Now())
-                    key.speedWhenApplied = deck.Truth().speed;
+            deck.RunUntil(next, sink);
+            for (size_t i = firstUnapplied; i < keys.size(); ++i) {
+                if (!keys[i].speedWhenApplied && keys[i].seconds <= deck.Now())
+                    keys[i].speedWhenApplied = deck.Truth().speed;
+                if (keys[i].speedWhenApplied && i == firstUnapplied)
+                    ++firstUnapplied;
             }
-            if (feedSupply)
-                locator.TakeSupplyLeft(std::llround(deck.Truth().remaining / EventMicrometres));
             if (deck.Now() >= nextTick - 1e-9) {
+                // The supply reel's figure as often as the ticks: the
+                // deck's truth is costly to work out every step.
+                if (feedSupply)
+                    locator.TakeSupplyLeft(std::llround(deck.Truth().remaining / EventMicrometres));
                 Send(locator.Tick(deck.Now()));
                 nextTick = deck.Now() + TickSeconds;
             }
@@ -168,20 +176,26 @@ struct Rig {
 
     sim::Deck deck;
     Locator locator;
+    // Each line to the locator as it arrives, and a tick at once.
+    const sim::LineSink sink = [this](const sim::SimulatedLine& line) {
+        locator.TakeCount(line.arrivalSeconds, line.count);
+        Send(locator.Tick(line.arrivalSeconds));
+    };
     sim::SimRandom random;
     std::vector<Pressed> keys;
+    size_t firstUnapplied = 0;  // keys before it have been applied
     double lastKeyAt = 0;
     bool feedSupply = true;
     double nextTick = 0;
 };
 
-TEST(LocatorTest, LandsWithinToleranceBothWays)
+struct LandingCase {
+    double startMetres;
+    double metres;
+};
+
+void ExpectLandings(const std::vector<LandingCase>& cases)
 {
-    struct Case {
-        double startMetres;
-        double metres;
-    };
-    const Case cases[] = {{20, 10}, {20, 100}, {20, 500}, {300, -10}, {300, -100}, {520, -500}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.metres) + " m from " + std::to_string(c.startMetres) + " m");
         Rig rig(c.startMetres);
@@ -200,6 +214,70 @@ TEST(LocatorTest, LandsWithinToleranceBothWays)
             std::printf("%g m: %.1f s, tries %d, off %lld\n", c.metres, rig.Now(), status.tries, static_cast<long long>(*status.landedOff));
         }
     }
+}
+
+TEST(LocatorTest, LandsWithinToleranceBothWays)
+{
+    ExpectLandings({{20, 10}, {20, 100}, {300, -10}, {300, -100}});
+}
+
+// The longest winds, each a test of its own: under the sanitizers each
+// takes a good part of a test's time limit.
+TEST(LocatorTest, LandsWithinToleranceFromFarForward)
+{
+    ExpectLandings({{20, 500}});
+}
+
+TEST(LocatorTest, LandsWithinToleranceFromFarBack)
+{
+    ExpectLandings({{520, -500}});
+}
+
+// Decks unlike the one it guesses: brakes slow or hard, a wind of 10 m/s,
+// a slow link, a play fast and a roller off its axis, half the play
+// speed, a pinch roller slow to let go. Each is landed on both ways by
+// either approach (a test each: under the sanitizers each takes a good
+// part of a test's time limit), from its first stop on.
+void ExpectLandingsOnDecksOfManyKinds(DeckProfile::Approach approach)
+{
+    struct Case {
+        const char* name;
+        std::function<void(sim::Deck::Settings&)> adjust;
+    };
+    const Case cases[] = {
+        {"slow brakes", [](sim::Deck::Settings& d) { d.transport.windBraking = 1.2e6; }},
+        {"hard brakes", [](sim::Deck::Settings& d) { d.transport.windBraking = 6e6; }},
+        {"a 10 m/s wind", [](sim::Deck::Settings& d) { d.transport.windCap = 10e6; d.transport.windOmega = 200; }},
+        {"a slow link", [](sim::Deck::Settings& d) { d.board.linesPerSecond = 150; d.board.latencyHigh = 0.03; }},
+        {"fast, eccentric", [](sim::Deck::Settings& d) { d.transport.driftPercent = 3; d.roller.eccentricity = 40; }},
+        {"9.5 cm/s", [](sim::Deck::Settings& d) { d.transport.nominalSpeed = 95250; }},
+        {"a slow pinch roller", [](sim::Deck::Settings& d) { d.transport.pauseFallSeconds = 0.4; d.transport.playRiseSeconds = 1; }},
+    };
+    for (const auto& c : cases) {
+        for (const double metres : {30.0, -30.0}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(metres) + " m");
+            Locator::Settings settings;
+            settings.profile.approach = approach;
+            Rig rig(200, settings, 3, c.adjust);
+            const int64_t target = rig.Count() + MetresToEvents(metres);
+            ASSERT_TRUE(rig.locator.GoTo(target, After::Stand, rig.Now()));
+            ASSERT_TRUE(rig.RunUntilIdle());
+            EXPECT_EQ(rig.locator.CurrentStatus().phase, Phase::Landed) << rig.locator.CurrentStatus().message;
+            rig.Run(rig.Now() + 1);
+            EXPECT_LE(std::abs(rig.Count() - target), 1);
+            EXPECT_EQ(rig.Reversals(), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST(LocatorTest, LandsOnDecksOfManyKindsByPlay)
+{
+    ExpectLandingsOnDecksOfManyKinds(DeckProfile::Approach::Play);
+}
+
+TEST(LocatorTest, LandsOnDecksOfManyKindsByPulses)
+{
+    ExpectLandingsOnDecksOfManyKinds(DeckProfile::Approach::Pulses);
 }
 
 // The coast after the first wind's stop, as the deck's roller shows it
@@ -295,6 +373,22 @@ TEST(LocatorTest, NewTargetWhileMoving)
         ASSERT_TRUE(rig.RunUntilIdle());
         EXPECT_EQ(rig.locator.CurrentStatus().phase, Phase::Landed);
         EXPECT_LE(std::abs(rig.Count() - (start + MetresToEvents(300))), 1);
+        EXPECT_EQ(rig.Reversals(), std::vector<std::string>{});
+    }
+    // Far ahead of a play: from play into a forward wind, no stop between.
+    {
+        Rig rig(20);
+        const int64_t start = rig.Count();
+        ASSERT_TRUE(rig.locator.GoTo(start + 300, After::Stand, rig.Now()));
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.Count() > start + 50; }, 60));
+        ASSERT_EQ(rig.keys.back().key, DeckKey::Play);
+        const size_t played = rig.keys.size();
+        ASSERT_TRUE(rig.locator.GoTo(start + MetresToEvents(100), After::Stand, rig.Now()));
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.keys.size() > played; }, 10));
+        EXPECT_EQ(rig.keys[played].key, DeckKey::WindForward);
+        ASSERT_TRUE(rig.RunUntilIdle());
+        EXPECT_EQ(rig.locator.CurrentStatus().phase, Phase::Landed);
+        EXPECT_LE(std::abs(rig.Count() - (start + MetresToEvents(100))), 1);
         EXPECT_EQ(rig.Reversals(), std::vector<std::string>{});
     }
     // Behind a forward wind: stop, stand, wind back.
@@ -463,8 +557,11 @@ TEST(LocatorTest, PlaysOnOnceLanded)
     ASSERT_TRUE(status.landedOff);
     EXPECT_LE(std::abs(*status.landedOff), 1);
     EXPECT_EQ(rig.keys.back().key, DeckKey::Play);
+    // Its drive over, a slip is the user's to judge: it presses nothing.
+    rig.locator.TakeSlip(rig.Now());
     rig.Run(rig.Now() + 2);
     EXPECT_GT(rig.Count(), target + 32) << "not playing";
+    EXPECT_EQ(rig.keys.back().key, DeckKey::Play);
 }
 
 // While it winds the progress line counts down: the distance, and the time

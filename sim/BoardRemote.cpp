@@ -11,8 +11,6 @@ namespace reelwise::sim {
 
 namespace {
 
-// The keys a verb presses; None for the verbs that press nothing.
-enum Key { None = -1, StopKey, PlayKey, PauseKey, ForwardKey, BackKey };
 
 constexpr int64_t MaxSeq = 65535;
 constexpr int64_t MinPulseMs = 10;
@@ -65,22 +63,6 @@ std::vector<std::string_view> Split(std::string_view text)
     }
 }
 
-TransportCommand AsCommand(int key)
-{
-    switch (key) {
-    case PlayKey:
-        return TransportCommand::Play;
-    case PauseKey:
-        return TransportCommand::Pause;
-    case ForwardKey:
-        return TransportCommand::WindForward;
-    case BackKey:
-        return TransportCommand::WindBack;
-    default:
-        return TransportCommand::Stop;
-    }
-}
-
 }  // namespace
 
 BoardRemote::BoardRemote(Deck& deck) : deck_(deck) {}
@@ -98,10 +80,10 @@ void BoardRemote::Answer(const std::string& text, double seconds)
     deck_.Say(lastAnswer_, seconds);
 }
 
-void BoardRemote::Press(int key, double seconds)
+void BoardRemote::Press(TransportCommand key, double seconds)
 {
     timedStop_.reset();
-    deck_.Command(AsCommand(key), seconds);
+    deck_.Command(key, seconds);
 }
 
 void BoardRemote::Until(double seconds)
@@ -112,11 +94,11 @@ void BoardRemote::Until(double seconds)
             watching_ ? std::optional<double>(lastGood_ + HeartbeatSeconds) : std::nullopt;
         if (timedStop_ && *timedStop_ <= seconds && (!silence || *timedStop_ <= *silence)) {
             const double at = *timedStop_;
-            Press(StopKey, at);
+            Press(TransportCommand::Stop, at);
             continue;
         }
         if (silence && *silence <= seconds) {
-            Press(StopKey, *silence);
+            Press(TransportCommand::Stop, *silence);
             watching_ = false;
             ++halts_;
             deck_.Say(WithChecksum("!halt,silent"), *silence);
@@ -167,12 +149,16 @@ void BoardRemote::Receive(std::string_view line, double seconds)
         Answer("!no," + seqText + "," + why, seconds);
     };
 
-    int key = None;
+    // The key a verb presses: none for beat, free and deck.
+    std::optional<TransportCommand> key;
     std::optional<int64_t> ms;
     if (verb == "stop" || verb == "pause" || verb == "beat" || verb == "free") {
         if (values != 0)
             return refuse("value");
-        key = verb == "stop" ? StopKey : verb == "pause" ? PauseKey : None;
+        if (verb == "stop")
+            key = TransportCommand::Stop;
+        else if (verb == "pause")
+            key = TransportCommand::Pause;
     } else if (verb == "play" || verb == "fwd" || verb == "back") {
         if (values > 1)
             return refuse("value");
@@ -181,7 +167,9 @@ void BoardRemote::Receive(std::string_view line, double seconds)
             if (!ms || *ms < 1 || *ms > LongestKeyMs)
                 return refuse("value");
         }
-        key = verb == "play" ? PlayKey : verb == "fwd" ? ForwardKey : BackKey;
+        key = verb == "play"  ? TransportCommand::Play
+              : verb == "fwd" ? TransportCommand::WindForward
+                              : TransportCommand::WindBack;
     } else if (verb == "deck") {
         if (values != 3)
             return refuse("value");
@@ -200,10 +188,10 @@ void BoardRemote::Receive(std::string_view line, double seconds)
         timedStop_.reset();
         return;
     }
-    if (key == None)
+    if (!key)
         return;
     watching_ = true;
-    Press(key, seconds);
+    Press(*key, seconds);
     if (ms) {
         // So many milliseconds on the board's clock, which runs fast by its ppm.
         const double ppm = deck_.Parameters().board.clockPpm;

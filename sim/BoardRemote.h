@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "sim/Transport.h"
+
 namespace reelwise::sim {
 
 class Deck;
@@ -56,7 +58,7 @@ public:
 
 private:
     void Answer(const std::string& text, double seconds);
-    void Press(int key, double seconds);
+    void Press(TransportCommand key, double seconds);
 
     Deck& deck_;
     Wiring wiring_;

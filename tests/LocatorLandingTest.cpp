@@ -81,29 +81,31 @@ public:
         double ppm = 0;                // the board's clock off
         double startMetres = 0;        // the tape's place at the start, off the supply reel
         uint64_t seed = 7;
+        DeckProfile::Approach approach = DeckProfile::Approach::Play;
     };
 
     explicit Rig(const Options& options)
         : settings_(Settings(options)),
           deck_(settings_),
           remote_(deck_),
-          locator_(LocatorSettings(settings_)),
+          locator_(LocatorSettings(settings_, options.approach)),
           usb_(options.seed * 31 + 5),
           eventMicrometres_(std::numbers::pi * settings_.roller.diameter / sim::Roller::EventsPerTurn)
     {
-        const DeckProfile profile = LocatorSettings(settings_).profile;
+        const DeckProfile profile = LocatorSettings(settings_, options.approach).profile;
         Send("deck," + std::to_string(profile.pulseMs) + "," + (profile.activeLow ? "1" : "0") + "," +
              (profile.held ? "1" : "0"));
         RunFor(0.2);
     }
 
     // The locator's settings for the deck: its pause after stop as the
-    // profile a user would type; its braking not yet learned.
-    static Locator::Settings LocatorSettings(const sim::Deck::Settings& deck)
+    // profile a user would type, its way of approaching; its braking not
+    // yet learned.
+    static Locator::Settings LocatorSettings(const sim::Deck::Settings& deck, DeckProfile::Approach approach)
     {
         Locator::Settings settings;
         settings.profile.pauseAfterStopMs = static_cast<int>(std::lround(deck.pauseAfterStopSeconds * 1000));
-        settings.profile.approach = DeckProfile::Approach::Play;
+        settings.profile.approach = approach;
         return settings;
     }
 
@@ -328,12 +330,15 @@ struct LandingCase {
     double startMetres;
     double metres;      // + forward
     double ppm;
+    // By short winds, timed on the board's clock, as a deck with no slow
+    // speed is approached; by play otherwise.
+    bool pulses = false;
 };
 
 void PrintTo(const LandingCase& c, std::ostream* out)
 {
     *out << c.deck << " " << (c.metres > 0 ? "forward " : "back ") << std::abs(c.metres) << " m from " << c.startMetres
-         << " m, clock " << c.ppm << " ppm";
+         << " m, clock " << c.ppm << " ppm" << (c.pulses ? ", by pulses" : "");
 }
 
 class LocatorLandingTest : public testing::TestWithParam<LandingCase> {};
@@ -345,7 +350,8 @@ class LocatorLandingTest : public testing::TestWithParam<LandingCase> {};
 TEST_P(LocatorLandingTest, LandsWithinAnEventAndNeverReversesAMovingTape)
 {
     const LandingCase& c = GetParam();
-    Rig rig({c.deck, c.ppm, c.startMetres, 11});
+    Rig rig({c.deck, c.ppm, c.startMetres, 11,
+             c.pulses ? DeckProfile::Approach::Pulses : DeckProfile::Approach::Play});
     const int64_t tolerance = Locator::Settings{}.toleranceEvents;
     const double ideal =
         IdealSeconds(rig.DeckSettings(), rig.DeckSettings().startPosition +
@@ -358,9 +364,10 @@ TEST_P(LocatorLandingTest, LandsWithinAnEventAndNeverReversesAMovingTape)
     const Landing home = Locate(rig, 0);
     const Landing second = Locate(rig, there);
     const auto print = [&](const char* which, const Landing& l) {
-        std::printf("[ judge    ] %s %s %.0f m, %s locate (%+.0f ppm): %s %+lld events (%.1f mm) in %.1f s, "
+        std::printf("[ judge    ] %s %s %.0f m%s, %s locate (%+.0f ppm): %s %+lld events (%.1f mm) in %.1f s, "
                     "ideal %.1f s (x%.2f), %d tries, its wind stood %s events short%s%s\n",
-                    c.deck, c.metres > 0 ? "forward" : "back", std::abs(c.metres), which, c.ppm, PhaseName(l.phase), static_cast<long long>(l.off),
+                    c.deck, c.metres > 0 ? "forward" : "back", std::abs(c.metres), c.pulses ? " by pulses" : "", which,
+                    c.ppm, PhaseName(l.phase), static_cast<long long>(l.off),
                     static_cast<double>(l.off) * rig.EventMicrometres() / 1000, l.seconds, ideal, l.seconds / ideal,
                     l.tries, l.coastShort ? std::to_string(*l.coastShort).c_str() : "-", l.message.empty() ? "" : ": ",
                     l.message.c_str());
@@ -392,6 +399,8 @@ const LandingCase LandingCases[] = {
     {"light", 530, -10, -3000}, {"light", 530, -100, 3000}, {"light", 530, -500, -3000},
     {"heavy", 100, 10, -3000},  {"heavy", 100, 100, 3000},  {"heavy", 100, 500, -3000},
     {"heavy", 700, -10, 3000},  {"heavy", 700, -100, -3000}, {"heavy", 700, -500, 3000},
+    {"light", 20, 100, 3000, true}, {"light", 530, -100, -3000, true},
+    {"heavy", 100, 100, -3000, true}, {"heavy", 700, -100, 3000, true},
 };
 INSTANTIATE_TEST_SUITE_P(Table, LocatorLandingTest, testing::ValuesIn(LandingCases));
 

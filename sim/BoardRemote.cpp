@@ -74,10 +74,10 @@ std::string BoardRemote::WithChecksum(std::string_view text)
     return std::string(text) + sum;
 }
 
-void BoardRemote::Answer(const std::string& text, double seconds)
+void BoardRemote::Answer(const std::string& text, double seconds, bool thenCount)
 {
     lastAnswer_ = WithChecksum(text);
-    deck_.Say(lastAnswer_, seconds);
+    deck_.Say(lastAnswer_, seconds, thenCount);
 }
 
 void BoardRemote::Press(TransportCommand key, double seconds)
@@ -182,7 +182,9 @@ void BoardRemote::Receive(std::string_view line, double seconds)
     }
 
     ++taken_;
-    Answer("!ok," + seqText, seconds);
+    // A drive begins with `deck`: its answer brings the count, the
+    // program's reference before the tape moves.
+    Answer("!ok," + seqText, seconds, verb == "deck");
     if (verb == "free") {
         watching_ = false;
         timedStop_.reset();

@@ -57,7 +57,7 @@ public:
     static std::string WithChecksum(std::string_view text);
 
 private:
-    void Answer(const std::string& text, double seconds);
+    void Answer(const std::string& text, double seconds, bool thenCount = false);
     void Press(TransportCommand key, double seconds);
 
     Deck& deck_;

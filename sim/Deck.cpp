@@ -57,11 +57,12 @@ void Deck::Command(TransportCommand command, double seconds)
     happenings_.emplace(std::max(seconds + settings_.keyLagSeconds, now_), happening);
 }
 
-void Deck::Say(std::string text, double seconds)
+void Deck::Say(std::string text, double seconds, bool thenCount)
 {
     Happening happening;
     happening.kind = Happening::Kind::Say;
     happening.text = std::move(text);
+    happening.thenCount = thenCount;
     happenings_.emplace(std::max(seconds, now_), happening);
 }
 
@@ -88,7 +89,7 @@ void Deck::Apply(const Happening& happening)
         Press(happening.command);
         break;
     case Happening::Kind::Say:
-        board_.Say(now_, happening.text);
+        board_.Say(now_, happening.text, happening.thenCount);
         break;
     case Happening::Kind::Slip:
         roller_.Slip(happening.tape);

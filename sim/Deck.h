@@ -89,7 +89,7 @@ public:
     void LoseEvents(int64_t events, double seconds);
 
     // The board says `text` at `seconds` (see SensorBoard::Say).
-    void Say(std::string text, double seconds);
+    void Say(std::string text, double seconds, bool thenCount = false);
 
     // Runs to `seconds`, handing `sink` every line that arrives by then.
     void RunUntil(double seconds, const LineSink& sink);
@@ -108,6 +108,7 @@ private:
         double tape = 0;
         int64_t events = 0;
         std::string text;
+        bool thenCount = false;
     };
     void Press(TransportCommand command);
     // An event of the step: the roller's edge or the reel's pulse.

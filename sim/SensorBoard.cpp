@@ -68,10 +68,11 @@ void SensorBoard::Pulse(double seconds)
         Send(seconds);
 }
 
-void SensorBoard::Say(double seconds, std::string text)
+void SensorBoard::Say(double seconds, std::string text, bool thenCount)
 {
     Until(seconds);
     said_.push_back(std::move(text));
+    first_ = first_ || thenCount;
     if (linkFree_ <= seconds)
         Send(seconds);
 }

@@ -62,8 +62,10 @@ public:
     // The decoder missed `events` of the next edges' (a count short by them).
     void Lose(int64_t events) { lost_ += events; }
     // The board says `text` (a line of its own, its end left out) at
-    // `seconds`: it goes out ahead of any count that waits.
-    void Say(double seconds, std::string text);
+    // `seconds`: it goes out ahead of any count that waits. With
+    // `thenCount`, its count follows at once, moved or not (a drive's
+    // first command asks for it: a standing tape's board sends none).
+    void Say(double seconds, std::string text, bool thenCount = false);
     // The link sends what it has room for up to `seconds`.
     void Until(double seconds);
 

@@ -193,6 +193,29 @@ TEST(BoardRemoteTest, AnswersEachCommandAsTheProtocolSays)
     EXPECT_EQ(BoardRemote::WithChecksum("!1,stop"), "!1,stop*24");
 }
 
+// A drive's `deck` brings the board's count after its answer, though the
+// tape stands: the program's reference before its first key moves it.
+TEST(BoardRemoteTest, DeckBringsTheCountOfAStandingTape)
+{
+    Deck deck(Deck::Settings{});
+    BoardRemote remote(deck);
+    std::vector<std::string> lines;
+    const auto run = [&](double seconds) {
+        remote.Until(seconds);
+        deck.RunUntil(seconds, [&](const SimulatedLine& line) {
+            lines.push_back(line.text ? *line.text : std::to_string(line.count));
+        });
+    };
+    run(2);  // the board's first count, then nothing: the tape stands
+    ASSERT_EQ(lines, std::vector<std::string>{"0"});
+    remote.Receive(BoardRemote::WithChecksum("!1,beat"), 2);
+    run(3);
+    remote.Receive(BoardRemote::WithChecksum("!2,deck,100,0,0"), 3);
+    run(4);
+    EXPECT_EQ(lines, (std::vector<std::string>{"0", BoardRemote::WithChecksum("!ok,1"),
+                                               BoardRemote::WithChecksum("!ok,2"), "0"}));
+}
+
 // A command sent again with its SEQ (its answer was late) is answered
 // again and not done twice: a short wind's stop stays where it was.
 TEST(BoardRemoteTest, RepeatedSeqIsAnsweredNotDoneTwice)

@@ -172,7 +172,7 @@ firmware() {
         $(pkg-config --cflags --libs simavr) -o "$out/roller-simulation" || return 1
     local board=("$out/roller-simulation") elf="$out/uno/quadrature-counter.elf" printed expected
     printed=$("${board[@]}" "$elf" +40 -20 2>/dev/null | tr -d '\r') || return 1
-    expected=$({ echo "# reelwise quadrature counter 1.0"; seq 0 40; seq 39 -1 20; echo "# alive"; }) || return 1
+    expected=$({ echo "# reelwise quadrature counter 1.1"; seq 0 40; seq 39 -1 20; echo "# alive"; }) || return 1
     # Each count with its edge's time: the edges come a millisecond apart,
     # which micros() gives to its 4 us (the first count is the start's,
     # before any edge).

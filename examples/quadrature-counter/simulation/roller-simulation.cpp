@@ -109,10 +109,31 @@ struct Board {
         }
     }
 
+    // The port D lines that the sensors drive, and their levels.
+    uint8_t sensedMask = 0;
+    uint8_t sensedLevels = 0;
+
+    // A sensor drives its line (pin `bit` of port D) to `level`. simavr
+    // sets an input line to its "external" level whenever the firmware
+    // writes its port (the keys on pins 5 to 7 share port D), so that level
+    // follows the sensor's: a board's write to its own outputs does not
+    // move a line that a sensor drives.
+    void Drive(avr_irq_t* line, int bit, bool level)
+    {
+        const auto bitMask = static_cast<uint8_t>(1u << bit);
+        sensedLevels = static_cast<uint8_t>(level ? sensedLevels | bitMask : sensedLevels & ~bitMask);
+        avr_ioport_external_t lines{};
+        lines.name = 'D';
+        lines.mask = sensedMask;
+        lines.value = sensedLevels;
+        avr_ioctl(avr, AVR_IOCTL_IOPORT_SET_EXTERNAL('D'), &lines);
+        avr_raise_irq(line, level ? 1 : 0);
+    }
+
     void Read()
     {
-        avr_raise_irq(pinA, static_cast<uint32_t>(ForwardReadings[phase][0]));
-        avr_raise_irq(pinB, static_cast<uint32_t>(ForwardReadings[phase][1]));
+        Drive(pinA, 2, ForwardReadings[phase][0] != 0);
+        Drive(pinB, 3, ForwardReadings[phase][1] != 0);
     }
 
     // One edge of the disc: one of the two lines changes; at a reel turn
@@ -127,9 +148,9 @@ struct Board {
         const avr_cycle_count_t settle = 20 * Microsecond;
         if (!Run(settle))
             return false;
-        avr_raise_irq(pinReel, 0);
+        Drive(pinReel, 4, false);
         const bool running = Run(edgeEvery > settle ? edgeEvery - settle : 1);
-        avr_raise_irq(pinReel, 1);
+        Drive(pinReel, 4, true);
         return running;
     }
 };
@@ -266,14 +287,10 @@ int main(int argc, char** argv)
     // firmware turns on do not lift them (both low, the first reading). The
     // reel's line is high between its pulses; without a reel sensor the
     // pull-up keeps it so.
-    avr_ioport_external_t sensors{};
-    sensors.name = 'D';
-    sensors.mask = (1u << 2) | (1u << 3) | (board.reelEvery > 0 ? 1u << 4 : 0u);
-    sensors.value = board.reelEvery > 0 ? 1u << 4 : 0u;
-    avr_ioctl(board.avr, AVR_IOCTL_IOPORT_SET_EXTERNAL('D'), &sensors);
+    board.sensedMask = static_cast<uint8_t>((1u << 2) | (1u << 3) | (board.reelEvery > 0 ? 1u << 4 : 0u));
     board.Read();
     if (board.reelEvery > 0)
-        avr_raise_irq(board.pinReel, 1);
+        board.Drive(board.pinReel, 4, true);
 
     bool running = board.Run(100 * Millisecond);
     for (int i = first + 1; running && i < argc; ++i) {

@@ -20,7 +20,8 @@
 #   firmware        the example roller sensor's firmware for an Arduino Uno
 #                   (Debian's Arduino makefile), run on a simulated
 #                   ATmega328P (simavr) while a roller turns its sensors,
-#                   its lines read by reelwise-cli listen
+#                   its lines read by reelwise-cli listen, its deck's keys
+#                   driven by commands on its serial port
 #
 #   scripts/cross-test.sh [preset ...]
 #   (default: windows aarch64 long-double-64 firmware)
@@ -269,10 +270,11 @@ firmware_commands() {
     fi
 
     # Lines that are no command go unanswered and undone: a wrong sum, a
-    # line of 80 bytes and more whose tail is a good command. Commands
+    # line of 81 bytes and more whose tail is a good command (a reader that
+    # starts anew when its 80 bytes are full would take it). Commands
     # refused are answered no and undone. Then a good one, with CR LF.
     local long
-    long=$(printf 'x%.0s' {1..80})$(command_line '!2,play')
+    long=$(printf 'x%.0s' {1..81})$(command_line '!2,play')
     sends=(--send "200:!1,play*00" --send "300:$long")
     send_command 400 '!3,record'
     send_command 500 '!4,fwd,0'
@@ -375,7 +377,9 @@ firmware_commands() {
 # tape stands (a note); a
 # fast wind (10000 events a second) leaves lines out but never the last
 # count, and reelwise-cli listen counts every event of it; a reel sensor's
-# pulses come with the count at each.
+# pulses come with the count at each. Then its commands: their reading on
+# the host, and the keys they press on the simulated board
+# (firmware_commands).
 firmware() {
     local out="$PWD/build/firmware"
     mkdir -p "$out" || return 1
@@ -385,6 +389,11 @@ firmware() {
     # shellcheck disable=SC2046 # pkg-config's words are separate flags
     g++ -std=c++20 -O2 -Wall -Wextra -Werror examples/quadrature-counter/simulation/roller-simulation.cpp \
         $(pkg-config --cflags --libs simavr) -o "$out/roller-simulation" || return 1
+    # The commands' reading, the header the board builds, on the host.
+    g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror \
+        examples/quadrature-counter/tests/RemoteCommandsTest.cpp -lgtest -lgtest_main -pthread \
+        -o "$out/remote-commands-test" || return 1
+    timeout 60 "$out/remote-commands-test" --gtest_brief=1 || return 1
     local board=("$out/roller-simulation") elf="$out/uno/quadrature-counter.elf" printed expected
     printed=$("${board[@]}" "$elf" +40 -20 2>/dev/null | tr -d '\r') || return 1
     expected=$({ echo "# reelwise quadrature counter 1.1"; seq 0 40; seq 39 -1 20; echo "# alive"; }) || return 1

@@ -317,20 +317,35 @@ firmware_commands() {
     done
     printed=$("${board[@]}" "${sends[@]}" --pins "$pins" --until 4500 "$elf" 2>/dev/null | tr -d '\r') || return 1
     expect_answers "$printed" "the heartbeat" "${answers[@]}" '!halt,silent' || return 1
-    # The last beat is whole on the board when its LF has come: 12 bytes
+    # The last beat is whole on the board when its LF has come: 11 bytes
     # on the wire after 1950 ms.
-    local heard halt
-    heard=$(awk 'BEGIN { printf "%.3f", 1950 + 12 * 10000 / 115200 }') || return 1
-    halt=$(awk -v heard="$heard" '$2 == 5 && $3 == 1 { printf "%.2f", $1 - heard; exit }' "$pins") || return 1
-    if [ -z "$halt" ] || ! awk -v t="$halt" 'BEGIN { exit !(t >= 980 && t <= 1020) }'; then
-        echo "the heartbeat: stop pressed ${halt:-never} ms after the last beat" >&2
+    local heard stop halt
+    heard=$(awk 'BEGIN { printf "%.3f", 1950 + 11 * 10000 / 115200 }') || return 1
+    stop=$(awk '$2 == 5 && $3 == 1 { print $1; exit }' "$pins") || return 1
+    halt=$(awk -v heard="$heard" -v stop="${stop:-0}" 'BEGIN { printf "%.2f", stop - heard }') || return 1
+    if [ -z "$stop" ]; then
+        echo "the heartbeat: stop never pressed" >&2
         return 1
     fi
-    local release
-    release=$(awk -v at="$heard" 'BEGIN { printf "200:%.3f", at + '"$halt"' - 200 }') || return 1
-    expect_presses "$pins" 6 1 "$release" "the heartbeat: play released at the halt" || return 1
-    expect_presses "$pins" 5 1 "$(awk -v t="$heard" -v h="$halt" 'BEGIN { printf "%.3f:100", t + h - 1 }')" \
+    if ! awk -v t="$halt" 'BEGIN { exit !(t >= 980 && t <= 1020) }'; then
+        echo "the heartbeat: stop pressed $halt ms after the last beat" >&2
+        return 1
+    fi
+    expect_presses "$pins" 5 1 "$(awk -v stop="$stop" 'BEGIN { printf "%.3f:100", stop - 1 }')" \
         "the heartbeat: one stop" || return 1
+    # Play, held from its key on, released as stop is pressed (the board
+    # releases a key before it presses the next, some microseconds apart).
+    local play
+    play=$(presses "$pins" 6 1 | tr '\n' ' ') || return 1
+    if ! awk -v play="$play" -v stop="$stop" 'BEGIN {
+        n = split(play, p, " "); end = p[1] + p[2]
+        exit !(n == 2 && p[1] >= 200 && p[1] <= 203 && end <= stop && stop - end < 0.1)
+    }'; then
+        echo "the heartbeat: play pressed at and for (ms): ${play:-never}; expected from 200 until stop at $stop" >&2
+        return 1
+    fi
+    expect_presses "$pins" 13 1 "$(awk -v stop="$stop" 'BEGIN { printf "200:%.3f", stop + 100 - 201 }')" \
+        "the heartbeat: the LED out after the stop's press" || return 1
 
     # free: the held wind released, the link no longer watched: no halt.
     sends=()

@@ -204,6 +204,10 @@ void Tick(uint32_t now)
 // then what is due, and the waiting lines where the port has room.
 void Listen()
 {
+    // A board that only counts leaves the clock alone: micros() holds the
+    // interrupts off for a moment, which would delay an edge's, and its time.
+    if (!watching && !timed && pressed == NoKey && waitingLength == 0 && Serial.available() == 0)
+        return;
     const uint32_t now = micros();
     while (waitingLength == 0 && Serial.available() > 0) {
         if (reader.Take(static_cast<char>(Serial.read())))

@@ -20,7 +20,8 @@
 #   firmware        the example roller sensor's firmware for an Arduino Uno
 #                   (Debian's Arduino makefile), run on a simulated
 #                   ATmega328P (simavr) while a roller turns its sensors,
-#                   its lines read by reelwise-cli listen
+#                   its lines read by reelwise-cli listen, its deck's keys
+#                   driven by commands on its serial port
 #
 #   scripts/cross-test.sh [preset ...]
 #   (default: windows aarch64 long-double-64 firmware)
@@ -155,12 +156,245 @@ arm64_package() {
     echo "the arm64 package's programs run; its table is the native one"
 }
 
+# A command to the board with its checksum, the XOR of its bytes, computed
+# here, apart from the firmware's own: "!1,play" -> "!1,play*38".
+command_line() {
+    local text=$1 sum=0 i code
+    for ((i = 0; i < ${#text}; i++)); do
+        printf -v code '%d' "'${text:i:1}"
+        sum=$((sum ^ code))
+    done
+    printf '%s*%02X' "$text" "$sum"
+}
+
+# The presses of PIN in roller-simulation's --pins FILE, where the pin at
+# LEVEL is pressed: "START LENGTH" a press, in ms, the length "held" for
+# one that never ended. A pin records nothing while it floats.
+presses() {
+    awk -v pin="$2" -v on="$3" '$2 == pin {
+        if ($3 == on && !down) { down = 1; at = $1 }
+        else if ($3 != on && down) { down = 0; printf "%.3f %.3f\n", at, $1 - at }
+    } END { if (down) printf "%.3f held\n", at }' "$1"
+}
+
+# Whether PIN's presses are those expected, "FROM:LENGTH ...", in ms: each
+# begins within 3 ms after FROM, the time its command's line began on the
+# wire (some 1 ms on it, and the board's loop), and lasts LENGTH +-2 ms.
+# "" expects none.
+expect_presses() {
+    local file=$1 pin=$2 on=$3 expected=$4 what=$5 found
+    found=$(presses "$file" "$pin" "$on" | tr '\n' ' ') || return 1
+    if ! awk -v found="$found" -v expected="$expected" 'BEGIN {
+        n = split(found, f, " "); m = split(expected, e, " ")
+        if (n != 2 * m) exit 1
+        for (i = 1; i <= m; i++) {
+            split(e[i], x, ":"); d = f[2 * i - 1] - x[1]
+            if (d < 0 || d > 3) exit 1
+            if (x[2] == "held") { if (f[2 * i] != "held") exit 1 }
+            else if (f[2 * i] == "held" || f[2 * i] - x[2] < -2 || f[2 * i] - x[2] > 2) exit 1
+        }
+    }'; then
+        echo "$what: pin $pin pressed at and for (ms): ${found:-never}; expected: ${expected:-never}" >&2
+        return 1
+    fi
+}
+
+# The answers the board printed, on one line, against those expected
+# (their sums computed here).
+expect_answers() {
+    local printed=$1 what=$2 answers expected="" answer
+    shift 2
+    for answer in "$@"; do
+        expected+="$(command_line "$answer") "
+    done
+    answers=$(grep '^!' <<<"$printed" | tr '\n' ' ') || true
+    if [ "$answers" != "$expected" ]; then
+        echo "$what: the board answered: ${answers:-nothing}; expected: ${expected:-nothing}" >&2
+        return 1
+    fi
+}
+
+# The board's keys driven by commands on its serial port, each check a
+# script of commands sent at given times (ms from the board's start) and
+# the outputs' presses that must follow: a key pressed for the deck's press
+# at its polarity, or held; a timed key; the commands refused and not done;
+# a repeat answered and not redone; the heartbeat and `free`; and the
+# counts of a fast wind with commands among them. Sets `command_figures`.
+firmware_commands() {
+    local out=$1 elf=$2 board=("$out/roller-simulation") pins=$out/pins.txt printed sends=() case momentary=""
+    send_command() { sends+=(--send "$1:$(command_line "$2")${3:-}"); }
+    # The five keys each once, then free, for each wiring: PRESS LOW HELD.
+    for case in "150 0 0" "150 1 0" "50 0 1" "50 1 1"; do
+        local press low held on length
+        read -r press low held <<<"$case"
+        on=$((1 - low))
+        sends=()
+        send_command 200 "!1,deck,$press,$low,$held"
+        send_command 300 '!2,play'
+        send_command 500 '!3,fwd'
+        send_command 700 '!4,back'
+        send_command 900 '!5,pause'
+        send_command 1100 '!6,stop' '\r'
+        send_command 1400 '!7,free'
+        printed=$("${board[@]}" "${sends[@]}" --pins "$pins" --until 2000 "$elf" 2>/dev/null | tr -d '\r') || return 1
+        expect_answers "$printed" "the keys, wired $case" '!ok,1' '!ok,2' '!ok,3' '!ok,4' '!ok,5' '!ok,6' '!ok,7' ||
+            return 1
+        length=$press
+        if [ "$held" = 1 ]; then
+            length=200
+        fi
+        expect_presses "$pins" 6 "$on" "300:$length" "play, wired $case" || return 1
+        expect_presses "$pins" 7 "$on" "500:$length" "fwd, wired $case" || return 1
+        expect_presses "$pins" 8 "$on" "700:$length" "back, wired $case" || return 1
+        expect_presses "$pins" 9 "$on" "900:$length" "pause, wired $case" || return 1
+        expect_presses "$pins" 5 "$on" "1100:$press" "stop, wired $case" || return 1
+        expect_presses "$pins" 13 1 "300:1100" "the LED, wired $case" || return 1
+        if [ "$case" = "150 1 0" ]; then
+            momentary=$(presses "$pins" 6 0 | cut -d' ' -f2) || return 1
+        fi
+    done
+
+    # A timed key: stop 80 ms after the wind began, whatever the press.
+    sends=()
+    send_command 200 '!1,fwd,80'
+    send_command 600 '!2,free'
+    printed=$("${board[@]}" "${sends[@]}" --pins "$pins" --until 1000 "$elf" 2>/dev/null | tr -d '\r') || return 1
+    expect_answers "$printed" "a timed key" '!ok,1' '!ok,2' || return 1
+    expect_presses "$pins" 7 1 "200:80" "fwd,80" || return 1
+    local timed
+    timed=$(awk '$2 == 7 && $3 == 1 && !f { f = $1 } $2 == 5 && $3 == 1 && !s { s = $1 }
+        END { printf "%.2f", s - f }' "$pins") || return 1
+    if ! awk -v t="$timed" 'BEGIN { exit !(t >= 78 && t <= 82) }'; then
+        echo "fwd,80: stop pressed $timed ms after the wind" >&2
+        return 1
+    fi
+
+    # Lines that are no command go unanswered and undone: a wrong sum, a
+    # line of 81 bytes and more whose tail is a good command (a reader that
+    # starts anew when its 80 bytes are full would take it). Commands
+    # refused are answered no and undone. Then a good one, with CR LF.
+    local long
+    long=$(printf 'x%.0s' {1..81})$(command_line '!2,play')
+    sends=(--send "200:!1,play*00" --send "300:$long")
+    send_command 400 '!3,record'
+    send_command 500 '!4,fwd,0'
+    send_command 600 '!5,play,10001'
+    send_command 700 '!6,deck,5,0,0'
+    send_command 800 '!7,deck,100,2,0'
+    send_command 900 '!8,stop,1'
+    send_command 1000 '!9,back,1,2'
+    send_command 1100 '!10,play' '\r'
+    send_command 1300 '!11,free'
+    printed=$("${board[@]}" "${sends[@]}" --pins "$pins" --until 1500 "$elf" 2>/dev/null | tr -d '\r') || return 1
+    expect_answers "$printed" "lines refused" '!no,3,verb' '!no,4,value' '!no,5,value' '!no,6,value' \
+        '!no,7,value' '!no,8,value' '!no,9,value' '!ok,10' '!ok,11' || return 1
+    local pin
+    for pin in 5 7 8 9; do
+        expect_presses "$pins" "$pin" 1 "" "lines refused" || return 1
+    done
+    expect_presses "$pins" 6 1 "1100:100" "lines refused, then play" || return 1
+
+    # A command sent again (its answer lost) is answered again, not done
+    # again: one press.
+    sends=()
+    send_command 200 '!9,play'
+    send_command 500 '!9,play'
+    send_command 700 '!10,free'
+    printed=$("${board[@]}" "${sends[@]}" --pins "$pins" --until 1000 "$elf" 2>/dev/null | tr -d '\r') || return 1
+    expect_answers "$printed" "a command repeated" '!ok,9' '!ok,9' '!ok,10' || return 1
+    expect_presses "$pins" 6 1 "200:100" "a command repeated" || return 1
+
+    # The heartbeat: a held play kept by beats every 250 ms, then silence:
+    # a second after the last beat came, play released and stop pressed at
+    # once, and the halt said; nothing more after.
+    sends=()
+    send_command 100 '!1,deck,100,0,1'
+    send_command 200 '!2,play'
+    local beat answers=('!ok,1' '!ok,2')
+    for beat in 3 4 5 6 7 8 9; do
+        send_command $((200 + 250 * (beat - 2))) "!$beat,beat"
+        answers+=("!ok,$beat")
+    done
+    printed=$("${board[@]}" "${sends[@]}" --pins "$pins" --until 4500 "$elf" 2>/dev/null | tr -d '\r') || return 1
+    expect_answers "$printed" "the heartbeat" "${answers[@]}" '!halt,silent' || return 1
+    # The last beat is whole on the board when its LF has come: 11 bytes
+    # on the wire after 1950 ms.
+    local heard stop halt
+    heard=$(awk 'BEGIN { printf "%.3f", 1950 + 11 * 10000 / 115200 }') || return 1
+    stop=$(awk '$2 == 5 && $3 == 1 { print $1; exit }' "$pins") || return 1
+    halt=$(awk -v heard="$heard" -v stop="${stop:-0}" 'BEGIN { printf "%.2f", stop - heard }') || return 1
+    if [ -z "$stop" ]; then
+        echo "the heartbeat: stop never pressed" >&2
+        return 1
+    fi
+    if ! awk -v t="$halt" 'BEGIN { exit !(t >= 980 && t <= 1020) }'; then
+        echo "the heartbeat: stop pressed $halt ms after the last beat" >&2
+        return 1
+    fi
+    expect_presses "$pins" 5 1 "$(awk -v stop="$stop" 'BEGIN { printf "%.3f:100", stop - 1 }')" \
+        "the heartbeat: one stop" || return 1
+    # Play, held from its key on, released as stop is pressed (the board
+    # releases a key before it presses the next, some microseconds apart).
+    local play
+    play=$(presses "$pins" 6 1 | tr '\n' ' ') || return 1
+    if ! awk -v play="$play" -v stop="$stop" 'BEGIN {
+        n = split(play, p, " "); end = p[1] + p[2]
+        exit !(n == 2 && p[1] >= 200 && p[1] <= 203 && end <= stop && stop - end < 0.1)
+    }'; then
+        echo "the heartbeat: play pressed at and for (ms): ${play:-never}; expected from 200 until stop at $stop" >&2
+        return 1
+    fi
+    expect_presses "$pins" 13 1 "$(awk -v stop="$stop" 'BEGIN { printf "200:%.3f", stop + 100 - 201 }')" \
+        "the heartbeat: the LED out after the stop's press" || return 1
+
+    # free: the held wind released, the link no longer watched: no halt.
+    sends=()
+    send_command 100 '!1,deck,100,0,1'
+    send_command 200 '!2,fwd'
+    send_command 400 '!3,free'
+    printed=$("${board[@]}" "${sends[@]}" --pins "$pins" --until 2500 "$elf" 2>/dev/null | tr -d '\r') || return 1
+    expect_answers "$printed" "free" '!ok,1' '!ok,2' '!ok,3' || return 1
+    expect_presses "$pins" 7 1 "200:200" "free: the wind released" || return 1
+    expect_presses "$pins" 5 1 "" "free: no stop after" || return 1
+    expect_presses "$pins" 13 1 "200:200" "free: the LED" || return 1
+
+    # A fast wind (10000 events a second) with the program driving: keys,
+    # beats every 250 ms and free among its counts; every command answered,
+    # listen skips the answers and ends at the wind's last count.
+    native_cli || return 1
+    sends=()
+    send_command 300 '!1,deck,100,0,0'
+    send_command 400 '!2,play'
+    local n=3
+    for beat in 650 900 1150 1400 1650 1900 2150 2400; do
+        send_command "$beat" "!$n,beat"
+        n=$((n + 1))
+    done
+    send_command 2500 "!$n,free"
+    local rows summary
+    rows=$("${board[@]}" --every 100 "${sends[@]}" "$elf" +20000 -7000 2>/dev/null |
+        tee "$out/commanded-wind.txt" | build/test/cli/reelwise-cli --csv listen - 2>"$out/commanded-summary.txt") ||
+        return 1
+    summary=$(cat "$out/commanded-summary.txt") || return 1
+    local answered
+    answered=$(grep -c '^!ok,' "$out/commanded-wind.txt") || return 1
+    if [ "$(tail -n 1 <<<"$rows" | cut -d, -f2,3)" != "13000,13000" ] || [ "$answered" != "$n" ] ||
+        [[ "$summary" != *" $n lines skipped" ]]; then
+        echo "listen after a fast wind of 20000 on and 7000 back with $n commands: $(tail -n 1 <<<"$rows");" \
+            "$answered answered; $summary" >&2
+        return 1
+    fi
+    command_figures="every key pressed for the deck's press at either polarity (150 ms: $momentary), or held; fwd,80 stopped after $timed ms; bad lines unanswered and undone; a repeat answered, not redone; the halt $halt ms after the last beat; free ends the watch; a fast wind's last count 13000 with its $n commands answered"
+}
+
 # The example firmware, built as a user builds it, on a simulated board: a
 # roller turned slowly gives every count with its edge's time, then the
 # tape stands (a note); a
 # fast wind (10000 events a second) leaves lines out but never the last
 # count, and reelwise-cli listen counts every event of it; a reel sensor's
-# pulses come with the count at each.
+# pulses come with the count at each. Then its commands: their reading on
+# the host, and the keys they press on the simulated board
+# (firmware_commands).
 firmware() {
     local out="$PWD/build/firmware"
     mkdir -p "$out" || return 1
@@ -170,9 +404,14 @@ firmware() {
     # shellcheck disable=SC2046 # pkg-config's words are separate flags
     g++ -std=c++20 -O2 -Wall -Wextra -Werror examples/quadrature-counter/simulation/roller-simulation.cpp \
         $(pkg-config --cflags --libs simavr) -o "$out/roller-simulation" || return 1
+    # The commands' reading, the header the board builds, on the host.
+    g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror \
+        examples/quadrature-counter/tests/RemoteCommandsTest.cpp -lgtest -lgtest_main -pthread \
+        -o "$out/remote-commands-test" || return 1
+    timeout 60 "$out/remote-commands-test" --gtest_brief=1 || return 1
     local board=("$out/roller-simulation") elf="$out/uno/quadrature-counter.elf" printed expected
     printed=$("${board[@]}" "$elf" +40 -20 2>/dev/null | tr -d '\r') || return 1
-    expected=$({ echo "# reelwise quadrature counter 1.0"; seq 0 40; seq 39 -1 20; echo "# alive"; }) || return 1
+    expected=$({ echo "# reelwise quadrature counter 1.1"; seq 0 40; seq 39 -1 20; echo "# alive"; }) || return 1
     # Each count with its edge's time: the edges come a millisecond apart,
     # which micros() gives to its 4 us (the first count is the start's,
     # before any edge).
@@ -212,7 +451,10 @@ firmware() {
         cat "$out/reel-summary.txt" >&2
         return 1
     fi
+    local command_figures
+    firmware_commands "$out" "$elf" || return 1
     echo "the firmware on a simulated Uno: every count of a slow turn, timed to its edge; a fast wind's last count, 13000; $summary; a reel's every pulse with its count, 21 turns measured, no slip"
+    echo "its commands: $command_figures"
 }
 
 # A preset's tests, under the command given (an X server for Windows'

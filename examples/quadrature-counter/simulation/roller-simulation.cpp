@@ -6,7 +6,8 @@
 // serial port goes to standard output, for a check or for
 // `reelwise-cli listen -`.
 //
-//   roller-simulation [--every US] [--reel N] FIRMWARE.elf EDGES...
+//   roller-simulation [--every US] [--reel N] [--send MS:LINE]... [--pins FILE]
+//                     [--until MS] FIRMWARE.elf EDGES...
 //
 // Each EDGES is a signed number of edges, + forward, - back (20 a turn),
 // one edge every US microseconds (1000): `+40 -20` turns the roller twice
@@ -15,24 +16,49 @@
 // of N edges from its start, either way: a reel whose turn is N events. Edges faster than the serial port takes lines
 // (a fast wind) leave lines out, never the last count. The board runs for a tenth of a second first (its start), and for
 // 1.5 s after the last edge, long enough for a note of a standing tape.
+//
+// --send writes LINE and a LF to the board's serial port MS milliseconds
+// after its start, a byte at a time at 115200 baud, as the program would
+// (`\r` in LINE stands for a CR); it may be given many times, in any
+// order. --pins writes each change of the board's key outputs (pins 5 to 9)
+// and its LED (pin 13) to FILE, one a line: "MS PIN LEVEL", MS the
+// milliseconds since the start to the microsecond ("2100.004 7 1"). --until
+// runs the board until MS milliseconds after its start, where that is
+// later than 1.5 s after the last edge.
 #include <avr_ioport.h>
 #include <avr_uart.h>
 #include <sim_avr.h>
 #include <sim_elf.h>
 #include <sim_irq.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr uint32_t Frequency = 16000000;  // the Uno's crystal, in Hz
 constexpr avr_cycle_count_t Millisecond = Frequency / 1000;
 constexpr avr_cycle_count_t Microsecond = Frequency / 1000000;
+// A byte on the serial line at 115200 baud: a start bit, 8 data bits and a
+// stop bit.
+constexpr avr_cycle_count_t ByteCycles = Frequency * 10 / 115200;
+
+// The board's outputs that --pins records: the keys and the LED, as the
+// Arduino numbers them, on their ports.
+struct OutputPin {
+    int number;
+    char port;
+    int bit;
+};
+constexpr OutputPin OutputPins[] = {{5, 'D', 5}, {6, 'D', 6}, {7, 'D', 7}, {8, 'B', 0}, {9, 'B', 1}, {13, 'B', 5}};
 
 // The sensors' lines, A on pin 2 and B on pin 3 (port D), one quarter of a
 // slot apart: forward, the readings (A, B) run 00, 01, 11, 10.
@@ -48,12 +74,22 @@ struct Board {
     long reelEvery = 0;  // edges a reel turn; 0: no reel sensor
     avr_cycle_count_t edgeEvery = Millisecond;
     std::string printed;
+    // The lines to send, by their time (cycles from the start), in order;
+    // the next byte to send and when it may go.
+    std::vector<std::pair<avr_cycle_count_t, std::string>> sends;
+    size_t nextSend = 0;
+    size_t nextByte = 0;
+    avr_cycle_count_t byteDue = 0;
+    avr_irq_t* serialInput = nullptr;
+    FILE* pins = nullptr;
 
     // Runs the board for `cycles` of its clock; false when it stopped.
     bool Run(avr_cycle_count_t cycles)
     {
         const avr_cycle_count_t until = avr->cycle + cycles;
         while (avr->cycle < until) {
+            if (nextSend < sends.size() && avr->cycle >= sends[nextSend].first && avr->cycle >= byteDue)
+                SendByte();
             const int state = avr_run(avr);
             if (state == cpu_Done || state == cpu_Crashed)
                 return false;
@@ -61,10 +97,43 @@ struct Board {
         return true;
     }
 
+    // One byte of the line due, no sooner than the one before has gone.
+    void SendByte()
+    {
+        const std::string& line = sends[nextSend].second;
+        avr_raise_irq(serialInput, static_cast<uint8_t>(line[nextByte]));
+        byteDue = avr->cycle + ByteCycles;
+        if (++nextByte == line.size()) {
+            ++nextSend;
+            nextByte = 0;
+        }
+    }
+
+    // The port D lines that the sensors drive, and their levels.
+    uint8_t sensedMask = 0;
+    uint8_t sensedLevels = 0;
+
+    // A sensor drives its line (pin `bit` of port D) to `level`. simavr
+    // sets an input line to its "external" level whenever the firmware
+    // writes its port (the keys on pins 5 to 7 share port D), so that level
+    // follows the sensor's: a board's write to its own outputs does not
+    // move a line that a sensor drives.
+    void Drive(avr_irq_t* line, int bit, bool level)
+    {
+        const auto bitMask = static_cast<uint8_t>(1u << bit);
+        sensedLevels = static_cast<uint8_t>(level ? sensedLevels | bitMask : sensedLevels & ~bitMask);
+        avr_ioport_external_t lines{};
+        lines.name = 'D';
+        lines.mask = sensedMask;
+        lines.value = sensedLevels;
+        avr_ioctl(avr, AVR_IOCTL_IOPORT_SET_EXTERNAL('D'), &lines);
+        avr_raise_irq(line, level ? 1 : 0);
+    }
+
     void Read()
     {
-        avr_raise_irq(pinA, static_cast<uint32_t>(ForwardReadings[phase][0]));
-        avr_raise_irq(pinB, static_cast<uint32_t>(ForwardReadings[phase][1]));
+        Drive(pinA, 2, ForwardReadings[phase][0] != 0);
+        Drive(pinB, 3, ForwardReadings[phase][1] != 0);
     }
 
     // One edge of the disc: one of the two lines changes; at a reel turn
@@ -79,9 +148,9 @@ struct Board {
         const avr_cycle_count_t settle = 20 * Microsecond;
         if (!Run(settle))
             return false;
-        avr_raise_irq(pinReel, 0);
+        Drive(pinReel, 4, false);
         const bool running = Run(edgeEvery > settle ? edgeEvery - settle : 1);
-        avr_raise_irq(pinReel, 1);
+        Drive(pinReel, 4, true);
         return running;
     }
 };
@@ -97,27 +166,90 @@ void OnSerialByte(avr_irq_t*, uint32_t value, void* param)
     static_cast<Board*>(param)->printed.push_back(static_cast<char>(value));
 }
 
+struct PinWatch {
+    Board* board;
+    int number;
+};
+
+void OnPin(avr_irq_t*, uint32_t value, void* param)
+{
+    const auto* watch = static_cast<const PinWatch*>(param);
+    const avr_cycle_count_t cycle = watch->board->avr->cycle;
+    std::fprintf(watch->board->pins, "%llu.%03llu %d %u\n", static_cast<unsigned long long>(cycle / Millisecond),
+                 static_cast<unsigned long long>(cycle % Millisecond / Microsecond), watch->number, value & 1u);
+}
+
+// "MS:LINE" as a line to send: false where MS is no number.
+bool ReadSend(const char* option, Board& board)
+{
+    char* end = nullptr;
+    const long ms = std::strtol(option, &end, 10);
+    if (end == option || *end != ':' || ms < 0)
+        return false;
+    std::string line;
+    for (const char* at = end + 1; *at != '\0'; ++at) {
+        if (at[0] == '\\' && at[1] == 'r') {
+            line.push_back('\r');
+            ++at;
+        } else {
+            line.push_back(*at);
+        }
+    }
+    line.push_back('\n');
+    board.sends.emplace_back(static_cast<avr_cycle_count_t>(ms) * Millisecond, line);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Board board;
+    const char* pinsFile = nullptr;
+    avr_cycle_count_t runUntil = 0;
     int first = 1;  // the firmware's argument
-    while (argc > first + 2 && (std::strcmp(argv[first], "--every") == 0 || std::strcmp(argv[first], "--reel") == 0)) {
-        const long value = std::atol(argv[first + 1]);
-        if (value < 1) {
-            std::fprintf(stderr, "roller-simulation: %s '%s' is no positive number\n", argv[first], argv[first + 1]);
-            return 2;
+    while (argc > first + 2 && std::strncmp(argv[first], "--", 2) == 0) {
+        const char* option = argv[first];
+        const char* text = argv[first + 1];
+        if (std::strcmp(option, "--send") == 0) {
+            if (!ReadSend(text, board)) {
+                std::fprintf(stderr, "roller-simulation: --send '%s' is no MS:LINE\n", text);
+                return 2;
+            }
+        } else if (std::strcmp(option, "--pins") == 0) {
+            pinsFile = text;
+        } else if (std::strcmp(option, "--every") == 0 || std::strcmp(option, "--reel") == 0 ||
+                   std::strcmp(option, "--until") == 0) {
+            const long value = std::atol(text);
+            if (value < 1) {
+                std::fprintf(stderr, "roller-simulation: %s '%s' is no positive number\n", option, text);
+                return 2;
+            }
+            if (std::strcmp(option, "--every") == 0)
+                board.edgeEvery = static_cast<avr_cycle_count_t>(value) * Microsecond;
+            else if (std::strcmp(option, "--reel") == 0)
+                board.reelEvery = value;
+            else
+                runUntil = static_cast<avr_cycle_count_t>(value) * Millisecond;
+        } else {
+            break;
         }
-        if (std::strcmp(argv[first], "--every") == 0)
-            board.edgeEvery = static_cast<avr_cycle_count_t>(value) * Microsecond;
-        else
-            board.reelEvery = value;
         first += 2;
     }
-    if (argc <= first) {
-        std::fprintf(stderr, "Usage: roller-simulation [--every US] [--reel N] FIRMWARE.elf EDGES...\n");
+    if (argc <= first || std::strncmp(argv[first], "--", 2) == 0) {
+        std::fprintf(stderr, "Usage: roller-simulation [--every US] [--reel N] [--send MS:LINE]... [--pins FILE] "
+                             "[--until MS] FIRMWARE.elf EDGES...\n");
         return 2;
+    }
+    // Sent in the order of their times, those of one time as given.
+    std::stable_sort(board.sends.begin(), board.sends.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (pinsFile != nullptr) {
+        board.pins = std::fopen(pinsFile, "w");
+        if (board.pins == nullptr) {
+            std::fprintf(stderr, "roller-simulation: cannot write %s\n", pinsFile);
+            return 1;
+        }
     }
     avr_global_logger_set(LogToStandardError);
     elf_firmware_t firmware{};
@@ -139,6 +271,15 @@ int main(int argc, char** argv)
     avr_ioctl(board.avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
     avr_irq_register_notify(avr_io_getirq(board.avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), OnSerialByte,
                             &board);
+    board.serialInput = avr_io_getirq(board.avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT);
+    std::vector<PinWatch> watches;
+    watches.reserve(std::size(OutputPins));
+    for (const OutputPin& pin : OutputPins) {
+        watches.push_back({&board, pin.number});
+        if (board.pins != nullptr)
+            avr_irq_register_notify(avr_io_getirq(board.avr, AVR_IOCTL_IOPORT_GETIRQ(pin.port), pin.bit), OnPin,
+                                    &watches.back());
+    }
     board.pinA = avr_io_getirq(board.avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 2);
     board.pinB = avr_io_getirq(board.avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 3);
     board.pinReel = avr_io_getirq(board.avr, AVR_IOCTL_IOPORT_GETIRQ('D'), 4);
@@ -146,14 +287,10 @@ int main(int argc, char** argv)
     // firmware turns on do not lift them (both low, the first reading). The
     // reel's line is high between its pulses; without a reel sensor the
     // pull-up keeps it so.
-    avr_ioport_external_t sensors{};
-    sensors.name = 'D';
-    sensors.mask = (1u << 2) | (1u << 3) | (board.reelEvery > 0 ? 1u << 4 : 0u);
-    sensors.value = board.reelEvery > 0 ? 1u << 4 : 0u;
-    avr_ioctl(board.avr, AVR_IOCTL_IOPORT_SET_EXTERNAL('D'), &sensors);
+    board.sensedMask = static_cast<uint8_t>((1u << 2) | (1u << 3) | (board.reelEvery > 0 ? 1u << 4 : 0u));
     board.Read();
     if (board.reelEvery > 0)
-        avr_raise_irq(board.pinReel, 1);
+        board.Drive(board.pinReel, 4, true);
 
     bool running = board.Run(100 * Millisecond);
     for (int i = first + 1; running && i < argc; ++i) {
@@ -167,6 +304,12 @@ int main(int argc, char** argv)
             running = board.Edge(edges > 0);
     }
     running = running && board.Run(1500 * Millisecond);
+    if (running && board.avr->cycle < runUntil)
+        running = board.Run(runUntil - board.avr->cycle);
+    if (board.pins != nullptr && std::fclose(board.pins) != 0) {
+        std::fprintf(stderr, "roller-simulation: cannot write %s\n", pinsFile);
+        return 1;
+    }
     std::fwrite(board.printed.data(), 1, board.printed.size(), stdout);
     if (!running) {
         std::fprintf(stderr, "roller-simulation: the board stopped\n");

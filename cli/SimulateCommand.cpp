@@ -328,6 +328,7 @@ private:
         settings.transport.driftPercent = drift;
         settings.board.linesPerSecond = static_cast<double>(rate);
         settings.board.startCount = start;
+        settings.board.quietNoteSeconds = 1;
         sim::Deck deck(settings);
         sim::BoardRemote remote(deck);
 

@@ -79,8 +79,21 @@ void SensorBoard::Say(double seconds, std::string text, bool thenCount)
 
 void SensorBoard::Until(double seconds)
 {
-    while (started_ && linkFree_ < seconds && HasLine())
-        Send(linkFree_);
+    while (started_) {
+        if (linkFree_ < seconds && HasLine()) {
+            Send(linkFree_);
+            continue;
+        }
+        // A board whose tape stands says so now and then: a program that
+        // opens its port hears it is there.
+        const double quiet = settings_.quietNoteSeconds;
+        if (quiet > 0 && !HasLine() && linkFree_ + quiet <= seconds) {
+            said_.push_back("# alive");
+            Send(linkFree_ + quiet);
+            continue;
+        }
+        return;
+    }
 }
 
 bool SensorBoard::HasLine() const

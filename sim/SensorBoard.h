@@ -42,6 +42,7 @@ public:
         bool wiredBackwards = false;      // A and B swapped: the count runs down forward
         bool reelSensor = true;           // a reel sensor on the supply reel
         int64_t startCount = 0;           // the count at the start
+        double quietNoteSeconds = 0;      // "# alive" after so long without a line, as the firmware says it (0: never)
         double latencyLow = 0.001;        // s, USB
         double latencyHigh = 0.016;       // s
         uint64_t seed = 2;

@@ -618,19 +618,13 @@ TEST(CliDrive, GoesToAPlaceAndBack)
     EXPECT_EQ(simulate.Ended(), 0) << simulate.err;
 }
 
-// The counts of `listen` on a port for `seconds`: the deck's count as it
-// stands, and whether it moved in the last `still` seconds.
+// The counts of `listen` on a port: a row each time the count moved.
 struct Listened {
     std::vector<std::pair<double, int64_t>> rows;  // arrival (s), events
-    bool StillFor(double still) const
+    // No count moved after `seconds` of listening.
+    bool StillAfter(double seconds) const
     {
-        if (rows.empty())
-            return true;
-        const double end = rows.back().first;
-        for (const auto& [at, events] : rows)
-            if (at >= end - still && events != rows.back().second)
-                return false;
-        return true;
+        return std::none_of(rows.begin(), rows.end(), [&](const auto& row) { return row.first > seconds; });
     }
 };
 
@@ -654,8 +648,8 @@ TEST(CliDrive, AnEndMidWindLeavesTheDeckStopped)
             EXPECT_NE(drive.err.find("stopped by the user: the deck is stopped"), std::string::npos) << drive.err;
         }
         // The deck brakes within 2 s of its stop, and the board stops it a
-        // second after the program fell silent: 6 s of listening see it
-        // stand for the last 2 at least.
+        // second after the program fell silent: no count moves after 4 s of
+        // listening, of 6.
         const Answer heard = Ask({"--csv", "listen", link, "--seconds", "6"});
         Listened listened;
         std::istringstream rows(heard.out);
@@ -669,7 +663,8 @@ TEST(CliDrive, AnEndMidWindLeavesTheDeckStopped)
             std::getline(cells, events, ',');
             listened.rows.emplace_back(std::stod(arrival), std::stoll(events));
         }
-        EXPECT_TRUE(listened.StillFor(2)) << "after signal " << signal << ":\n" << heard.out;
+        EXPECT_TRUE(listened.StillAfter(4)) << "after signal " << signal << ": " << listened.rows.size() << " rows\n"
+                                          << heard.out << heard.err;
     }
     ::kill(simulate.Child(), SIGINT);
     EXPECT_EQ(simulate.Ended(), 0) << simulate.err;

@@ -239,6 +239,13 @@ firmware_commands() {
         printed=$("${board[@]}" "${sends[@]}" --pins "$pins" --until 2000 "$elf" 2>/dev/null | tr -d '\r') || return 1
         expect_answers "$printed" "the keys, wired $case" '!ok,1' '!ok,2' '!ok,3' '!ok,4' '!ok,5' '!ok,6' '!ok,7' ||
             return 1
+        # A drive's deck brings the count of the standing tape after its
+        # answer: the program's reference.
+        if [ "$(grep -A1 '^!ok,1\*' <<<"$printed" | sed -n 2p | cut -d, -f1)" != 0 ]; then
+            echo "no count after the answer to deck, wired $case:" >&2
+            echo "$printed" >&2
+            return 1
+        fi
         length=$press
         if [ "$held" = 1 ]; then
             length=200
@@ -360,7 +367,8 @@ firmware_commands() {
 
     # A fast wind (10000 events a second) with the program driving: keys,
     # beats every 250 ms and free among its counts; every command answered,
-    # listen skips the answers and ends at the wind's last count.
+    # listen takes the answers as answers (no line skipped) and ends at the
+    # wind's last count.
     native_cli || return 1
     sends=()
     send_command 300 '!1,deck,100,0,0'
@@ -379,7 +387,7 @@ firmware_commands() {
     local answered
     answered=$(grep -c '^!ok,' "$out/commanded-wind.txt") || return 1
     if [ "$(tail -n 1 <<<"$rows" | cut -d, -f2,3)" != "13000,13000" ] || [ "$answered" != "$n" ] ||
-        [[ "$summary" != *" $n lines skipped" ]]; then
+        [[ "$summary" != *" 0 lines skipped" ]]; then
         echo "listen after a fast wind of 20000 on and 7000 back with $n commands: $(tail -n 1 <<<"$rows");" \
             "$answered answered; $summary" >&2
         return 1

@@ -78,6 +78,7 @@ bool timed = false;          // a timed key runs: stop when it ends
 uint32_t timedAt = 0;
 uint32_t timedMicros = 0;
 bool watching = false;       // the heartbeat is watched
+bool countAsked = false;     // a drive began: the count goes next, moved or not
 uint32_t heardAt = 0;        // micros() of the last good command
 remote::LineReader reader;
 bool answered = false;       // a command has been answered: `last` holds its sequence
@@ -143,6 +144,9 @@ void Do(const remote::Command& command, uint32_t now)
         Drive();
         return;
     case remote::Verb::Deck:
+        // A drive begins here: its count follows the answer, moved or not,
+        // as the program's reference before any key moves the tape.
+        countAsked = true;
         wiring.pressMs = command.value[0];
         wiring.low = command.value[1] == 1;
         wiring.held = command.value[2] == 1;
@@ -267,7 +271,8 @@ void loop()
     const uint32_t pulseAt = pulseMicros;
     interrupts();
     char line[44];
-    const bool room = Serial.availableForWrite() >= 44;
+    // An answer that waits goes first: a drive's count comes after it.
+    const bool room = waitingLength == 0 && Serial.availableForWrite() >= 44;
     // A reel's pulse first, with the count at it: the roller's length of
     // each turn is what the reel tells.
     if (turns != sentTurns && room) {
@@ -275,7 +280,7 @@ void loop()
         sentTurns = turns;
         sent = atPulse;
         lastLine = millis();
-    } else if ((first || now != sent) && room) {
+    } else if ((first || countAsked || now != sent) && room) {
         // The latest count, as often as the serial port takes it: a line
         // that waits is replaced by a newer one, never queued behind it.
         const uint8_t length = turns != 0 ? quadrature::FormatReelLine(now, at, turns, line)
@@ -283,6 +288,7 @@ void loop()
         Serial.write(line, length);
         sent = now;
         first = false;
+        countAsked = false;
         lastLine = millis();
     } else if (millis() - lastLine >= QuietMs) {
         Serial.print("# alive\r\n");

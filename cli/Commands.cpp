@@ -26,7 +26,7 @@ constexpr CommandEntry Table[] = {
     {"verify", "Check a counter's CSV log against the model", MakeVerifyCommand},
     {"listen", "Count along with a roller sensor on a port", MakeListenCommand},
     {"simulate", "The lines of a roller sensor for a running tape", MakeSimulateCommand},
-    {"drive", "Drive the deck through its board to a place on the tape", MakeDriveCommand},
+    {"drive", "Drive the deck through its board to a place", MakeDriveCommand},
 };
 
 }  // namespace

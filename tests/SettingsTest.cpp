@@ -604,8 +604,8 @@ TEST(SettingsRefused, EachValueNotTakenIsSaidAndReadAsItsLineSays)
         {"Deck", "Approach", "slow", "Play", "neither Play nor Pulses; read as Play"},
         {"Deck", "ApproachPulseMs", "0", "80", "outside 10 to 1000 ms; read as 80"},
         {"Deck", "BrakeLagMs", "1001", "50", "outside 0 to 1000 ms; read as 50"},
-        {"Deck", "BrakeForward", "0", "2000", "outside 1 to 1000000 events/s^2; read as 2000"},
-        {"Deck", "BrakeBack", "1000001", "2000", "outside 1 to 1000000 events/s^2; read as 2000"},
+        {"Deck", "BrakeForward", "0", "500", "outside 1 to 1000000 events/s^2; read as 500"},
+        {"Deck", "BrakeBack", "1000001", "500", "outside 1 to 1000000 events/s^2; read as 500"},
         {"Deck", "StopsLearned", "2147483648", "0", "outside 0 to 2147483647; read as 0"},
         {"Deck", "Tolerance", "1001", "1", "outside 0 to 1000 events; read as 1"},
         {"Deck", "Tolerance", "0", "0", ""},
@@ -696,14 +696,14 @@ TEST(SettingsDeck, TheDecksSectionRoundTripsInItsUnits)
         const char* lines;  // as written
         Locator::Braking read;
     } cases[] = {
-        {"the defaults", {}, "BrakeLagMs=50\r\nBrakeForward=2000\r\nBrakeBack=2000\r\nStopsLearned=0\r\n",
+        {"the defaults", {}, "BrakeLagMs=50\r\nBrakeForward=500\r\nBrakeBack=500\r\nStopsLearned=0\r\n",
          {}},
         {"fractions rounded", {0.0437, 2345.6, 1999.4, 12},
          "BrakeLagMs=44\r\nBrakeForward=2346\r\nBrakeBack=1999\r\nStopsLearned=12\r\n", {0.044, 2346, 1999, 12}},
         {"held to the ranges", {5.0, 1e12, 0.1, -3},
          "BrakeLagMs=1000\r\nBrakeForward=1000000\r\nBrakeBack=1\r\nStopsLearned=0\r\n", {1.0, 1e6, 1, 0}},
         {"no number is the default", {nan, nan, -nan, 1},
-         "BrakeLagMs=50\r\nBrakeForward=2000\r\nBrakeBack=2000\r\nStopsLearned=1\r\n", {0.05, 2000, 2000, 1}},
+         "BrakeLagMs=50\r\nBrakeForward=500\r\nBrakeBack=500\r\nStopsLearned=1\r\n", {0.05, 500, 500, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -744,8 +744,8 @@ TEST(SettingsDeck, AValueNotTakenStaysUntilItsValueChanges)
     const auto fail = [](const Exception& e) { ADD_FAILURE() << e.Message(); };
     const std::string file = FreshFile +
                              "[Deck]\r\nPulseMs=5000\r\nActiveLow=0\r\nHeld=0\r\nPauseAfterStopMs=0\r\n"
-                             "Approach=slow\r\nApproachPulseMs=80\r\nBrakeLagMs=50\r\nBrakeForward=2000\r\n"
-                             "BrakeBack=2000\r\nStopsLearned=0\r\nTolerance=1\r\n\r\n";
+                             "Approach=slow\r\nApproachPulseMs=80\r\nBrakeLagMs=50\r\nBrakeForward=500\r\n"
+                             "BrakeBack=500\r\nStopsLearned=0\r\nTolerance=1\r\n\r\n";
     folder.Write("r.ini", file);
     ProgramSettings settings = ReadSettings(place);
     EXPECT_EQ(settings.refused, (std::vector<std::string>{"[Deck] PulseMs=5000: outside 10 to 1000 ms; read as 100",

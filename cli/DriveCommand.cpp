@@ -201,7 +201,11 @@ private:
             deck_.TakeSensorCounts(round.counts, context_->mode);
             driver.Take(round, now);
             const SensorSession::State state = session.CurrentState();
-            if (state == SensorSession::State::Failed || state == SensorSession::State::Unplugged) {
+            // A port not there yet is waited for as a board's first words
+            // are (a simulated deck started a moment before); once the
+            // drive began, a port that goes is the end.
+            const bool waiting = !ordered && now - opened <= FirstLineWithin;
+            if ((state == SensorSession::State::Failed || state == SensorSession::State::Unplugged) && !waiting) {
                 context_->err << "reelwise-cli: " << Printable(port_) << ": " << session.Reason()
                               << (ordered ? " (the board stops the deck when it hears nothing for a second)" : "")
                               << "\n";

@@ -102,3 +102,25 @@ if ! grep -q "^the tape that remains: +[0-9]* m +-[0-9]* m" <<<"$cued" || ! grep
     exit 1
 fi
 echo "The README's cueing: $cued"
+
+# The README's drive, as typed: the simulated deck in the background, the
+# real drive to 30 m on, the deck ended; the landing within an event.
+drive_block=$(sed -n '/^reelwise-cli simulate --deck light --pty /,/^kill %1$/p' README.md)
+if [ "$(wc -l <<<"$drive_block")" != 3 ]; then
+    echo "the README has no drive block of three lines:" >&2
+    echo "$drive_block" >&2
+    exit 1
+fi
+echo "== $drive_block"
+driven=$(PATH="$PWD/build/release/cli:$PATH" bash -c "set -e; $drive_block" 2>&1) || {
+    echo "the README's drive failed:" >&2
+    echo "$driven" >&2
+    exit 1
+}
+landing=$(grep "^landed " <<<"$driven") || true
+if [[ "$landing" != "landed on the target"* && "$landing" != "landed 1 event ("* ]]; then
+    echo "the README's drive did not land within an event:" >&2
+    echo "$driven" >&2
+    exit 1
+fi
+echo "The README's drive: $landing"

@@ -196,38 +196,10 @@ public:
         in_ = -1;
     }
     // Reads its output until it holds `text`, for up to a generous minute.
-    bool OutputHolds(const std::string& text)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (out.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd wait{out_, POLLIN, 0};
-            if (::poll(&wait, 1, 100) > 0) {
-                char bytes[4096];
-                const ssize_t got = ::read(out_, bytes, sizeof bytes);
-                if (got <= 0)
-                    break;
-                out.append(bytes, static_cast<size_t>(got));
-            }
-        }
-        return out.find(text) != std::string::npos;
-    }
+    bool OutputHolds(const std::string& text) { return Holds(out_, out, text); }
     // Reads its standard error until it holds `text`, for up to a generous
     // minute (its progress, as a person watching reads it).
-    bool ErrorHolds(const std::string& text)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (err.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd wait{err_, POLLIN, 0};
-            if (::poll(&wait, 1, 100) > 0) {
-                char bytes[4096];
-                const ssize_t got = ::read(err_, bytes, sizeof bytes);
-                if (got <= 0)
-                    break;
-                err.append(bytes, static_cast<size_t>(got));
-            }
-        }
-        return err.find(text) != std::string::npos;
-    }
+    bool ErrorHolds(const std::string& text) { return Holds(err_, err, text); }
     // Its exit status once it ends by itself, within a generous minute or
     // the time given; -1 if it does not.
     int Ended(std::chrono::seconds within = std::chrono::minutes(1))
@@ -251,6 +223,22 @@ public:
     std::string out, err;
 
 private:
+    static bool Holds(int fd, std::string& read, const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (read.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd wait{fd, POLLIN, 0};
+            if (::poll(&wait, 1, 100) > 0) {
+                char bytes[4096];
+                const ssize_t got = ::read(fd, bytes, sizeof bytes);
+                if (got <= 0)
+                    break;
+                read.append(bytes, static_cast<size_t>(got));
+            }
+        }
+        return read.find(text) != std::string::npos;
+    }
+
     pid_t child_ = -1;
     int in_ = -1, out_ = -1, err_ = -1;
 };

@@ -213,10 +213,9 @@ protected:
         return text;
     }
 
-    // A double-click on a cell, as a mouse makes it: a click, and the
-    // second press within the double-click time. (Qt's test double-click
-    // alone reaches a view as a press only: the view takes its first press
-    // from the click.)
+    // A double-click on a cell, as a mouse makes it: a click, then a second
+    // press within the double-click time. (QTest's double-click alone came
+    // to this view as one press, with Qt 6 offscreen: no double-click.)
     void DoubleClick(int row, int column) const
     {
         const QPoint centre = tape->marks->visualItemRect(tape->marks->item(row, column)).center();

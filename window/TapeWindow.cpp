@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <cstdio>
 #include <utility>
 #include <string>
@@ -270,9 +270,14 @@ void TapeWindow::Arrange()
 
     auto* driveBox = new QGroupBox(QStringLiteral("Drive the deck"), this);
     auto* driveLayout = new QVBoxLayout(driveBox);
-    auto* driveButtons = new QHBoxLayout;
-    for (QWidget* control : std::initializer_list<QWidget*>{goTo, returnToZero, playTo, loop, loopTimes, stop})
-        driveButtons->addWidget(control);
+    // Two rows of three, so that the column is no wider than the marks'
+    // buttons: the places to go, then the loop with its passes, and stop.
+    auto* driveButtons = new QGridLayout;
+    QWidget* const rows[2][3] = {{goTo, returnToZero, playTo}, {loop, loopTimes, stop}};
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column)
+            driveButtons->addWidget(rows[row][column], row, column);
+    }
     driveLayout->addLayout(driveButtons);
     driveLayout->addWidget(drive);
 

@@ -125,8 +125,10 @@ bool DeckDriving::Accepted(bool taken, std::string target, int loopTimes)
 bool DeckDriving::GoToMark(int32_t id)
 {
     const Mark* mark = deck_.Marks().Find(id);
-    if (!Ready() || mark == nullptr)
-        return mark == nullptr ? Refuse("Select a mark first.") : false;
+    if (mark == nullptr)
+        return Refuse("Select a mark first.");
+    if (!Ready())
+        return false;
     return Accepted(driver_->GoTo(mark->events, Locator::After::Stand, Clock::now()), mark->name);
 }
 
@@ -138,16 +140,20 @@ bool DeckDriving::ReturnToZero()
 bool DeckDriving::PlayToMark(int32_t id)
 {
     const Mark* mark = deck_.Marks().Find(id);
-    if (!Ready() || mark == nullptr)
-        return mark == nullptr ? Refuse("Select a mark first.") : false;
+    if (mark == nullptr)
+        return Refuse("Select a mark first.");
+    if (!Ready())
+        return false;
     return Accepted(driver_->PlayTo(mark->events, Clock::now()), mark->name);
 }
 
 bool DeckDriving::LoopFromMark(int32_t id, int times)
 {
     const Mark* from = deck_.Marks().Find(id);
-    if (!Ready() || from == nullptr)
-        return from == nullptr ? Refuse("Select the mark the loop starts at first.") : false;
+    if (from == nullptr)
+        return Refuse("Select the mark the loop starts at first.");
+    if (!Ready())
+        return false;
     // The next mark along the tape: the nearest one past this one.
     const Mark* to = nullptr;
     for (const Mark& mark : deck_.Marks().Marks()) {

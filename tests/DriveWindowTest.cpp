@@ -156,11 +156,13 @@ private:
 constexpr int Generous = 60000;  // ms: a wait for the deck, however slow the machine
 // The marks the tests drive to, in events from the tape's start (where the
 // simulated deck stands and the window's count is): Chorus 18 m on, Far
-// 360 m on, too far for a test to reach.
+// 360 m on, too far for a test to reach, and Near, 5 s of play on.
 constexpr int64_t ChorusEvents = 3000;
 constexpr int64_t FarEvents = 60000;
+constexpr int64_t NearEvents = 160;
 const std::string TapeSection = "\r\n[Tape]\r\nPosition=0\r\nZero=0\r\nMark1=" + std::to_string(ChorusEvents) +
-                                ",Chorus\r\nMark2=" + std::to_string(FarEvents) + ",Far\r\n";
+                                ",Chorus\r\nMark2=" + std::to_string(FarEvents) + ",Far\r\nMark3=" +
+                                std::to_string(NearEvents) + ",Near\r\n";
 
 class DriveWindowTest : public Form1Fixture {
 protected:
@@ -175,7 +177,7 @@ protected:
         ASSERT_NE(tape, nullptr);
         tape->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(tape));
-        ASSERT_EQ(tape->marks->rowCount(), 3);
+        ASSERT_EQ(tape->marks->rowCount(), 4);
     }
 
     std::string Caption() const { return form->windowTitle().toStdString(); }
@@ -263,6 +265,21 @@ TEST_F(DriveWindowTest, GoesToAMarkByItsButtonAndByADoubleClick)
     EXPECT_EQ(editor->text(), QStringLiteral("Chorus"));
     EXPECT_FALSE(Driving());
     EXPECT_TRUE(errors.boxes.empty());
+}
+
+// "Play to" plays from here and stops at the mark, landing as the deck
+// really stands.
+TEST_F(DriveWindowTest, PlaysToAMarkAndStopsThere)
+{
+    OpenOnDeck();
+    const QList<QTableWidgetItem*> near = tape->marks->findItems(QStringLiteral("Near"), Qt::MatchExactly);
+    ASSERT_EQ(near.size(), 1);
+    tape->marks->selectRow(near.front()->row());
+    Click(tape->playTo);
+    ASSERT_TRUE(WaitForLine("Playing to Near")) << Line();
+    ASSERT_TRUE(WaitForStanding()) << Line();
+    EXPECT_EQ(Line(), LandingAt(NearEvents, "Near"));
+    EXPECT_LE(std::llabs(deck.Truth().rollerCount - NearEvents), 1);
 }
 
 // Esc and Space stop a wind wherever the focus is in the Tape window: the

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 
@@ -45,7 +46,7 @@ using Clock = std::chrono::steady_clock;
 // reference.
 class DeckOnPort {
 public:
-    DeckOnPort() : deck_(sim::LightDeck()), remote_(deck_)
+    DeckOnPort() : deck_(Settings()), remote_(deck_)
     {
         port_.Open();
         thread_ = std::thread([this] { Run(); });
@@ -78,6 +79,15 @@ public:
     }
 
 private:
+    // The tape 100 m on from its start, so that a wind back past the
+    // window's zero (a loop's way back) has tape to wind.
+    static sim::Deck::Settings Settings()
+    {
+        sim::Deck::Settings settings = sim::LightDeck();
+        settings.startPosition = 100e6;  // um
+        return settings;
+    }
+
     // The deck runs in steps of so long; a command is taken as it comes.
     static constexpr double Step = 0.005;  // s
     static constexpr size_t LongestCommand = 128;
@@ -154,9 +164,10 @@ private:
 };
 
 constexpr int Generous = 60000;  // ms: a wait for the deck, however slow the machine
-// The marks the tests drive to, in events from the tape's start (where the
-// simulated deck stands and the window's count is): Chorus 18 m on, Far
-// 360 m on, too far for a test to reach, and Near, 5 s of play on.
+// The marks the tests drive to, in events from where the simulated deck
+// stands at first (the window's count 0, the deck's roller count 0):
+// Chorus 18 m on, Far 360 m on, too far for a test to reach, and Near, 5 s
+// of play on.
 constexpr int64_t ChorusEvents = 3000;
 constexpr int64_t FarEvents = 60000;
 constexpr int64_t NearEvents = 160;
@@ -280,6 +291,32 @@ TEST_F(DriveWindowTest, PlaysToAMarkAndStopsThere)
     ASSERT_TRUE(WaitForStanding()) << Line();
     EXPECT_EQ(Line(), LandingAt(NearEvents, "Near"));
     EXPECT_LE(std::llabs(deck.Truth().rollerCount - NearEvents), 1);
+}
+
+// "Loop" plays from the chosen mark to the next one along the tape, as
+// many times as its box says (typed), and ends standing at the loop's end.
+TEST_F(DriveWindowTest, LoopsFromAMarkToTheNextAsManyTimesAsTyped)
+{
+    OpenOnDeck();
+    tape->marks->selectRow(0);  // Zero; the next mark along the tape is Near
+    tape->loopTimes->setFocus();
+    QTest::keyClick(tape->loopTimes, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tape->loopTimes, QStringLiteral("2"));
+    ASSERT_EQ(tape->loopTimes->value(), 2);
+    Click(tape->loop);
+    ASSERT_TRUE(WaitForLine("Playing to Zero to Near")) << Line();
+    EXPECT_NE(Line().find("; pass 1 of 2"), std::string::npos) << Line();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Line().find("; pass 2 of 2") != std::string::npos; }, Generous)) << Line();
+    ASSERT_TRUE(WaitForStanding()) << Line();
+    const std::string landed = LandingAt(NearEvents, "Near");  // "Landed ... Near."
+    EXPECT_EQ(Line(), "Played Zero to Near 2 times; l" + landed.substr(1)) << Line();
+    // From the last mark there is no next one: refused, nothing driven.
+    const QList<QTableWidgetItem*> far = tape->marks->findItems(QStringLiteral("Far"), Qt::MatchExactly);
+    ASSERT_EQ(far.size(), 1);
+    tape->marks->selectRow(far.front()->row());
+    Click(tape->loop);
+    EXPECT_EQ(Line(), "No mark lies past Far on the tape: a loop runs from a mark to the next one.");
+    EXPECT_FALSE(Driving());
 }
 
 // Esc and Space stop a wind wherever the focus is in the Tape window: the

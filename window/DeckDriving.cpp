@@ -55,7 +55,7 @@ std::string Sentence(std::string text)
 {
     if (!text.empty())
         text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
-    if (!text.empty() && text.back() != '.')
+    if (!text.empty() && text.back() != '.' && text.back() != '?' && text.back() != '!')
         text += '.';
     return text;
 }
@@ -106,13 +106,14 @@ bool DeckDriving::Refuse(std::string why)
     return false;
 }
 
-bool DeckDriving::Accepted(bool taken, std::string target, int loopTimes)
+bool DeckDriving::Accepted(bool taken, std::string target, int loopTimes, std::string landing)
 {
     if (!taken) {
         const std::string why = driver_->Status().message.empty() ? driver_->Message() : driver_->Status().message;
         return Refuse(Sentence(why.empty() ? "the deck refused the order" : why));
     }
     refusal_.clear();
+    landing_ = landing.empty() ? target : std::move(landing);
     target_ = std::move(target);
     loopTimes_ = loopTimes;
     userStopped_ = false;
@@ -163,7 +164,7 @@ bool DeckDriving::LoopFromMark(int32_t id, int times)
     if (to == nullptr)
         return Refuse("No mark lies past " + from->name + " on the tape: a loop runs from a mark to the next one.");
     return Accepted(driver_->Loop(from->events, to->events, times, Clock::now()), from->name + " to " + to->name,
-                    times);
+                    times, to->name);
 }
 
 // A board to drive: chosen, and counting (the driver knows where the tape
@@ -244,14 +245,19 @@ std::string DeckDriving::Line() const
         return refusal_;
     const Locator::Status status = driver_->Status();
     switch (status.phase) {
-    case Locator::Phase::Landed:
+    case Locator::Phase::Landed: {
+        std::string landed = "landed at " + landing_;
         if (status.landedOff) {
             const int64_t off = *status.landedOff;
-            if (off == 0)
-                return "Landed on " + target_ + ".";
-            return "Landed " + Events(off) + (off > 0 ? " past " : " short of ") + target_ + ".";
+            landed = off == 0 ? "landed on " + landing_
+                              : "landed " + Events(off) + (off > 0 ? " past " : " short of ") + landing_;
         }
-        return "Landed at " + target_ + ".";
+        // A loop says its passes first: "Played Chorus to Coda 3 times; landed on Coda."
+        if (loopTimes_ > 0)
+            return "Played " + target_ + " " + std::to_string(loopTimes_) + (loopTimes_ == 1 ? " time; " : " times; ") +
+                   landed + ".";
+        return Sentence(landed);
+    }
     case Locator::Phase::Stopped:
         if (userStopped_)
             return "Stopped, as you asked: " + Events(status.toGo) + " from " + target_ + ".";

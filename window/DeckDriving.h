@@ -72,7 +72,9 @@ signals:
 private:
     bool Refuse(std::string why);
     bool Ready();
-    bool Accepted(bool taken, std::string target, int loopTimes = 0);
+    // `landing`: where the drive ends, where that is not the target (a
+    // loop's end); empty: the target.
+    bool Accepted(bool taken, std::string target, int loopTimes = 0, std::string landing = {});
     void Pump();
     std::string Events(int64_t events) const;  // "3 events (18 mm)"
 
@@ -82,7 +84,8 @@ private:
     bool counting_ = false;       // the link's board has sent counts
     QTimer* timer_;
     std::string refusal_;         // why the last order was not taken
-    std::string target_;          // "Chorus", "zero": what the drive goes to
+    std::string target_;          // "Chorus", "Zero to Chorus": what the drive goes to
+    std::string landing_;         // the mark the drive ends at: "Chorus"
     int loopTimes_ = 0;           // the passes of the loop that runs; 0: no loop
     bool userStopped_ = false;
     bool ordered_ = false;

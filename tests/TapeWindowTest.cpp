@@ -26,6 +26,7 @@
 #include "testsupport/Form1Fixture.h"
 #include "testsupport/StderrCapture.h"
 #include "deck/TapeDeck.h"
+#include "window/DeckDriving.h"
 #include "window/SpeedGraph.h"
 #include "window/TapeWindow.h"
 #include "window/WindowPlacement.h"
@@ -106,6 +107,29 @@ TEST_F(TapeWindowTest, AMarkStaysWhereTheTapeWasWhateverTheDisplayDoes)
     EXPECT_TRUE(CellShows(0, 2, QStringLiteral("+0.000 m")));
     EXPECT_TRUE(CellShows(1, 2, QStringLiteral("+0.029 m")));
     EXPECT_EQ(form->Deck().Marks().Marks()[0].events, -2);
+}
+
+// With no sensor chosen there is no board to drive: every order is
+// refused with what to do, the caption stays, and the deck is not driven.
+TEST_F(TapeWindowTest, AnOrderWithNoSensorIsRefusedWithWhatToDo)
+{
+    OpenTape();
+    tape->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tape));
+    QTest::keyClick(tape, Qt::Key_M, Qt::ControlModifier);
+    ASSERT_TRUE(CellShows(1, 0, QStringLiteral("Mark 1")));
+    const QString refusal = QStringLiteral("No board to drive the deck: choose the board's port in the main "
+                                           "window's Roller sensor menu (right-click it) first.");
+    for (QPushButton* order : {tape->goTo, tape->returnToZero, tape->playTo, tape->loop}) {
+        SCOPED_TRACE(order->text().toStdString());
+        tape->drive->clear();
+        tape->marks->selectRow(1);
+        Click(order);
+        EXPECT_EQ(tape->drive->text(), refusal);
+        EXPECT_FALSE(form->Driving().Driving());
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Reelwise"));
+    }
+    EXPECT_TRUE(errors.boxes.empty());
 }
 
 TEST_F(TapeWindowTest, MarksAreRenamedAndDeletedByKeysTheZeroMarkStays)
@@ -510,7 +534,8 @@ int PixelsOf(QWidget* widget, const QColor& colour)
 TEST(SpeedGraphTest, TheTapeWindowGraphsTheSpeedOfItsCounts)
 {
     TapeDeck deck;
-    TapeWindow tape(deck, [] { return static_cast<int>(cmSigned6); }, [](double) {});
+    DeckDriving driving(deck);
+    TapeWindow tape(deck, driving, [] { return static_cast<int>(cmSigned6); }, [](double) {});
     tape.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tape));
     SpeedGraph* graph = tape.graph;

@@ -33,6 +33,7 @@
 #include "counter/CounterText.h"
 #include "display/FieldDesign.h"
 #include "controls/ErrorDisplay.h"
+#include "window/DeckDriving.h"
 #include "window/TapeWindow.h"
 #include "window/WindowPlacement.h"
 
@@ -140,6 +141,8 @@ TForm1::TForm1(SettingsPlace settings, QWidget* parent) : QWidget(parent), FSett
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Reelwise"));
+    FDriving = new DeckDriving(FDeck, this);
+    connect(FDriving, &DeckDriving::Changed, this, [this] { ShowCaption(); });
     CreateControls();
     DesignFonts();
     DesignFields();
@@ -162,6 +165,13 @@ TForm1::~TForm1()
 {
     UnbindHandlers();
     delete FTapeWindow;  // it watches the deck, which goes before the window's children
+    FTapeWindow = nullptr;
+    // A window destroyed without a close (the program's end) lets go of the
+    // deck all the same, before the port closes: the link writes it last.
+    disconnect(FDriving, nullptr, this, nullptr);
+    FDriving->UseLink(nullptr);
+    FSensor.reset();
+    delete FDriving;  // it reads the deck, which goes before the window's children
 }
 
 void TForm1::CreateControls()
@@ -322,6 +332,10 @@ void TForm1::FormCreate(QObject*)
     // its range, and the reading is worked out once they have (Recount).
     FDeck.RestoreCounter(settings.counter);
     rgMode->SetItemIndex(settings.mode);
+    if (settings.deck) {
+        FDriving->Configure(*settings.deck);
+        FDeckStored = true;
+    }
     if (settings.sensor)
         UseSensor(settings.sensor->port, settings.sensor->baud);
     if (settings.tape) {
@@ -348,6 +362,9 @@ void TForm1::FormCreate(QObject*)
 
 void TForm1::FormClose(QObject*, TCloseAction&)
 {
+    // The deck stopped and freed first: a save that fails keeps the window
+    // open, but the user asked to leave.
+    FDriving->Farewell();
     Save([](const Exception& failure) { ErrorDisplay::Show({"Error", failure.Message()}); });
 }
 
@@ -371,6 +388,10 @@ void TForm1::Save(const WriteFailureReport& reportWriteFailure)
     if (FSensorChosen)
         settings.sensor = FSensorChoice;
     settings.tape = TapeToStore();
+    // The braking learned, for a deck set up in the file or driven now; a
+    // user who never drove keeps a file without the section.
+    if (FDeckStored || FDriving->Ordered())
+        settings.deck = FDriving->Learned();
     WriteSettings(FSettings, settings, reportWriteFailure);
 }
 
@@ -402,19 +423,21 @@ void TForm1::SaveTape()
 
 void TForm1::UseSensor(const std::string& port, int baud)
 {
+    FDriving->UseLink(nullptr);  // a drive on the old port let go on it, before it closes
     FSensor.reset();  // the old port closed first: the new one may be the same
     FDeck.RestartSensor();
     FSensorFailure.clear();
     FSensorChoice = {port, baud};
     FSensorChosen = true;
     if (port.empty()) {
-        setWindowTitle(QStringLiteral("Reelwise"));
+        ShowCaption({});
         return;
     }
     ShowSensorState({});
     FSensor = std::make_unique<SensorLink>(port, baud, [this](SensorLink::Batch& batch) {
         ErrorDisplay::Guard([&] { SensorBatch(batch); });  // what the batch's own handling does not expect
     });
+    FDriving->UseLink(FSensor.get());
 }
 
 void TForm1::SensorBatch(SensorLink::Batch& batch)
@@ -431,6 +454,8 @@ void TForm1::SensorBatch(SensorLink::Batch& batch)
         }
         ShowSensorFailure(failure);
     }
+    // The driver reads where the deck is now, and the board's answers.
+    FDriving->Take(batch);
     ShowSensorState(batch);
 }
 
@@ -486,7 +511,18 @@ void TForm1::ShowSensorState(const SensorLink::Batch& batch)
     }
     if (batch.skipped > 0)
         state += ", " + std::to_string(batch.skipped) + (batch.skipped == 1 ? " line skipped" : " lines skipped");
-    setWindowTitle(QStringLiteral("Reelwise - ") + QString::fromStdString(FSensorChoice.port + state));
+    ShowCaption(FSensorChoice.port + state);
+}
+
+void TForm1::ShowCaption(const std::string& sensor)
+{
+    FCaptionSensor = sensor;
+    QString caption = QStringLiteral("Reelwise");
+    if (!sensor.empty())
+        caption += QStringLiteral(" - ") + QString::fromStdString(sensor);
+    if (FDriving->Driving())
+        caption += QStringLiteral(" - driving the deck");
+    setWindowTitle(caption);
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
@@ -536,7 +572,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::ShowTapeWindow()
 {
     if (FTapeWindow == nullptr) {
-        FTapeWindow = new TapeWindow(FDeck, [this] { return Mode(); }, [this](double mm) { TypeDiameter(mm); }, this);
+        FTapeWindow = new TapeWindow(FDeck, *FDriving, [this] { return Mode(); }, [this](double mm) { TypeDiameter(mm); }, this);
         FTapeWindow->ShowSettingsRefused(FSettingsRefused);
         // Beside this window, all of it on the screen, borders that the
         // system draws included; its frame taken to be this one's, which it

@@ -23,6 +23,7 @@ class QPushButton;
 
 namespace reelwise {
 
+class DeckDriving;
 class TFloatEdit;
 class TRadioGroup;
 class TapeWindow;
@@ -117,6 +118,12 @@ public:
     void UseSensor(const std::string& port, int baud = DefaultSensorBaud);
     const SensorChoice& Sensor() const { return FSensorChoice; }
 
+    // The deck driven through the sensor's board, as the Tape window
+    // orders it; its settings from the file's [Deck] section, its braking
+    // as learned written back at close. The caption ends in " - driving the
+    // deck" while it drives.
+    DeckDriving& Driving() const { return *FDriving; }
+
     // The Tape window beside this one (Ctrl+T, or the context menu): the
     // tape's speed, its marks, what remains of it, a roller calibrated
     // from a run. Made when first asked for.
@@ -146,6 +153,11 @@ private:
     void BindHandlers();
     void UnbindHandlers();
 
+    // The caption: the program, the sensor's port and state (`sensor`,
+    // kept for the next call; empty for none), and whether the deck is
+    // being driven.
+    void ShowCaption(const std::string& sensor);
+    void ShowCaption() { ShowCaption(FCaptionSensor); }
     // Writes the settings file, the sensor's section too once one was chosen.
     void Save(const WriteFailureReport& reportWriteFailure);
     // The tape's section as the file keeps it, once the Tape window was
@@ -185,6 +197,9 @@ private:
     bool FSensorBoxOpen = false;
     std::string FSensorFailure;
     std::unique_ptr<SensorLink> FSensor;
+    DeckDriving* FDriving = nullptr;  // a child; made before the settings are read, let go before FSensor closes
+    bool FDeckStored = false;         // the file has the deck's section: it is written back
+    std::string FCaptionSensor;       // the caption's sensor part, without the drive
     std::vector<std::string> FSettingsRefused;  // ProgramSettings::refused, as read at start
     const SettingsPlace FSettings;
 };

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,6 +32,7 @@
 #include "numbers/DecimalText.h"
 #include "tape/PlanValues.h"
 #include "tape/TapeTexts.h"
+#include "window/DeckDriving.h"
 #include "window/SpeedGraph.h"
 #include "window/WindowPlacement.h"
 
@@ -50,6 +53,8 @@ constexpr int FigureLines = 2;
 constexpr int DefaultWidth = 760;
 constexpr int ChoiceCharacters = 16;
 constexpr int DesignLine = 13;
+// A loop's passes: the locator runs 1 to 1000 (it refuses more).
+constexpr int MaxLoopTimes = 1000;
 
 QString Text(const std::string& text)
 {
@@ -73,8 +78,13 @@ std::string Typed(const QLineEdit* field)
 
 }  // namespace
 
-TapeWindow::TapeWindow(TapeDeck& deck, ModeSource mode, DiameterSink applyDiameter, QWidget* parent)
-    : QWidget(parent, Qt::Tool), deck_(deck), mode_(std::move(mode)), applyDiameter_(std::move(applyDiameter))
+TapeWindow::TapeWindow(TapeDeck& deck, DeckDriving& driving, ModeSource mode, DiameterSink applyDiameter,
+                       QWidget* parent)
+    : QWidget(parent, Qt::Tool),
+      deck_(deck),
+      driving_(driving),
+      mode_(std::move(mode)),
+      applyDiameter_(std::move(applyDiameter))
 {
     setObjectName(QStringLiteral("Tape"));
     setWindowTitle(QStringLiteral("Tape"));
@@ -90,8 +100,10 @@ TapeWindow::TapeWindow(TapeDeck& deck, ModeSource mode, DiameterSink applyDiamet
     ticker_->setInterval(TickMilliseconds);
     connect(ticker_, &QTimer::timeout, this, &TapeWindow::RefreshSpeed);
     watcher_ = deck_.Watch([this] { Schedule(); });
+    connect(&driving_, &DeckDriving::Changed, this, &TapeWindow::RefreshDrive);
     ShowPlan();
     Refresh();
+    RefreshDrive();
 }
 
 // The plan the deck holds (from the settings file) in the controls.
@@ -168,10 +180,29 @@ void TapeWindow::Build()
     marks->setSelectionBehavior(QAbstractItemView::SelectRows);
     marks->setSelectionMode(QAbstractItemView::SingleSelection);
     marks->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+    marks->setToolTip(QStringLiteral("Double-click a mark's counter, distance or time to wind the deck to it; "
+                                     "double-click its name to rename it"));
     addMark = new QPushButton(QStringLiteral("Add mark"), this);
     renameMark = new QPushButton(QStringLiteral("Rename"), this);
     deleteMark = new QPushButton(QStringLiteral("Delete"), this);
     newTape = new QPushButton(QStringLiteral("New tape..."), this);
+    goTo = new QPushButton(QStringLiteral("Go to"), this);
+    goTo->setToolTip(QStringLiteral("Winds the deck to the chosen mark (or double-click its counter, distance or time)"));
+    returnToZero = new QPushButton(QStringLiteral("Return to zero"), this);
+    returnToZero->setToolTip(QStringLiteral("Winds the deck to the zero mark"));
+    playTo = new QPushButton(QStringLiteral("Play to"), this);
+    playTo->setToolTip(QStringLiteral("Plays from here and stops at the chosen mark"));
+    loop = new QPushButton(QStringLiteral("Loop"), this);
+    loop->setToolTip(QStringLiteral("Plays from the chosen mark to the next one, as many times as the box beside says"));
+    loopTimes = new QSpinBox(this);
+    loopTimes->setRange(1, MaxLoopTimes);
+    loopTimes->setSuffix(QStringLiteral(" times"));
+    loopTimes->setToolTip(QStringLiteral("How many times the loop plays"));
+    stop = new QPushButton(QStringLiteral("Stop"), this);
+    stop->setToolTip(QStringLiteral("Stops the deck (while it is driven: Esc, or Space outside a text field)"));
+    drive = new QLabel(this);
+    drive->setWordWrap(true);
+    drive->setTextFormat(Qt::PlainText);  // a mark's name is shown as written
     length = new QComboBox(this);
     length->addItem(QStringLiteral("Not given"));
     for (const CommonTapeLength& common : CommonTapeLengths()) {
@@ -217,7 +248,7 @@ void TapeWindow::Build()
     calibration->setWordWrap(true);
     apply = new QPushButton(QStringLiteral("Apply"), this);
     apply->setEnabled(false);
-    for (QLabel* label : {speed, remaining, slips, run, calibration})
+    for (QLabel* label : {speed, remaining, slips, run, calibration, drive})
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
@@ -236,6 +267,19 @@ void TapeWindow::Arrange()
     for (QPushButton* button : {addMark, renameMark, deleteMark, newTape})
         markButtons->addWidget(button);
     marksLayout->addLayout(markButtons);
+
+    auto* driveBox = new QGroupBox(QStringLiteral("Drive the deck"), this);
+    auto* driveLayout = new QVBoxLayout(driveBox);
+    // Two rows of three, so that the column is no wider than the marks'
+    // buttons: the places to go, then the loop with its passes, and stop.
+    auto* driveButtons = new QGridLayout;
+    QWidget* const rows[2][3] = {{goTo, returnToZero, playTo}, {loop, loopTimes, stop}};
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column)
+            driveButtons->addWidget(rows[row][column], row, column);
+    }
+    driveLayout->addLayout(driveButtons);
+    driveLayout->addWidget(drive);
 
     auto* tapeBox = new QGroupBox(QStringLiteral("The tape that remains"), this);
     auto* tapeForm = new QFormLayout(tapeBox);
@@ -269,6 +313,7 @@ void TapeWindow::Arrange()
     auto* left = new QVBoxLayout;
     left->addWidget(speedBox);
     left->addWidget(marksBox, 1);
+    left->addWidget(driveBox);
     auto* right = new QVBoxLayout;
     right->addWidget(tapeBox);
     right->addWidget(runBox);
@@ -288,7 +333,7 @@ void TapeWindow::Arrange()
 
     // Each field named for a screen reader, as its label reads.
     const std::pair<QWidget*, const char*> names[] = {
-        {speed, "Speed"},         {remaining, "Remains"},   {slips, "Slips"},        {planNote, "Not taken"},
+        {speed, "Speed"},         {remaining, "Remains"},   {drive, "Drive"},        {loopTimes, "Loop times"},   {slips, "Slips"},        {planNote, "Not taken"},
         {fileNote, "Settings file"},
         {run, "Run"},             {calibration, "Calibration"},
         {window, "Measured over"}, {marks, "Marks"},        {length, "Tape length"},
@@ -298,7 +343,8 @@ void TapeWindow::Arrange()
     };
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(QString::fromLatin1(name));
-    const std::vector<QWidget*> order = {window,   marks,  addMark,   renameMark, deleteMark, newTape,    length,
+    const std::vector<QWidget*> order = {window,   marks,  addMark,   renameMark, deleteMark, newTape,
+                                         goTo, returnToZero, playTo, loop, loopTimes, stop, length,
                                          typedLength, start, recording, hub, typedHub, resetSlips, startRun, known, knownValue,
                                          calibrate, apply};
     for (size_t i = 1; i < order.size(); ++i)
@@ -391,6 +437,27 @@ void TapeWindow::Bind()
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, &TapeWindow::DeleteMark);
     connect(newTape, &QPushButton::clicked, this, &TapeWindow::NewTape);
+    // A mark is named by its id: a refresh may move the rows.
+    const auto chosen = [this] { return SelectedMarkId().value_or(-1); };
+    connect(goTo, &QPushButton::clicked, this, [this, chosen] { driving_.GoToMark(chosen()); });
+    connect(returnToZero, &QPushButton::clicked, this, [this] { driving_.ReturnToZero(); });
+    connect(playTo, &QPushButton::clicked, this, [this, chosen] { driving_.PlayToMark(chosen()); });
+    connect(loop, &QPushButton::clicked, this,
+            [this, chosen] { driving_.LoopFromMark(chosen(), loopTimes->value()); });
+    connect(stop, &QPushButton::clicked, this, [this] { driving_.Stop(); });
+    connect(marks, &QTableWidget::cellDoubleClicked, this, &TapeWindow::GoToRow);
+    // The stop keys work wherever the focus is in this window, and only
+    // while the deck is driven: standing, Esc leaves an edit and Space
+    // presses the button it is on, as everywhere. A text field takes its
+    // blank first (it claims Space before a shortcut sees it); Esc is
+    // never the field's while the deck moves.
+    stopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    spaceKey_ = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    for (QShortcut* key : {stopKey_, spaceKey_}) {
+        key->setContext(Qt::WindowShortcut);
+        key->setEnabled(false);
+        connect(key, &QShortcut::activated, this, [this] { driving_.Stop(); });
+    }
     connect(resetSlips, &QPushButton::clicked, this, [this] { deck_.ResetReelFaults(); });
     connect(marks, &QTableWidget::itemChanged, this, &TapeWindow::NameEdited);
     connect(length, &QComboBox::currentIndexChanged, this, &TapeWindow::TakePlan);
@@ -427,6 +494,24 @@ void TapeWindow::Refresh()
     const std::optional<int64_t> events = deck_.RunEvents();
     ShowFigure(run, "Run", events ? QStringLiteral("%1 events since its start").arg(*events) : QStringLiteral("not started"));
     filling_ = false;
+}
+
+void TapeWindow::RefreshDrive()
+{
+    const bool driven = driving_.Driving();
+    stopKey_->setEnabled(driven);
+    spaceKey_->setEnabled(driven);
+    ShowFigure(drive, "Drive", Text(driving_.Line()));
+}
+
+// A double-click on a mark's figures goes to it; on its name it edits the
+// name (the table's own edit), and goes nowhere.
+void TapeWindow::GoToRow(int row, int column)
+{
+    const std::vector<Mark>& list = deck_.Marks().Marks();
+    if (column == 0 || row < 0 || static_cast<size_t>(row) >= list.size())
+        return;
+    driving_.GoToMark(list[static_cast<size_t>(row)].id);
 }
 
 void TapeWindow::RefreshSpeed()

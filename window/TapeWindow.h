@@ -14,12 +14,15 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
+class QSpinBox;
 class QTableWidget;
 class QTableWidgetItem;
 class QTimer;
 
 namespace reelwise {
 
+class DeckDriving;
 class SpeedGraph;
 class TapeDeck;
 struct RunCalibration;
@@ -30,9 +33,18 @@ struct RunCalibration;
 // refreshes at most once a frame, and twice a second while the tape may
 // stand (the meter's "standing" comes with time, not with a count).
 //
+// It drives the deck too, through the main window's board: to the chosen
+// mark (its button, or a double-click on its counter, distance or time: a
+// double-click on its name renames it), back to zero, playing to a mark,
+// and looping from a mark to the next; a line says what the drive does or
+// how it ended.
+//
 // Keys: Ctrl+M adds a mark here, F2 renames the chosen one, Delete removes
-// it; Tab visits speed window, marks, their buttons, the tape's length,
-// start and recording, then the calibration.
+// it; while the deck is driven, Esc stops it wherever the focus is in this
+// window, and so does Space, except in a text field (a name being edited
+// takes its blank); Tab visits speed window, marks, their buttons, the
+// drive's buttons, the tape's length, start and recording, then the
+// calibration.
 class TapeWindow : public QWidget {
     Q_OBJECT
 
@@ -40,7 +52,8 @@ public:
     using ModeSource = std::function<int()>;              // the main window's mode
     using DiameterSink = std::function<void(double mm)>;  // a diameter to type in
 
-    TapeWindow(TapeDeck& deck, ModeSource mode, DiameterSink applyDiameter, QWidget* parent = nullptr);
+    TapeWindow(TapeDeck& deck, DeckDriving& driving, ModeSource mode, DiameterSink applyDiameter,
+               QWidget* parent = nullptr);
     ~TapeWindow() override;
     Q_DISABLE_COPY_MOVE(TapeWindow)
 
@@ -53,6 +66,13 @@ public:
     QPushButton* renameMark;
     QPushButton* deleteMark;
     QPushButton* newTape;
+    QPushButton* goTo;          // the chosen mark
+    QPushButton* returnToZero;
+    QPushButton* playTo;        // the chosen mark, playing from here
+    QPushButton* loop;          // from the chosen mark to the next, loopTimes passes
+    QSpinBox* loopTimes;
+    QPushButton* stop;
+    QLabel* drive;              // what the drive does, or how it ended
     QComboBox* length;
     QLineEdit* typedLength;
     QComboBox* start;
@@ -94,6 +114,8 @@ private:
     void RefreshSpeed();
     void RefreshMarks();
     void RefreshRemaining();
+    void RefreshDrive();
+    void GoToRow(int row, int column);
     void TakePlan();
     void AddMark();
     void DeleteMark();
@@ -105,6 +127,9 @@ private:
     void SelectMark(int32_t id);
 
     TapeDeck& deck_;
+    DeckDriving& driving_;
+    QShortcut* stopKey_;    // Esc, while the deck is driven
+    QShortcut* spaceKey_;   // Space, likewise
     ModeSource mode_;
     DiameterSink applyDiameter_;
     int watcher_;

@@ -1,0 +1,395 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+// The Tape window driving a simulated deck through its board on a
+// pseudo-terminal, as a user drives it: to a mark by its button and by a
+// double-click, stopped by Esc and by Space, the caption while it drives,
+// and the deck let go as the window closes in the middle of a wind.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/WholeFile.h"
+#include "sensor/VirtualPort.h"
+#include "sim/BoardRemote.h"
+#include "sim/Deck.h"
+#include "sim/DeckKinds.h"
+#include "testsupport/Form1Fixture.h"
+#include "window/DeckDriving.h"
+#include "window/TapeWindow.h"
+
+namespace reelwise {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A light deck (sim/DeckKinds.h) behind its board on a pseudo-terminal of
+// its own, run by a thread as `reelwise-cli simulate --deck light --pty`
+// runs it: the commands the window writes reach the board's remote, and
+// the deck's counts and the board's answers go back. Its tape starts once
+// the window has opened the port, so that the first count is the window's
+// reference.
+class DeckOnPort {
+public:
+    DeckOnPort() : deck_(Settings()), remote_(deck_)
+    {
+        port_.Open();
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~DeckOnPort()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    DeckOnPort(const DeckOnPort&) = delete;
+    DeckOnPort& operator=(const DeckOnPort&) = delete;
+
+    const std::string& Port() const { return port_.Name(); }
+    sim::DeckTruth Truth()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return deck_.Truth();
+    }
+    bool Watching()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return remote_.Watching();
+    }
+    // The verbs of the commands the board took, in their order ("fwd",
+    // "beat", "stop", "free").
+    std::vector<std::string> Verbs()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return verbs_;
+    }
+
+private:
+    // The tape 100 m on from its start, so that a wind back past the
+    // window's zero (a loop's way back) has tape to wind.
+    static sim::Deck::Settings Settings()
+    {
+        sim::Deck::Settings settings = sim::LightDeck();
+        settings.startPosition = 100e6;  // um
+        return settings;
+    }
+
+    // The deck runs in steps of so long; a command is taken as it comes.
+    static constexpr double Step = 0.005;  // s
+    static constexpr size_t LongestCommand = 128;
+
+    void Run()
+    {
+        const StopRequest stop = [this] { return stop_.load(); };
+        if (!port_.Write("# simulated deck\r\n", stop) || !port_.Drain(std::chrono::minutes(1), stop) ||
+            !port_.Write("\r\n", stop))
+            return;
+        const Clock::time_point began = Clock::now();
+        std::string lines, command;
+        const auto write = [&](const sim::SimulatedLine& line) {
+            if (line.text) {
+                lines += *line.text + "\r\n";
+                return;
+            }
+            lines += std::to_string(line.count);
+            if (line.boardMicroseconds)
+                lines += "," + std::to_string(*line.boardMicroseconds);
+            lines += "\r\n";
+        };
+        char bytes[256];
+        for (double seconds = Step; !stop_; seconds += Step) {
+            const Clock::time_point until =
+                began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+            for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
+                const int64_t got = port_.Read(bytes, sizeof bytes, std::chrono::ceil<std::chrono::milliseconds>(until - now));
+                if (got < 0)
+                    return;
+                const double at = std::chrono::duration<double>(Clock::now() - began).count();
+                const std::lock_guard<std::mutex> lock(mutex_);
+                for (int64_t i = 0; i < got; ++i) {
+                    if (bytes[i] != '\n') {
+                        if (command.size() < LongestCommand)
+                            command += bytes[i];
+                        continue;
+                    }
+                    const int64_t taken = remote_.Taken();
+                    remote_.Receive(command, std::max(at, deck_.Now()));
+                    if (remote_.Taken() > taken)
+                        verbs_.push_back(Verb(command));
+                    command.clear();
+                }
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                remote_.Until(seconds);
+                deck_.RunUntil(seconds, write);
+            }
+            if (!lines.empty() && !port_.Write(lines, stop))
+                return;
+            lines.clear();
+        }
+    }
+
+    // "!12,fwd,80*5A" -> "fwd"
+    static std::string Verb(const std::string& command)
+    {
+        const size_t comma = command.find(',');
+        if (comma == std::string::npos)
+            return {};
+        const size_t end = command.find_first_of(",*", comma + 1);
+        return command.substr(comma + 1, end == std::string::npos ? std::string::npos : end - comma - 1);
+    }
+
+    VirtualPort port_;
+    std::mutex mutex_;
+    sim::Deck deck_;           // guarded by mutex_
+    sim::BoardRemote remote_;  // guarded by mutex_
+    std::vector<std::string> verbs_;  // guarded by mutex_
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+constexpr int Generous = 60000;  // ms: a wait for the deck, however slow the machine
+// The marks the tests drive to, in events from where the simulated deck
+// stands at first (the window's count 0, the deck's roller count 0):
+// Chorus 18 m on, Far 360 m on, too far for a test to reach, and Near, 5 s
+// of play on.
+constexpr int64_t ChorusEvents = 3000;
+constexpr int64_t FarEvents = 60000;
+constexpr int64_t NearEvents = 160;
+const std::string TapeSection = "\r\n[Tape]\r\nPosition=0\r\nZero=0\r\nMark1=" + std::to_string(ChorusEvents) +
+                                ",Chorus\r\nMark2=" + std::to_string(FarEvents) + ",Far\r\nMark3=" +
+                                std::to_string(NearEvents) + ",Near\r\n";
+
+class DriveWindowTest : public Form1Fixture {
+protected:
+    // The window on the simulated deck's port, counting, the Tape window
+    // open and active.
+    void OpenOnDeck()
+    {
+        Open("Events=0\r\n" + TapeSection + "\r\n[Sensor]\r\nPort=" + deck.Port() + "\r\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Caption() == "Reelwise - " + deck.Port(); }, Generous)) << Caption();
+        form->ShowTapeWindow();
+        tape = form->Tape();
+        ASSERT_NE(tape, nullptr);
+        tape->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tape));
+        ASSERT_EQ(tape->marks->rowCount(), 4);
+    }
+
+    std::string Caption() const { return form->windowTitle().toStdString(); }
+    std::string Line() const { return tape->drive->text().toStdString(); }
+    bool Driving() const { return form->Driving().Driving(); }
+
+    bool WaitForLine(const std::string& start) const
+    {
+        return QTest::qWaitFor([&] { return Line().rfind(start, 0) == 0; }, Generous);
+    }
+    // Winding, the tape moving fast: a stop is a stop of a real wind.
+    bool WaitForWind()
+    {
+        return QTest::qWaitFor([&] { return Line().rfind("Winding to", 0) == 0 && deck.Truth().speed > 1e6; },
+                               Generous);
+    }
+    bool WaitForStanding()
+    {
+        return QTest::qWaitFor([&] { return !Driving() && deck.Truth().standing; }, Generous);
+    }
+
+    // The line a landing at the deck's true count shows, worked from the
+    // deck itself: its roller's count off the mark, and the length of an
+    // event on a 37.9 mm roller.
+    std::string LandingAt(int64_t mark, const std::string& name)
+    {
+        const int64_t off = deck.Truth().rollerCount - mark;
+        if (off == 0)
+            return "Landed on " + name + ".";
+        const int64_t count = std::llabs(off);
+        char text[120];
+        std::snprintf(text, sizeof text, "Landed %lld %s (%.0f mm) %s %s.", static_cast<long long>(count),
+                      count == 1 ? "event" : "events", static_cast<double>(count) * std::numbers::pi * 37.9 / 20,
+                      off > 0 ? "past" : "short of", name.c_str());
+        return text;
+    }
+
+    // A double-click on a cell, as a mouse makes it: a click, then a second
+    // press within the double-click time. (QTest's double-click alone came
+    // to this view as one press, with Qt 6 offscreen: no double-click.)
+    void DoubleClick(int row, int column) const
+    {
+        const QPoint centre = tape->marks->visualItemRect(tape->marks->item(row, column)).center();
+        QTest::mouseClick(tape->marks->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(tape->marks->viewport(), Qt::LeftButton, {}, centre);
+    }
+
+    void LetGoMidWind(bool close);
+
+    DeckOnPort deck;
+    TapeWindow* tape = nullptr;
+};
+
+// The button goes to the chosen mark, a double-click on a mark's figures
+// goes to it, one on its name edits the name; each landing within the
+// deck's tolerance (1 event) and shown as the deck really stands. The
+// caption says while the deck is driven, and not after.
+TEST_F(DriveWindowTest, GoesToAMarkByItsButtonAndByADoubleClick)
+{
+    OpenOnDeck();
+    const std::string standing = Caption();
+    tape->marks->selectRow(1);
+    Click(tape->goTo);
+    EXPECT_EQ(Caption(), standing + " - driving the deck");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Driving(); }, Generous)) << Line();
+    ASSERT_TRUE(WaitForStanding());
+    EXPECT_LE(std::llabs(deck.Truth().rollerCount - ChorusEvents), 1);
+    EXPECT_EQ(Line(), LandingAt(ChorusEvents, "Chorus"));
+    EXPECT_EQ(Caption(), standing);
+
+    // Back to zero's row by a double-click on its counter.
+    DoubleClick(0, 1);
+    EXPECT_EQ(Caption(), standing + " - driving the deck");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Driving(); }, Generous)) << Line();
+    ASSERT_TRUE(WaitForStanding());
+    EXPECT_LE(std::llabs(deck.Truth().rollerCount), 1);
+    EXPECT_EQ(Line(), LandingAt(0, "Zero"));
+    EXPECT_EQ(Caption(), standing);
+
+    // On a name, a double-click edits it and drives nothing.
+    DoubleClick(1, 0);
+    const auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(tape->marks->isAncestorOf(editor));
+    EXPECT_EQ(editor->text(), QStringLiteral("Chorus"));
+    EXPECT_FALSE(Driving());
+    EXPECT_TRUE(errors.boxes.empty());
+}
+
+// "Play to" plays from here and stops at the mark, landing as the deck
+// really stands.
+TEST_F(DriveWindowTest, PlaysToAMarkAndStopsThere)
+{
+    OpenOnDeck();
+    const QList<QTableWidgetItem*> near = tape->marks->findItems(QStringLiteral("Near"), Qt::MatchExactly);
+    ASSERT_EQ(near.size(), 1);
+    tape->marks->selectRow(near.front()->row());
+    Click(tape->playTo);
+    ASSERT_TRUE(WaitForLine("Playing to Near")) << Line();
+    ASSERT_TRUE(WaitForStanding()) << Line();
+    EXPECT_EQ(Line(), LandingAt(NearEvents, "Near"));
+    EXPECT_LE(std::llabs(deck.Truth().rollerCount - NearEvents), 1);
+}
+
+// "Loop" plays from the chosen mark to the next one along the tape, as
+// many times as its box says (typed), and ends standing at the loop's end.
+TEST_F(DriveWindowTest, LoopsFromAMarkToTheNextAsManyTimesAsTyped)
+{
+    OpenOnDeck();
+    tape->marks->selectRow(0);  // Zero; the next mark along the tape is Near
+    tape->loopTimes->setFocus();
+    QTest::keyClick(tape->loopTimes, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tape->loopTimes, QStringLiteral("2"));
+    ASSERT_EQ(tape->loopTimes->value(), 2);
+    Click(tape->loop);
+    ASSERT_TRUE(WaitForLine("Playing to Zero to Near")) << Line();
+    EXPECT_NE(Line().find("; pass 1 of 2"), std::string::npos) << Line();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Line().find("; pass 2 of 2") != std::string::npos; }, Generous)) << Line();
+    ASSERT_TRUE(WaitForStanding()) << Line();
+    const std::string landed = LandingAt(NearEvents, "Near");  // "Landed ... Near."
+    EXPECT_EQ(Line(), "Played Zero to Near 2 times; l" + landed.substr(1)) << Line();
+    // From the last mark there is no next one: refused, nothing driven.
+    const QList<QTableWidgetItem*> far = tape->marks->findItems(QStringLiteral("Far"), Qt::MatchExactly);
+    ASSERT_EQ(far.size(), 1);
+    tape->marks->selectRow(far.front()->row());
+    Click(tape->loop);
+    EXPECT_EQ(Line(), "No mark lies past Far on the tape: a loop runs from a mark to the next one.");
+    EXPECT_FALSE(Driving());
+}
+
+// Esc and Space stop a wind wherever the focus is in the Tape window: the
+// deck stands and the line says so. Space typed into a name being edited
+// is the name's blank, and the deck winds on.
+TEST_F(DriveWindowTest, EscAndSpaceStopAWind)
+{
+    OpenOnDeck();
+    const struct {
+        Qt::Key key;
+        bool editFirst;  // a name is edited (and a blank typed) while it winds
+    } stops[] = {{Qt::Key_Escape, false}, {Qt::Key_Space, true}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.key);
+        tape->marks->selectRow(2);
+        Click(tape->goTo);
+        ASSERT_TRUE(WaitForWind()) << Line();
+        QWidget* focus = tape->goTo;
+        if (stop.editFirst) {
+            tape->marks->editItem(tape->marks->item(1, 0));
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor, QStringLiteral("a b"));
+            EXPECT_TRUE(Driving());
+            QTest::keyClick(editor, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tape->marks->item(1, 0)->text() == QStringLiteral("a b"); }));
+            focus = tape->marks;
+        }
+        ASSERT_TRUE(Driving());
+        focus->setFocus();
+        QTest::keyClick(focus, stop.key);
+        ASSERT_TRUE(WaitForStanding()) << Line();
+        EXPECT_TRUE(WaitForLine("Stopped, as you asked")) << Line();
+        EXPECT_EQ(Caption(), "Reelwise - " + deck.Port());
+    }
+    EXPECT_TRUE(errors.boxes.empty());
+}
+
+// The window closed in the middle of a wind (the close button, or a
+// termination signal, which closes it alike), or destroyed with no close
+// at the program's end: the board hears stop and free before the port
+// closes, stops watching the heartbeat, and the deck stands; the braking
+// learned is in the settings file after a close.
+void DriveWindowTest::LetGoMidWind(bool close)
+{
+    OpenOnDeck();
+    tape->marks->selectRow(2);
+    Click(tape->goTo);
+    ASSERT_TRUE(WaitForWind()) << Line();
+    if (close)
+        form->close();
+    form.reset();
+    // The board stops watching at free, or at a second's silence: its
+    // commands are all in by then.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !deck.Watching() && deck.Truth().standing; }, Generous));
+    const std::vector<std::string> verbs = deck.Verbs();
+    ASSERT_GE(verbs.size(), 2u);
+    EXPECT_EQ(verbs[verbs.size() - 2], "stop");
+    EXPECT_EQ(verbs.back(), "free");
+    if (close) {
+        EXPECT_NE(ReadWholeFile(folder.Path("reelwise.ini")).value_or("").find("\r\n[Deck]\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(DriveWindowTest, ClosingMidWindLetsGoOfTheDeck)
+{
+    LetGoMidWind(true);
+}
+
+TEST_F(DriveWindowTest, DestroyedMidWindWithNoCloseLetsGoOfTheDeck)
+{
+    LetGoMidWind(false);
+}
+
+}  // namespace
+}  // namespace reelwise

@@ -365,11 +365,14 @@ TEST_P(LocatorLandingTest, LandsWithinAnEventAndNeverReversesAMovingTape)
     const Landing second = Locate(rig, there);
     const auto print = [&](const char* which, const Landing& l) {
         std::printf("[ judge    ] %s %s %.0f m%s, %s locate (%+.0f ppm): %s %+lld events (%.1f mm) in %.1f s, "
-                    "ideal %.1f s (x%.2f), %d tries, its wind stood %s events short%s%s\n",
+                    "ideal %.1f s (x%.2f), %d tries, %s%s%s\n",
                     c.deck, c.metres > 0 ? "forward" : "back", std::abs(c.metres), c.pulses ? " by pulses" : "", which,
                     c.ppm, PhaseName(l.phase), static_cast<long long>(l.off),
                     static_cast<double>(l.off) * rig.EventMicrometres() / 1000, l.seconds, ideal, l.seconds / ideal,
-                    l.tries, l.coastShort ? std::to_string(*l.coastShort).c_str() : "-", l.message.empty() ? "" : ": ",
+                    l.tries,
+                    l.coastShort ? ("its wind stood " + std::to_string(*l.coastShort) + " events short").c_str()
+                                 : "no wind stood measured",
+                    l.message.empty() ? "" : ": ",
                     l.message.c_str());
     };
     print("first", first);

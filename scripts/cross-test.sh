@@ -21,7 +21,10 @@
 #                   (Debian's Arduino makefile), run on a simulated
 #                   ATmega328P (simavr) while a roller turns its sensors,
 #                   its lines read by reelwise-cli listen, its deck's keys
-#                   driven by commands on its serial port
+#                   driven by commands on its serial port; then reelwise-cli
+#                   drive through it to a simulated deck whose transport
+#                   turns the roller (and the arm64 and Windows builds' drive,
+#                   under qemu and Wine, where their presets have run)
 #
 #   scripts/cross-test.sh [preset ...]
 #   (default: windows aarch64 long-double-64 firmware)

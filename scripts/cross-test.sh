@@ -439,7 +439,7 @@ chain_drive() {
         local off=0 took
         [[ "$landing" == "landed on the target"* ]] || off=1
         took=$(grep -oE " in [0-9.]+ s" <<<"$landing" | tr -dc '0-9.') || return 1
-        figures+="$target: $off off, $took s; "
+        figures+="$(printf "%+d" "$target"): $off off, $took s; "
     done
     # A wind killed midway: the deck's own changes, wall-clock timed.
     local before killed stop standing

@@ -27,16 +27,16 @@
 // later than 1.5 s after the last edge.
 //
 //   roller-simulation --pty PATH [--seconds S] [--play N] [--wind N]
-//                     [--transport FILE] FIRMWARE.elf
+//                     [--ramp N] [--transport FILE] FIRMWARE.elf
 //
 // The board in a deck's loop: its serial port is a pseudo-terminal, PATH a
 // link to it, that a program opens as the board's port (`reelwise-cli
 // drive PATH ...`), and its key outputs (pins 5 to 9: stop, play, wind
 // forward, wind back, pause) work a deck's transport whose motion turns the
 // sensors. The deck plays at N events a second (--play, 32: 19.05 cm/s on a
-// 37.9 mm roller) and winds at N (--wind, 800), reached at a constant 800
-// events/s^2; stop brakes to a stand at the same rate (a second from a full
-// wind), and a wind the other way brakes first: the transport never turns a
+// 37.9 mm roller) and winds at N (--wind, 800), reached at a constant N
+// events/s^2 (--ramp, 800); stop brakes to a stand at the same rate (a
+// second from a full wind), and a wind the other way brakes first: the transport never turns a
 // moving tape round. A momentary key latches its function, as a deck's
 // does; on a deck wired for held keys (the `deck` command's HELD) a key's
 // release stops it. The outputs' polarity is the one the program's last

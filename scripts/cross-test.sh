@@ -488,7 +488,10 @@ firmware_chain() {
         chain_figures+="(arm64 left out: no build/aarch64, the aarch64 preset not run) "
     fi
     if [ -f build/windows/cli/reelwise-cli.exe ]; then
+        # The windows preset's own Windows, made here where there is none
+        # yet (a build made without this script's run of its tests).
         export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all
+        /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
         /usr/lib/wine/wine64 reg add 'HKLM\Software\Wine\Ports' /v COM7 /t REG_SZ \
             /d "$PWD/build/firmware/deck-port" /f >/dev/null 2>&1 || return 1
         # The server reads the ports as it starts.

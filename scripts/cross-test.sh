@@ -418,8 +418,9 @@ chain_drive() {
     "$out/roller-simulation" --pty "$link" --seconds 600 --transport "$transport" \
         "$out/uno/quadrature-counter.elf" 2>"$out/deck-$name.err" &
     deck=$!
+    # Waited for, so that its port's link is gone before the next deck's.
     # shellcheck disable=SC2064 # the deck's process is known now
-    trap "kill $deck 2>/dev/null; trap - RETURN" RETURN
+    trap "kill $deck 2>/dev/null; wait $deck 2>/dev/null; trap - RETURN" RETURN
     local waited=0
     while [ ! -L "$link" ] && [ "$waited" -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
     [ -L "$link" ] || { echo "$name: the simulated deck made no port" >&2; return 1; }

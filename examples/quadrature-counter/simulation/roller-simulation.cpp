@@ -397,12 +397,16 @@ int OpenPort(const char* link, int& programEnd)
 // The board in the deck's loop until a signal or `limit` cycles (0: none):
 // a tenth of a millisecond of the board at a time, the transport's motion
 // turning the sensors between, and the board's time kept to the wall
-// clock's. False where the board stopped.
-bool RunDeck(Board& board, Transport& transport, int port, avr_cycle_count_t limit)
+// clock's. A board that falls behind (a busy machine) is not hurried after:
+// a burst of the board's time would show the program a tape faster than the
+// deck's, so its lag is let go of, and added to `slipped`. False where the
+// board stopped.
+bool RunDeck(Board& board, Transport& transport, int port, avr_cycle_count_t limit, std::chrono::milliseconds& slipped)
 {
     using Clock = std::chrono::steady_clock;
     constexpr avr_cycle_count_t Slice = 100 * Microsecond;
-    const Clock::time_point start = Clock::now();
+    constexpr std::chrono::milliseconds Behind{20};
+    Clock::time_point start = Clock::now();
     const avr_cycle_count_t first = board.avr->cycle;
     while (stopSignal == 0 && (limit == 0 || board.avr->cycle - first < limit)) {
         char bytes[256];
@@ -439,6 +443,9 @@ bool RunDeck(Board& board, Transport& transport, int port, avr_cycle_count_t lim
         if (ahead.count() > 0) {
             pollfd wait{port, POLLIN, 0};
             poll(&wait, 1, static_cast<int>(ahead.count()));
+        } else if (ahead < -Behind) {
+            start -= ahead;
+            slipped -= ahead;
         }
     }
     return true;
@@ -623,7 +630,11 @@ int main(int argc, char** argv)
             return 1;
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
-        const bool ran = RunDeck(board, transport, port, deckLimit);
+        std::chrono::milliseconds slipped{0};
+        const bool ran = RunDeck(board, transport, port, deckLimit, slipped);
+        if (slipped.count() > 0)
+            std::fprintf(stderr, "roller-simulation: the board fell %lld ms behind the wall clock in all\n",
+                         static_cast<long long>(slipped.count()));
         unlink(portLink);
         close(programEnd);
         close(port);

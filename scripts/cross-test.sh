@@ -21,7 +21,10 @@
 #                   (Debian's Arduino makefile), run on a simulated
 #                   ATmega328P (simavr) while a roller turns its sensors,
 #                   its lines read by reelwise-cli listen, its deck's keys
-#                   driven by commands on its serial port
+#                   driven by commands on its serial port; then reelwise-cli
+#                   drive through it to a simulated deck whose transport
+#                   turns the roller (and the arm64 and Windows builds' drive,
+#                   under qemu and Wine, where their presets have run)
 #
 #   scripts/cross-test.sh [preset ...]
 #   (default: windows aarch64 long-double-64 firmware)
@@ -395,6 +398,111 @@ firmware_commands() {
     command_figures="every key pressed for the deck's press at either polarity (150 ms: $momentary), or held; fwd,80 stopped after $timed ms; bad lines unanswered and undone; a repeat answered, not redone; the halt $halt ms after the last beat; free ends the watch; a fast wind's last count 13000 with its $n commands answered"
 }
 
+# The whole chain: reelwise-cli drive, through a pseudo-terminal, to the
+# firmware on a simulated board whose key outputs work a simulated deck's
+# transport, whose motion turns the board's sensors (roller-simulation
+# --pty, at the wall clock's pace). chain_drive NAME PORT PROGRAM...: a
+# fresh deck, PROGRAM... run as `PROGRAM... drive PORT ...` (PORT the
+# link, or the COM port Wine maps to it): 2000 events on, then 700 back
+# from there, each landed within an event, status 0; then a drive killed
+# mid-wind (SIGKILL, no stop sent): the board's heartbeat presses stop
+# within a second and a quarter (a second of silence after the last beat,
+# which goes every 250 ms), and the tape comes to a stand. Adds its figures
+# to chain_figures.
+chain_drive() {
+    local name=$1 port=$2
+    shift 2
+    local out=$PWD/build/firmware transport="$PWD/build/firmware/transport-$name.txt"
+    local link=$out/deck-port log="$PWD/build/firmware/drive-$name.txt" deck target landing figures=""
+    rm -f "$transport" || return 1
+    "$out/roller-simulation" --pty "$link" --seconds 600 --transport "$transport" \
+        "$out/uno/quadrature-counter.elf" 2>"$out/deck-$name.err" &
+    deck=$!
+    # Waited for, so that its port's link is gone before the next deck's.
+    # shellcheck disable=SC2064 # the deck's process is known now
+    trap "kill $deck 2>/dev/null; wait $deck 2>/dev/null; trap - RETURN" RETURN
+    local waited=0
+    while [ ! -L "$link" ] && [ "$waited" -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+    [ -L "$link" ] || { echo "$name: the simulated deck made no port" >&2; return 1; }
+    for target in 2000 -700; do
+        if ! timeout 120 "$@" drive "$port" --to-count "$target" 2>"$log"; then
+            echo "$name: drive $port --to-count $target failed:" >&2
+            tail -n 5 "$log" >&2
+            return 1
+        fi
+        landing=$(grep -E "^landed (on the target|1 event \()" "$log") || {
+            echo "$name: drive --to-count $target did not land within an event:" >&2
+            tail -n 5 "$log" >&2
+            return 1
+        }
+        # "landed on the target, in 12.5 s after 2 approaches" -> "+2000: 0 off, 12.5 s";
+        # "landed 1 event (6 mm) past the target, in ..." -> "1 off".
+        local off=0 took
+        [[ "$landing" == "landed on the target"* ]] || off=1
+        took=$(grep -oE " in [0-9.]+ s" <<<"$landing" | tr -dc '0-9.') || return 1
+        figures+="$(printf "%+d" "$target"): $off off, $took s; "
+    done
+    # A wind killed midway: the deck's own changes, wall-clock timed.
+    local before killed stop standing
+    before=$(wc -l <"$transport") || return 1
+    # (Run as it is: a `timeout` between would take the kill in its place.)
+    "$@" drive "$port" --to-count 5000 2>/dev/null &
+    local drive=$!
+    waited=0
+    while ! tail -n +"$((before + 1))" "$transport" | grep -q " forward " && [ "$waited" -lt 300 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    killed=$(date +%s.%N) || return 1
+    kill -KILL "$drive" 2>/dev/null
+    wait "$drive" 2>/dev/null
+    waited=0
+    while ! tail -n +"$((before + 1))" "$transport" | grep -q " standing " && [ "$waited" -lt 50 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    stop=$(tail -n +"$((before + 1))" "$transport" | awk '$3 == "stop" { print $2; exit }') || return 1
+    standing=$(tail -n +"$((before + 1))" "$transport" | awk '$3 == "standing" { print $2; exit }') || return 1
+    if [ -z "$stop" ] || [ -z "$standing" ] ||
+        ! awk -v k="$killed" -v s="$stop" 'BEGIN { exit !(s - k > 0 && s - k <= 1.25) }'; then
+        echo "$name: a drive killed mid-wind at $killed; the deck's changes after it:" >&2
+        tail -n +"$((before + 1))" "$transport" >&2
+        return 1
+    fi
+    figures+="killed mid-wind: stop after $(awk -v k="$killed" -v s="$stop" 'BEGIN { printf "%.2f", s - k }') s, standing after $(awk -v k="$killed" -v s="$standing" 'BEGIN { printf "%.2f", s - k }') s"
+    chain_figures+="$name ($figures) "
+}
+
+# The chain from each build there is: the native program, the arm64 one
+# under qemu, the Windows one under Wine with the pseudo-terminal as COM7.
+# The windows and aarch64 presets run before this one; alone, it says what
+# it left out.
+firmware_chain() {
+    chain_figures=""
+    chain_drive linux "$PWD/build/firmware/deck-port" build/test/cli/reelwise-cli || return 1
+    if [ -x build/aarch64/cli/reelwise-cli ]; then
+        local root=/usr/aarch64-linux-gnu
+        [ ! -e /lib/ld-linux-aarch64.so.1 ] || root=/
+        chain_drive arm64 "$PWD/build/firmware/deck-port" /usr/bin/qemu-aarch64 -L "$root" \
+            build/aarch64/cli/reelwise-cli || return 1
+    else
+        chain_figures+="(arm64 left out: no build/aarch64, the aarch64 preset not run) "
+    fi
+    if [ -f build/windows/cli/reelwise-cli.exe ]; then
+        # The windows preset's own Windows, made here where there is none
+        # yet (a build made without this script's run of its tests).
+        export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all
+        /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+        /usr/lib/wine/wine64 reg add 'HKLM\Software\Wine\Ports' /v COM7 /t REG_SZ \
+            /d "$PWD/build/firmware/deck-port" /f >/dev/null 2>&1 || return 1
+        # The server reads the ports as it starts.
+        /usr/lib/wine/wineserver -k 2>/dev/null || true
+        chain_drive windows COM7 /usr/lib/wine/wine64 build/windows/cli/reelwise-cli.exe || return 1
+    else
+        chain_figures+="(Windows left out: no build/windows, the windows preset not run)"
+    fi
+}
+
 # The example firmware, built as a user builds it, on a simulated board: a
 # roller turned slowly gives every count with its edge's time, then the
 # tape stands (a note); a
@@ -459,10 +567,12 @@ firmware() {
         cat "$out/reel-summary.txt" >&2
         return 1
     fi
-    local command_figures
+    local command_figures chain_figures
     firmware_commands "$out" "$elf" || return 1
+    firmware_chain || return 1
     echo "the firmware on a simulated Uno: every count of a slow turn, timed to its edge; a fast wind's last count, 13000; $summary; a reel's every pulse with its count, 21 turns measured, no slip"
     echo "its commands: $command_figures"
+    echo "drive -> the firmware -> a simulated deck -> the roller, to +2000 then -700 (off, time), a drive killed: $chain_figures"
 }
 
 # A preset's tests, under the command given (an X server for Windows'

@@ -117,11 +117,12 @@ std::optional<std::string> CommandWord(const CLI::App& app, const std::vector<st
 }
 
 // An option given more than once, of the program or of its command: a
-// person means one value, and the tool does not guess which.
+// person means one value, and the tool does not guess which. An option
+// that gathers values (drive's --set KEY=VALUE) is given once per value.
 void RefuseRepeats(const CLI::App& level)
 {
     for (const CLI::Option* option : level.get_options()) {
-        if (option->count() > 1)
+        if (option->count() > 1 && option->get_items_expected_max() <= 1)
             throw UsageError(option->get_name() + " is given more than once");
     }
     for (const CLI::App* command : level.get_subcommands())

@@ -57,6 +57,13 @@ constexpr double MinBackMarginEvents = 340;
 // A wind's first count may come so much later than its key (s) on top of
 // silentWindSeconds: the relays, the motors' spin-up; a play's likewise.
 constexpr double SpinUpSeconds = 0.5;
+// A wind whose tape moves this far away from its aim, counted from the
+// nearest it came since its key, runs the wrong way: a roller wired
+// backwards (its A and B swapped) or the deck's wind keys swapped. 200
+// events are some 1.2 m on a 37.9 mm roller, a fifth of a second of a wind:
+// no tape that a wind toward the aim moves goes so far the other way, as a
+// wind is only ever pressed on a standing tape.
+constexpr double RunawayEvents = 200;
 // A forward wind stops where the tape left on the supply reel falls to
 // its coast and this (events, 1 m): the reel's figure is off by some turns.
 constexpr double SupplyMarginEvents = 170;
@@ -177,6 +184,12 @@ struct Locator::State {
     // pulse has run out) and when.
     DeckKey inForce = DeckKey::Stop;
     double keySeconds = 0;
+    // The wind's nearest approach to its aim (events along), since the key
+    // pressed at runawayKey toward runawayAim (a new order's wind winds on
+    // toward its own): a wind that leaves it far behind runs away.
+    double runawayKey = -1;
+    double runawayAim = 0;
+    double leastAlong = 0;
     double stopSeconds = -std::numeric_limits<double>::infinity();
 
     // A stop whose coast is being measured.
@@ -890,6 +903,20 @@ std::vector<Locator::Command> Locator::Tick(double now)
     case State::Leg::Wind: {
         s.maxWindSpeed = std::max(s.maxWindSpeed, std::abs(v));
         const double along = (s.aim - position) * s.windDirection;
+        if (IsWind(s.inForce)) {
+            if (s.keySeconds != s.runawayKey || s.aim != s.runawayAim) {
+                s.runawayKey = s.keySeconds;
+                s.runawayAim = s.aim;
+                s.leastAlong = along;
+            }
+            s.leastAlong = std::min(s.leastAlong, along);
+            if (along > s.leastAlong + RunawayEvents) {
+                s.Fault(out, now, Phase::Stopped,
+                        "the tape runs away from the target: the roller counts backwards (swap its A and B wires) "
+                        "or the deck's wind keys are swapped");
+                return out;
+            }
+        }
         // Stop now rather than at the next tick when that is nearer the aim.
         if (along <= s.Coast(v, s.windDirection) + std::abs(v) * s.tickGap / 2) {
             s.PressStop(out, now);

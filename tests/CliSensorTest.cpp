@@ -673,6 +673,8 @@ TEST(CliDrive, RefusesWhatItCannotTake)
         {{"drive", "/dev/null", "--to-count", "5", "--deck", "wurlitzer"}, "--deck: 'wurlitzer' is no deck's kind"},
         {{"drive", "/dev/null", "--to-count", "5", "--set", "PulseMs=5"}, "--set PulseMs: "},
         {{"drive", "/dev/null", "--to-count", "5", "--set", "PulseMs"}, "--set: 'PulseMs' is no KEY=VALUE"},
+        {{"drive", "/dev/null", "--to-count", "5", "--set", "PulseMs=50", "--set", "Held=2"}, "--set Held: "},
+        {{"drive", "/dev/null", "--to-count", "5", "--then", "play", "--then", "stand"}, "--then is given more than once"},
         {{"drive", "/dev/null", "--to-metres", "0"}, "--to-metres"},
     };
     for (const auto& [arguments, said] : cases) {

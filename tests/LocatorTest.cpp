@@ -427,6 +427,21 @@ TEST(LocatorTest, UserStopInEachPhase)
     }
 }
 
+// A roller wired backwards counts a forward wind down: the tape runs away
+// from the target, and the locator stops it within a couple of metres
+// rather than winding to the tape's end.
+TEST(LocatorTest, StopsATapeThatRunsAwayFromItsTarget)
+{
+    Rig rig(100, {}, 7, [](sim::Deck::Settings& settings) { settings.board.wiredBackwards = true; });
+    const double start = rig.deck.Truth().position;
+    ASSERT_TRUE(rig.locator.GoTo(rig.Count() + MetresToEvents(200), After::Stand, rig.Now()));
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.locator.Driving(); }, 60));
+    const auto status = rig.locator.CurrentStatus();
+    EXPECT_EQ(status.phase, Phase::Stopped);
+    EXPECT_NE(status.message.find("the roller counts backwards"), std::string::npos) << status.message;
+    EXPECT_LT(std::abs(rig.deck.Truth().position - start), 5e6) << "the tape ran on";
+}
+
 TEST(LocatorTest, StopsOnAFault)
 {
     struct Case {

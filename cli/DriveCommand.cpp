@@ -84,6 +84,9 @@ public:
         AddValue(command, "--to-count", count_, "N", "Go to N events from where the tape stands (- back)");
         AddValue(command, "--to-metres", metres_, "M", "Go M metres on (- back)");
         AddValue(command, "--to-time", time_, "TEXT", "Go to the nearest count whose time display shows TEXT");
+        command.add_flag("--to-end", end_,
+                         "Go to the tape's end less the deck's margin (EndMarginM), as the supply reel measures it");
+        AddValue(command, "--hub", hub_, "MM", "With a reel sensor: the supply reel's hub across (60)");
         AddValue(command, "--key", key_, "KEY", "Press one key: stop, play, pause, fwd or back");
         AddValue(command, "--then", then_, "WHAT", "stand (the default) or play once there");
         AddValue(command, "--deck", preset_, "NAME", "The deck's kind, a preset's name (--deck list names them)");
@@ -98,14 +101,16 @@ public:
         if (preset_ == "list")
             return ListPresets();
         const DeckSettings settings = ReadSettings();
-        const int chosen = !count_.empty() + !metres_.empty() + !time_.empty() + !key_.empty();
+        const int chosen = !count_.empty() + !metres_.empty() + !time_.empty() + end_ + !key_.empty();
         if (chosen != 1)
-            throw UsageError("give one of --to-count, --to-metres, --to-time or --key");
+            throw UsageError("give one of --to-count, --to-metres, --to-time, --to-end or --key");
         if (!then_.empty() && then_ != "stand" && then_ != "play")
             throw UsageError("--then: '" + Printable(then_) + "' is neither stand nor play");
         const std::optional<DeckKey> key = Key();
-        const int64_t distance = key ? 0 : Distance(c);
+        const int64_t distance = key || end_ ? 0 : Distance(c);
         const int baud = ParseBaud(baud_);
+        if (!hub_.empty())
+            deck_.ChooseHub(ParseHubOption(hub_), true);
         deck_.RestoreCounter(c.start);
         deck_.Recount(c.mode);
         tolerance_ = settings.toleranceEvents;
@@ -240,12 +245,15 @@ private:
     bool Order(DeckDriver& driver, std::optional<DeckKey> key, int64_t distance, Clock::time_point now)
     {
         const int64_t here = deck_.Marks().Here();
-        target_ = here + distance;
-        const bool taken = key ? driver.Press(*key, now)
-                               : driver.GoTo(target_, then_ == "play" ? Locator::After::Play : Locator::After::Stand,
-                                             now);
+        const int64_t target = here + distance;
+        const Locator::After after = then_ == "play" ? Locator::After::Play : Locator::After::Stand;
+        const bool taken = key    ? driver.Press(*key, now)
+                           : end_ ? driver.GoToEnd(after, now)
+                                  : driver.GoTo(target, after, now);
         if (!taken) {
-            const std::string why = key ? driver.Link().Message() : driver.Status().message;
+            const std::string why = key                              ? driver.Link().Message()
+                                    : driver.Status().message.empty() ? driver.Message()
+                                                                      : driver.Status().message;
             context_->err << "reelwise-cli: " << why << "\n";
         }
         return taken;
@@ -334,11 +342,11 @@ private:
         return FailureStatus;
     }
 
-    std::string port_, count_, metres_, time_, key_, then_, preset_, baud_;
+    std::string port_, count_, metres_, time_, key_, then_, preset_, baud_, hub_;
+    bool end_ = false;
     std::vector<std::string> set_;
     const CommandContext* context_ = nullptr;
     TapeDeck deck_;
-    int64_t target_ = 0;
     int64_t tolerance_ = 1;
     Clock::time_point started_{};
     Clock::time_point lastProgress_{};

@@ -110,6 +110,7 @@ public:
     {
         AddValue(command, "--seconds", seconds_, "S", "Run for S seconds of tape (60)");
         AddValue(command, "--metres", metres_, "M", "Run for M metres of tape instead");
+        AddValue(command, "--played", played_, "M", "With --deck: the tape stands M metres from its start (0)");
         command.add_flag("--back", back_, "Run the tape back (rewind)");
         AddValue(command, "--start", start_, "N", "The board's count at the start (0)");
         AddValue(command, "--rate", rate_, "N", "At most N lines a second (1300)");
@@ -146,6 +147,8 @@ public:
         const double drift = ParseDrift(drift_);
         if (!deck_.empty())
             return RunDeck(c, rate, baud, start, drift);
+        if (!played_.empty())
+            throw UsageError("--played places a --deck's tape: give --deck");
         if (!do_.empty() || !script_.empty())
             return RunScript(c, rate, baud, start, drift);
         // The tape's length in micrometres: the speed the tape runs at
@@ -220,9 +223,6 @@ private:
     // A driven deck runs this much at a time (s): a command waits no longer
     // than this, as a board's loop takes it.
     static constexpr double DeckChunk = 0.005;
-    // A command line is some 20 bytes; one far longer is no command, and
-    // only its first bytes are kept (its checksum then fails).
-    static constexpr size_t LongestCommand = 128;
 
     // The actions of --do or --script.
     std::vector<sim::ScenarioAction> ReadScript(const CommandContext& c) const
@@ -280,12 +280,7 @@ private:
         const Clock::time_point began = Clock::now();
         std::string lines;
         const auto write = [&](const sim::SimulatedLine& line) {
-            lines += std::to_string(line.count);
-            if ((timestamps_ || reel) && line.boardMicroseconds)
-                lines += "," + std::to_string(*line.boardMicroseconds);
-            if (reel && line.boardMicroseconds && line.reelTurns)
-                lines += "," + std::to_string(*line.reelTurns);
-            lines += "\r\n";
+            lines += sim::LineText(line, timestamps_ || reel, reel);
         };
         // After the last action, the lines on their way still arrive.
         const double tail = settings.board.latencyHigh + 1 / settings.board.linesPerSecond;
@@ -325,6 +320,13 @@ private:
         const double limit = seconds_.empty() ? std::numeric_limits<double>::infinity()
                                               : static_cast<double>(ParseCount(seconds_, "--seconds"));
         sim::Deck::Settings& settings = *kind;
+        if (!played_.empty()) {
+            const int64_t played = ParseMetres(played_, "--played");
+            if (static_cast<double>(played) >= settings.supply.length)
+                throw UsageError("--played: the " + deck_ + " deck's tape is " +
+                                 std::to_string(std::llround(settings.supply.length / 1e6)) + " m long");
+            settings.startPosition = static_cast<double>(played);
+        }
         settings.transport.driftPercent = drift;
         settings.board.linesPerSecond = static_cast<double>(rate);
         settings.board.startCount = start;
@@ -339,20 +341,8 @@ private:
         if (!sink)
             return status;
         const Clock::time_point began = Clock::now();
-        std::string lines, command;
-        const auto write = [&](const sim::SimulatedLine& line) {
-            if (line.text) {
-                lines += *line.text + "\r\n";
-                return;
-            }
-            lines += std::to_string(line.count);
-            if (line.boardMicroseconds) {
-                lines += "," + std::to_string(*line.boardMicroseconds);
-                if (line.reelTurns)
-                    lines += "," + std::to_string(*line.reelTurns);
-            }
-            lines += "\r\n";
-        };
+        std::string lines;
+        const auto write = [&](const sim::SimulatedLine& line) { lines += sim::LineText(line, true, true); };
         char bytes[256];
         for (double seconds = DeckChunk; !interrupt.Requested(); seconds += DeckChunk) {
             // The commands that come while the deck's clock reaches `seconds`,
@@ -367,15 +357,7 @@ private:
                     return FailureStatus;
                 }
                 const double at = std::chrono::duration<double>(Clock::now() - began).count();
-                for (int64_t i = 0; i < got; ++i) {
-                    const char byte = bytes[i];
-                    if (byte == '\n') {
-                        remote.Receive(command, std::max(at, deck.Now()));
-                        command.clear();
-                    } else if (command.size() < LongestCommand) {
-                        command += byte;
-                    }
-                }
+                remote.ReceiveBytes(std::string_view(bytes, static_cast<size_t>(got)), std::max(at, deck.Now()));
             }
             remote.Until(seconds);
             deck.RunUntil(seconds, write);
@@ -486,7 +468,7 @@ private:
         return std::make_unique<OutputSink>(c.out);
     }
 
-    std::string deck_, seconds_, metres_, start_, rate_, to_, pty_, baud_, drift_, thickness_, hub_, pack_, slipAt_, do_, script_;
+    std::string deck_, seconds_, metres_, played_, start_, rate_, to_, pty_, baud_, drift_, thickness_, hub_, pack_, slipAt_, do_, script_;
     bool back_ = false, fast_ = false, timestamps_ = false;
 };
 

@@ -33,6 +33,26 @@ public:
     bool GoTo(int64_t target, Locator::After after, Clock::time_point now);
     bool PlayTo(int64_t target, Clock::time_point now);
     bool Loop(int64_t from, int64_t to, int times, Clock::time_point now);
+    // The tape's end less the settings' end margin, in the deck's events:
+    // from the tape left on the supply reel where its sensor measures it,
+    // else from the tape's length as planned; here, where the tape left is
+    // within the margin already. None where neither tells the end: the
+    // reason is EndUnknown.
+    std::optional<int64_t> EndTarget() const;
+    // Goes to EndTarget. Where the reel's sensor speaks but has not yet
+    // measured the pack (a drive just begun), it winds on toward the end and
+    // aims once the reel tells it; a reel that tells nothing within
+    // UnmeasuredReach ends the drive with that said. Refused where neither
+    // the reel nor the plan can tell the end.
+    bool GoToEnd(Locator::After after, Clock::time_point now);
+    // Events a wind toward an end not yet measured goes at most: some 100 m,
+    // where a reel's sensor has long measured any pack.
+    static constexpr int64_t UnmeasuredReach = 17000;
+    // Events a wind toward the end goes with no word from a reel sensor
+    // before it stops: some 2 m, in which any supply reel turns twice.
+    static constexpr int64_t SilentReelEvents = 340;
+    static constexpr const char* EndUnknown =
+        "the tape's end is not known: give the tape's length, or let a reel sensor measure the supply reel";
     // One key, pressed by the user (a try of the wiring); the drive ends
     // once the board answered.
     bool Press(DeckKey key, Clock::time_point now);
@@ -63,6 +83,7 @@ private:
     double Seconds(Clock::time_point time) const;
     void TellPlace(double now);
     void EndWhenIdle(double now);
+    void AimAtEnd(double now);
 
     const TapeDeck& deck_;
     DeckSettings settings_;
@@ -70,8 +91,11 @@ private:
     Locator locator_;
     DeckLink link_;
     int64_t slipsSeen_;
-    bool keyOnly_ = false;   // a single key pressed, no order
     bool ordered_ = false;   // an order or a key was given and its drive not yet freed
+    // A drive to the end whose place the reel has not told yet: how it ends.
+    std::optional<Locator::After> endUnaimed_;
+    int64_t endFrom_ = 0;     // where that drive began, in events
+    std::string endMessage_;  // why going to the end was refused or failed
 };
 
 }  // namespace reelwise

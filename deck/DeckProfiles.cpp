@@ -20,6 +20,10 @@ constexpr int64_t MaxBrakeLagMs = 1000;
 constexpr int64_t MinDecel = 1;
 constexpr int64_t MaxDecel = 1'000'000;
 constexpr int64_t MaxToleranceEvents = 1000;  // 50 turns of the roller
+// The end's margin: below 2 m the locator's own stop before the end (1 m
+// and the coast's error) would come first; 1000 m is a whole reel.
+constexpr int64_t MinEndMarginMetres = 2;
+constexpr int64_t MaxEndMarginMetres = 1000;
 constexpr int64_t MaxStops = std::numeric_limits<int32_t>::max();
 
 constexpr std::array<std::string_view, 2> ApproachWords = {"Play", "Pulses"};
@@ -83,7 +87,7 @@ constexpr std::array<DeckPreset, 5> Presets = {{
      PauseAfterStop()},
 }};
 
-const std::array<DeckField, 11> Fields = {{
+const std::array<DeckField, 12> Fields = {{
     {"PulseMs", "a key's press", "ms", DeckProfile::MinPulseMs, DeckProfile::MaxPulseMs, {},
      [](const DeckSettings& s) -> int64_t { return s.profile.pulseMs; },
      [](DeckSettings& s, int64_t v) { s.profile.pulseMs = static_cast<int>(v); }},
@@ -122,6 +126,11 @@ const std::array<DeckField, 11> Fields = {{
     {"Tolerance", "a landing's tolerance", "events", 0, MaxToleranceEvents, {},
      [](const DeckSettings& s) { return std::clamp(s.toleranceEvents, int64_t{0}, MaxToleranceEvents); },
      [](DeckSettings& s, int64_t v) { s.toleranceEvents = v; }},
+    {"EndMarginM", "the tape kept before the end", "m", MinEndMarginMetres, MaxEndMarginMetres, {},
+     [](const DeckSettings& s) {
+         return std::clamp(s.endMarginMetres, MinEndMarginMetres, MaxEndMarginMetres);
+     },
+     [](DeckSettings& s, int64_t v) { s.endMarginMetres = v; }},
 }};
 
 std::string_view Trimmed(std::string_view text)

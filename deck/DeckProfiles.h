@@ -21,6 +21,10 @@ struct DeckSettings {
     DeckProfile profile;
     Locator::Braking braking;
     int64_t toleranceEvents = 1;  // a landing within this many events is done
+    // Going to the tape's end stands this far before it (whole metres): the
+    // leader to thread, and room for the reel's figure to be off by a turn
+    // or two, beside the locator's own metre before the end.
+    int64_t endMarginMetres = 5;
 
     bool operator==(const DeckSettings&) const = default;
 };
@@ -43,7 +47,7 @@ const DeckPreset* FindDeckPreset(std::string_view name);
 // `min`. The braking, which the locator learns as fractions, is kept
 // rounded to the unit and held to the range.
 //   PulseMs=100  ActiveLow=0  Held=0  PauseAfterStopMs=0  Approach=Play  ApproachPulseMs=80
-//   BrakeLagMs=50  BrakeForward=2000  BrakeBack=2000  StopsLearned=0  Tolerance=1
+//   BrakeLagMs=50  BrakeForward=2000  BrakeBack=2000  StopsLearned=0  Tolerance=1  EndMarginM=5
 struct DeckField {
     std::string_view key;
     std::string_view what;  // "a key's press"

@@ -108,6 +108,23 @@ void BoardRemote::Until(double seconds)
     }
 }
 
+void BoardRemote::ReceiveBytes(std::string_view bytes, double seconds,
+                               const std::function<void(const std::string&)>& taken)
+{
+    for (const char byte : bytes) {
+        if (byte != '\n') {
+            if (pending_.size() < LongestLine)
+                pending_ += byte;
+            continue;
+        }
+        const int64_t before = taken_;
+        Receive(pending_, seconds);
+        if (taken_ > before && taken)
+            taken(pending_);
+        pending_.clear();
+    }
+}
+
 void BoardRemote::Receive(std::string_view line, double seconds)
 {
     Until(seconds);

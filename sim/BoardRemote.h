@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,13 @@ public:
 
     // A line (its end may be left on) reached the board at `seconds`.
     void Receive(std::string_view line, double seconds);
+    // Bytes as the port gives them, reaching the board at `seconds`: each
+    // whole line goes to Receive when its end comes, and to `taken` too when
+    // the board took it (answered !ok and did it). A line longer than the
+    // board's buffer keeps only its head, as the firmware's does, and fails
+    // its checksum.
+    void ReceiveBytes(std::string_view bytes, double seconds,
+                      const std::function<void(const std::string&)>& taken = {});
     // The board's time runs to `seconds`: a timed key's stop, a silence.
     void Until(double seconds);
 
@@ -60,7 +68,10 @@ private:
     void Answer(const std::string& text, double seconds, bool thenCount = false);
     void Press(TransportCommand key, double seconds);
 
+    static constexpr size_t LongestLine = 128;  // bytes the board's buffer keeps
+
     Deck& deck_;
+    std::string pending_;                 // a line's bytes before its end
     Wiring wiring_;
     bool watching_ = false;
     double lastGood_ = 0;                 // s, the last command whose checksum was right

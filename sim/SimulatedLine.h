@@ -26,4 +26,21 @@ struct SimulatedLine {
 // Where a run hands its lines, in the order they arrive.
 using LineSink = std::function<void(const SimulatedLine&)>;
 
+// The line as the board writes it on its port, its "\r\n" included: the
+// board's own words as they are, else the count, then the board's time
+// where `withClock` and the line has it, then the reel's turns where
+// `withTurns` and the line has both.
+inline std::string LineText(const SimulatedLine& line, bool withClock, bool withTurns)
+{
+    if (line.text)
+        return *line.text + "\r\n";
+    std::string text = std::to_string(line.count);
+    if (withClock && line.boardMicroseconds) {
+        text += "," + std::to_string(*line.boardMicroseconds);
+        if (withTurns && line.reelTurns)
+            text += "," + std::to_string(*line.reelTurns);
+    }
+    return text + "\r\n";
+}
+
 }  // namespace reelwise::sim

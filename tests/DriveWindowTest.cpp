@@ -90,7 +90,6 @@ private:
 
     // The deck runs in steps of so long; a command is taken as it comes.
     static constexpr double Step = 0.005;  // s
-    static constexpr size_t LongestCommand = 128;
 
     void Run()
     {
@@ -99,17 +98,8 @@ private:
             !port_.Write("\r\n", stop))
             return;
         const Clock::time_point began = Clock::now();
-        std::string lines, command;
-        const auto write = [&](const sim::SimulatedLine& line) {
-            if (line.text) {
-                lines += *line.text + "\r\n";
-                return;
-            }
-            lines += std::to_string(line.count);
-            if (line.boardMicroseconds)
-                lines += "," + std::to_string(*line.boardMicroseconds);
-            lines += "\r\n";
-        };
+        std::string lines;
+        const auto write = [&](const sim::SimulatedLine& line) { lines += sim::LineText(line, true, false); };
         char bytes[256];
         for (double seconds = Step; !stop_; seconds += Step) {
             const Clock::time_point until =
@@ -120,18 +110,8 @@ private:
                     return;
                 const double at = std::chrono::duration<double>(Clock::now() - began).count();
                 const std::lock_guard<std::mutex> lock(mutex_);
-                for (int64_t i = 0; i < got; ++i) {
-                    if (bytes[i] != '\n') {
-                        if (command.size() < LongestCommand)
-                            command += bytes[i];
-                        continue;
-                    }
-                    const int64_t taken = remote_.Taken();
-                    remote_.Receive(command, std::max(at, deck_.Now()));
-                    if (remote_.Taken() > taken)
-                        verbs_.push_back(Verb(command));
-                    command.clear();
-                }
+                remote_.ReceiveBytes(std::string_view(bytes, static_cast<size_t>(got)), std::max(at, deck_.Now()),
+                                     [this](const std::string& command) { verbs_.push_back(Verb(command)); });
             }
             {
                 const std::lock_guard<std::mutex> lock(mutex_);

@@ -8,16 +8,22 @@
 # shown a broken page, which it must find broken, so that a check that no
 # longer sees anything cannot pass.
 #
-#   tests/manual-pages-test.sh PAGE...
+#   tests/manual-pages-test.sh PAGE...      (a page.1 or an installed page.1.gz)
 set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Prints every warning of groff and man about the page $1; nothing when it
-# formats cleanly. man's are lintian's own command line; man reads a page
-# compressed or not.
+# Prints every warning of groff and man about the page $1 (as installed,
+# gzipped, or not); nothing when it formats cleanly. man's are lintian's
+# own command line.
 warnings_of() {
-    groff -man -ww -z "$1" 2>&1 >/dev/null || echo "groff failed on $1"
+    local plain=$1
+    if [[ "$1" == *.gz ]]; then
+        plain=$work/${1##*/}
+        plain=${plain%.gz}
+        gzip -dc "$1" >"$plain"
+    fi
+    groff -man -ww -z "$plain" 2>&1 >/dev/null || echo "groff failed on $1"
     LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null ||
         echo "man failed on $1"
 }
@@ -41,23 +47,29 @@ for page in "$@"; do
     said=$(warnings_of "$page")
     if [ -n "$said" ]; then
         echo "FAIL: $page:" >&2
-        echo "$said" >&2
+        head -n 20 <<<"$said" >&2
         failures=$((failures + 1))
         continue
     fi
     # The version and the date are filled in by the build, and a reader
     # finds what each section promises.
-    if grep -q '@[A-Z_]*@' "$page"; then
-        echo "FAIL: $page keeps a placeholder: $(grep -o '@[A-Z_]*@' "$page" | head -n 1)" >&2
+    text=$(gzip -dcf "$page")
+    if grep -q '@[A-Z_]*@' <<<"$text"; then
+        echo "FAIL: $page keeps a placeholder: $(grep -o '@[A-Z_]*@' <<<"$text" | head -n 1)" >&2
         failures=$((failures + 1))
         continue
     fi
+    missing=0
     for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" "SEE ALSO"; do
-        if ! grep -qx "\\.SH \"\\?$section\"\\?" "$page"; then
+        if ! grep -qx "\\.SH \"\\?$section\"\\?" <<<"$text"; then
             echo "FAIL: $page has no section $section" >&2
-            failures=$((failures + 1))
+            missing=1
         fi
     done
-    echo "ok: $page"
+    if [ "$missing" = 1 ]; then
+        failures=$((failures + 1))
+    else
+        echo "ok: $page"
+    fi
 done
 exit $((failures > 0))

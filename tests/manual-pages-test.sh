@@ -23,8 +23,9 @@ warnings_of() {
         plain=${plain%.gz}
         gzip -dc "$1" >"$plain"
     fi
-    groff -man -ww -z "$plain" 2>&1 >/dev/null || echo "groff failed on $1"
-    LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null ||
+    # The warnings (standard error) are the answer; the page itself is not.
+    { groff -man -ww -z "$plain" >/dev/null; } 2>&1 || echo "groff failed on $1"
+    { LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" >/dev/null; } 2>&1 ||
         echo "man failed on $1"
 }
 

@@ -31,10 +31,10 @@ configure_file(${package_dir}/changelog.in ${CMAKE_BINARY_DIR}/package/changelog
 # Debian keeps manual pages and changelogs compressed, reproducibly (-n: no
 # name or time stamp in the archive).
 find_program(GZIP gzip REQUIRED)
-foreach(page counter-model.md sensor-protocol.md tape.md)
+foreach(page counter-model.md sensor-protocol.md tape.md locator.md)
     configure_file(${PROJECT_SOURCE_DIR}/docs/${page} ${CMAKE_BINARY_DIR}/package/${page} COPYONLY)
 endforeach()
-foreach(file reelwise.1 reelwise-cli.1 changelog counter-model.md sensor-protocol.md tape.md)
+foreach(file reelwise.1 reelwise-cli.1 changelog counter-model.md sensor-protocol.md tape.md locator.md)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/package/${file}.gz
         COMMAND ${GZIP} -9nc ${CMAKE_BINARY_DIR}/package/${file} > ${CMAKE_BINARY_DIR}/package/${file}.gz
         DEPENDS ${CMAKE_BINARY_DIR}/package/${file} VERBATIM)
@@ -42,14 +42,15 @@ endforeach()
 add_custom_target(reelwise_package_files ALL DEPENDS
     ${CMAKE_BINARY_DIR}/package/reelwise.1.gz ${CMAKE_BINARY_DIR}/package/reelwise-cli.1.gz
     ${CMAKE_BINARY_DIR}/package/changelog.gz ${CMAKE_BINARY_DIR}/package/counter-model.md.gz
-    ${CMAKE_BINARY_DIR}/package/sensor-protocol.md.gz ${CMAKE_BINARY_DIR}/package/tape.md.gz)
+    ${CMAKE_BINARY_DIR}/package/sensor-protocol.md.gz ${CMAKE_BINARY_DIR}/package/tape.md.gz
+    ${CMAKE_BINARY_DIR}/package/locator.md.gz)
 
 install(FILES ${CMAKE_BINARY_DIR}/package/${REELWISE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_BINARY_DIR}/package/reelwise.1.gz ${CMAKE_BINARY_DIR}/package/reelwise-cli.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${package_dir}/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
     ${CMAKE_BINARY_DIR}/package/counter-model.md.gz ${CMAKE_BINARY_DIR}/package/sensor-protocol.md.gz
-    ${CMAKE_BINARY_DIR}/package/tape.md.gz
+    ${CMAKE_BINARY_DIR}/package/tape.md.gz ${CMAKE_BINARY_DIR}/package/locator.md.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/reelwise)
 
 set(CPACK_GENERATOR DEB)

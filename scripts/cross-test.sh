@@ -66,7 +66,7 @@ failed=()
 # nothing else; the installer (the installed build) installs, runs and
 # uninstalls under Wine. Then the real reelwise.exe in an Xvfb of its own,
 # worked as a person would: the end-to-end tests of the native build, told
-# where it is. Their picture of the window is the README's Windows one.
+# where it is. Their picture of the window is the guide's Windows one (docs/installing.md).
 windows_packages_and_end_to_end() {
     scripts/deps.sh nsis unzip xvfb xdotool libx11-dev >/dev/null || return 1
     local version zip

@@ -19,7 +19,7 @@ scripts/deps.sh build-essential cmake ninja-build qt6-base-dev libfast-float-dev
 jobs=$(nproc)
 
 echo "== Package"
-# The commands of the README's "Installing", in its order.
+# The commands of the guide's "Installing" (docs/installing.md), in its order.
 cmake --preset package >/dev/null
 cmake --build build/package -j "$jobs"
 rm -f build/package/reelwise_*.deb

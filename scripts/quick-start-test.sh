@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 The Reelwise developers
-# Starts the README's commands of "Live from a roller sensor" as a user
-# types them, in an X server of their own: scripts/run.sh opens the window
+# Starts the guide's commands of "Trying it without a board" (docs/sensor.md)
+# as a user types them, in an X server of their own: scripts/run.sh opens the window
 # on a port that is not there yet, the user opens the Tape window (Ctrl+T)
 # and sets a mark (Ctrl+M), scripts/simulate.sh then plays its tape into
 # that port, and the window counts every event of it; the tape's position
 # and the mark are kept with the settings. The tape is 5
-# seconds long rather than the README's ten minutes; everything else is the
-# README's text. The settings file of build/release is put back as it was.
+# seconds long rather than the guide's ten minutes; everything else is the
+# guide's text. The commands are looked for in the README and every page of
+# docs/, so that a block keeps its test wherever the guide moves it. The settings file of build/release is put back as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,15 +18,22 @@ if [ "${1:-}" != --inside ]; then
     exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "$0" --inside
 fi
 
-# The commands, from the README's block that holds them.
-readme_line() {
-    grep -m 1 "^$1" README.md || { echo "the README has no line '$1...'" >&2; exit 1; }
+# The commands, from the page's block that holds them.
+pages=(README.md docs/*.md)
+guide_line() {
+    local found
+    found=$(grep -h -m 1 "^$1" "${pages[@]}" | head -n 1)
+    if [ -z "$found" ]; then
+        echo "no page of the guide has a line '$1...'" >&2
+        exit 1
+    fi
+    printf '%s\n' "$found"
 }
-run_line=$(readme_line "scripts/run.sh --sensor ")
-simulate_line=$(readme_line "scripts/simulate.sh ")
+run_line=$(guide_line "scripts/run.sh --sensor ")
+simulate_line=$(guide_line "scripts/simulate.sh ")
 port=${run_line#scripts/run.sh --sensor }
 if [[ "$simulate_line" != *"--pty $port"* ]]; then
-    echo "the README's two commands name different ports: $run_line / $simulate_line" >&2
+    echo "the guide's two commands name different ports: $run_line / $simulate_line" >&2
     exit 1
 fi
 simulate_line=${simulate_line/--seconds 600/--seconds 5}
@@ -89,38 +97,40 @@ for line in "Events=$expected" "Speed=19050" "[Sensor]" "Port=$port" "[Tape]" "P
         exit 1
     fi
 done
-echo "The README's commands counted the simulated tape's $expected events, the Tape window's mark kept at 0"
+echo "The guide's commands counted the simulated tape's $expected events, the Tape window's mark kept at 0"
 
-# The README's cueing, as typed: the real simulate piped into the real
+# The guide's cueing, as typed: the real simulate piped into the real
 # listen, the programs found on the PATH as an installed copy's are.
-cue_line=$(readme_line 'reelwise-cli simulate --fast --thickness 35 --do "play 300, stop, back 5, play 120"')
+cue_line=$(guide_line 'reelwise-cli simulate --fast --thickness 35 --do "play 300, stop, back 5, play 120"')
 echo "== $cue_line"
 cued=$(PATH="$PWD/build/release/cli:$PATH" bash -o pipefail -c "$cue_line" 2>&1)
 if ! grep -q "^the tape that remains: +[0-9]* m +-[0-9]* m" <<<"$cued" || ! grep -qx "slips: none" <<<"$cued"; then
-    echo "the README's cueing did not end with the tape that remains and no slip:" >&2
+    echo "the guide's cueing did not end with the tape that remains and no slip:" >&2
     echo "$cued" >&2
     exit 1
 fi
-echo "The README's cueing: $cued"
+echo "The guide's cueing: $cued"
 
-# The README's drive, as typed: the simulated deck in the background, the
+# The guide's drive, as typed: the simulated deck in the background, the
 # real drive to 30 m on, the deck ended; the landing within an event.
-drive_block=$(sed -n '/^reelwise-cli simulate --deck light --pty /,/^kill %1$/p' README.md)
+# sed -s takes each page on its own, so that a range cannot run on from
+# one page into the next.
+drive_block=$(sed -s -n '/^reelwise-cli simulate --deck light --pty /,/^kill %1$/p' "${pages[@]}")
 if [ "$(wc -l <<<"$drive_block")" != 3 ]; then
-    echo "the README has no drive block of three lines:" >&2
+    echo "the guide has no drive block of three lines:" >&2
     echo "$drive_block" >&2
     exit 1
 fi
 echo "== $drive_block"
 driven=$(PATH="$PWD/build/release/cli:$PATH" bash -c "set -e; $drive_block" 2>&1) || {
-    echo "the README's drive failed:" >&2
+    echo "the guide's drive failed:" >&2
     echo "$driven" >&2
     exit 1
 }
 landing=$(grep "^landed " <<<"$driven") || true
 if [[ "$landing" != "landed on the target"* && "$landing" != "landed 1 event ("* ]]; then
-    echo "the README's drive did not land within an event:" >&2
+    echo "the guide's drive did not land within an event:" >&2
     echo "$driven" >&2
     exit 1
 fi
-echo "The README's drive: $landing"
+echo "The guide's drive: $landing"

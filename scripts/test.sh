@@ -5,7 +5,7 @@
 # the program ships (warnings as errors), once under AddressSanitizer and
 # UndefinedBehaviorSanitizer, where any report fails the run. Then it builds
 # the Debian package and checks it, the installed copy included, and starts
-# the README's commands as a user does. Last, each fuzz target runs for a
+# the guide's commands as a user does. Last, each fuzz target runs for a
 # minute (FUZZ_SECONDS to change that).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +26,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 scripts/package-test.sh
 
-echo "== The README's commands, started as a user starts them"
+echo "== The guide's commands, started as a user starts them"
 scripts/quick-start-test.sh
 
 echo "== Fuzzing (libFuzzer, ASan + UBSan)"

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
-// The worked examples of the documentation, run: every "$ reelwise-cli"
-// line of a console block is run through the tool, and what it prints must
-// be the lines that follow it, so that the text cannot drift from the
-// program.
+// The worked examples of the documentation (the README and every page of
+// docs/), run: every "$ reelwise-cli" line of a console block is run
+// through the tool, and what it prints must be the lines that follow it,
+// so that the text cannot drift from the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -102,12 +104,32 @@ std::string AsShown(std::string output)
     return shown;
 }
 
+// The README and every page of the guide, in a fixed order: an example
+// runs wherever the guide puts it.
+std::vector<std::filesystem::path> Pages()
+{
+    const std::filesystem::path source(REELWISE_SOURCE_DIR);
+    std::vector<std::filesystem::path> pages;
+    for (const auto& entry : std::filesystem::directory_iterator(source / "docs")) {
+        if (entry.path().extension() == ".md")
+            pages.push_back(entry.path());
+    }
+    std::sort(pages.begin(), pages.end());
+    pages.insert(pages.begin(), source / "README.md");
+    return pages;
+}
+
 TEST(DocExamples, EveryWorkedExampleIsWhatTheToolPrints)
 {
-    for (const char* page : {"/docs/counter-model.md", "/docs/tape.md", "/README.md"}) {
-        const std::string path = std::string(REELWISE_SOURCE_DIR) + page;
+    // The pages whose examples the reader is told to try: each must still
+    // have some, so that a block whose fence lost its "console" is noticed.
+    const std::vector<std::string> withExamples = {"counter-model.md", "tape.md", "command-line.md"};
+    std::vector<std::string> found;
+    for (const std::filesystem::path& page : Pages()) {
+        const std::string path = page.string();
         const std::vector<Example> examples = ExamplesOf(path);
-        EXPECT_FALSE(examples.empty()) << path;
+        if (!examples.empty())
+            found.push_back(page.filename().string());
         for (const Example& example : examples) {
             SCOPED_TRACE(path + ":" + std::to_string(example.line));
             // A file the example names lies in the source tree.
@@ -121,6 +143,8 @@ TEST(DocExamples, EveryWorkedExampleIsWhatTheToolPrints)
             EXPECT_EQ(AsShown(out.str()), AsShown(example.output));
         }
     }
+    for (const std::string& page : withExamples)
+        EXPECT_NE(std::find(found.begin(), found.end(), page), found.end()) << "no example in docs/" << page;
 }
 
 // The sensor protocol's example: its board's lines, read by listen from

@@ -450,8 +450,8 @@ TEST_F(EndToEnd, AHangupTheCallerIgnoredLeavesTheWindowOpen)
               "[General]\r\nEvents=1\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
 }
 
-// Started with a roller sensor, as the README's "Live from a roller
-// sensor" starts it: the board's counts move the counter, a line it garbled
+// Started with a roller sensor, as the guide's "A roller sensor and its
+// wiring" (docs/sensor.md) starts it: the board's counts move the counter, a line it garbled
 // is skipped and said in the caption, and the port is kept for the next
 // start beside the count.
 TEST_F(EndToEnd, CountsAlongWithARollerSensorAndKeepsItsPort)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -371,7 +372,19 @@ private:
             if (seconds >= limit)
                 break;
         }
+        TellWhereTheTapeIs(c, deck.Truth(), settings.supply.length);
         return 0;
+    }
+
+    // Where a driven deck left its tape, which only the simulation knows:
+    // "the simulated deck: the tape at 530.012 m of 540 m, 9.988 m before its end, standing".
+    static void TellWhereTheTapeIs(const CommandContext& c, const sim::DeckTruth& truth, double length)
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, "the simulated deck: the tape at %.3f m of %.0f m, %.3f m before its end, %s\n",
+                      truth.position / 1e6, length / 1e6, (length - truth.position) / 1e6,
+                      truth.standing ? "standing" : "moving");
+        c.err << text;
     }
 
     // The supply reel: its tape's thickness, its hub, and the tape on it

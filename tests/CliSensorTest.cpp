@@ -606,6 +606,29 @@ TEST(CliDrive, GoesToAPlaceAndBack)
     EXPECT_EQ(simulate.Ended(), 0) << simulate.err;
 }
 
+// The tape's end as the supply reel measures it, less the deck's margin:
+// the simulated deck, 40 m from the end of its 540 m, says where its tape
+// came to stand. The reel's sensor has measured nothing when the drive
+// begins: the wind aims once it has.
+TEST(CliDrive, GoesToTheTapesEndLessItsMargin)
+{
+    const TempFolder folder;
+    const std::string link = folder.Path("reelwise-deck");
+    Piped simulate("simulate --deck light --played 500 --pty " + link);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(link); }));
+    Piped drive("drive " + link + " --to-end --set EndMarginM=10");
+    EXPECT_EQ(drive.Ended(std::chrono::minutes(2)), 0) << drive.err;
+    EXPECT_NE(drive.err.find("landed "), std::string::npos) << drive.err;
+    ::kill(simulate.Child(), SIGINT);
+    EXPECT_EQ(simulate.Ended(), 0) << simulate.err;
+    const size_t at = simulate.err.find(" m before its end, standing");
+    ASSERT_NE(at, std::string::npos) << simulate.err;
+    const size_t from = simulate.err.rfind(", ", at);
+    const double beforeEnd = std::stod(simulate.err.substr(from + 2, at - from - 2));
+    // The reel's figure holds to a metre or so; the margin was 10 m.
+    EXPECT_NEAR(beforeEnd, 10.0, 1.5) << simulate.err;
+}
+
 // The counts of `listen` on a port: a row each time the count moved.
 struct Listened {
     std::vector<std::pair<double, int64_t>> rows;  // arrival (s), events

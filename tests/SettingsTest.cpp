@@ -745,7 +745,7 @@ TEST(SettingsDeck, AValueNotTakenStaysUntilItsValueChanges)
     const std::string file = FreshFile +
                              "[Deck]\r\nPulseMs=5000\r\nActiveLow=0\r\nHeld=0\r\nPauseAfterStopMs=0\r\n"
                              "Approach=slow\r\nApproachPulseMs=80\r\nBrakeLagMs=50\r\nBrakeForward=500\r\n"
-                             "BrakeBack=500\r\nStopsLearned=0\r\nTolerance=1\r\n\r\n";
+                             "BrakeBack=500\r\nStopsLearned=0\r\nTolerance=1\r\nEndMarginM=5\r\n\r\n";
     folder.Write("r.ini", file);
     ProgramSettings settings = ReadSettings(place);
     EXPECT_EQ(settings.refused, (std::vector<std::string>{"[Deck] PulseMs=5000: outside 10 to 1000 ms; read as 100",

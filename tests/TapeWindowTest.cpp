@@ -120,7 +120,7 @@ TEST_F(TapeWindowTest, AnOrderWithNoSensorIsRefusedWithWhatToDo)
     ASSERT_TRUE(CellShows(1, 0, QStringLiteral("Mark 1")));
     const QString refusal = QStringLiteral("No board to drive the deck: choose the board's port in the main "
                                            "window's Roller sensor menu (right-click it) first.");
-    for (QPushButton* order : {tape->goTo, tape->returnToZero, tape->playTo, tape->loop}) {
+    for (QPushButton* order : {tape->goTo, tape->returnToZero, tape->toEnd, tape->playTo, tape->loop}) {
         SCOPED_TRACE(order->text().toStdString());
         tape->drive->clear();
         tape->marks->selectRow(1);

@@ -138,6 +138,13 @@ bool DeckDriving::ReturnToZero()
     return GoToMark(TapeMarks::ZeroId);
 }
 
+bool DeckDriving::GoToEnd()
+{
+    if (!Ready())
+        return false;
+    return Accepted(driver_->GoToEnd(Locator::After::Stand, Clock::now()), "the tape's end");
+}
+
 bool DeckDriving::PlayToMark(int32_t id)
 {
     const Mark* mark = deck_.Marks().Find(id);

@@ -48,6 +48,8 @@ public:
     // Orders, false where refused (the reason is the Line()).
     bool GoToMark(int32_t id);
     bool ReturnToZero();
+    // The tape's end less the deck's margin (the settings' EndMarginM).
+    bool GoToEnd();
     bool PlayToMark(int32_t id);
     // From the mark to the next one along the tape, `times` passes.
     bool LoopFromMark(int32_t id, int times);

@@ -190,6 +190,9 @@ void TapeWindow::Build()
     goTo->setToolTip(QStringLiteral("Winds the deck to the chosen mark (or double-click its counter, distance or time)"));
     returnToZero = new QPushButton(QStringLiteral("Return to zero"), this);
     returnToZero->setToolTip(QStringLiteral("Winds the deck to the zero mark"));
+    toEnd = new QPushButton(QStringLiteral("To the end"), this);
+    toEnd->setToolTip(QStringLiteral("Winds the deck to the tape's end, less the margin the settings file keeps "
+                                     "(EndMarginM in [Deck]), as the supply reel or the tape's length tells it"));
     playTo = new QPushButton(QStringLiteral("Play to"), this);
     playTo->setToolTip(QStringLiteral("Plays from here and stops at the chosen mark"));
     loop = new QPushButton(QStringLiteral("Loop"), this);
@@ -270,14 +273,16 @@ void TapeWindow::Arrange()
 
     auto* driveBox = new QGroupBox(QStringLiteral("Drive the deck"), this);
     auto* driveLayout = new QVBoxLayout(driveBox);
-    // Two rows of three, so that the column is no wider than the marks'
-    // buttons: the places to go, then the loop with its passes, and stop.
+    // Rows of three, so that the column is no wider than the marks'
+    // buttons: the places to go, then play and loop with its passes; and
+    // stop across the whole row below, where a hurried hand finds it.
     auto* driveButtons = new QGridLayout;
-    QWidget* const rows[2][3] = {{goTo, returnToZero, playTo}, {loop, loopTimes, stop}};
+    QWidget* const rows[2][3] = {{goTo, returnToZero, toEnd}, {playTo, loop, loopTimes}};
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 3; ++column)
             driveButtons->addWidget(rows[row][column], row, column);
     }
+    driveButtons->addWidget(stop, 2, 0, 1, 3);
     driveLayout->addLayout(driveButtons);
     driveLayout->addWidget(drive);
 
@@ -344,7 +349,7 @@ void TapeWindow::Arrange()
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(QString::fromLatin1(name));
     const std::vector<QWidget*> order = {window,   marks,  addMark,   renameMark, deleteMark, newTape,
-                                         goTo, returnToZero, playTo, loop, loopTimes, stop, length,
+                                         goTo, returnToZero, toEnd, playTo, loop, loopTimes, stop, length,
                                          typedLength, start, recording, hub, typedHub, resetSlips, startRun, known, knownValue,
                                          calibrate, apply};
     for (size_t i = 1; i < order.size(); ++i)
@@ -441,6 +446,7 @@ void TapeWindow::Bind()
     const auto chosen = [this] { return SelectedMarkId().value_or(-1); };
     connect(goTo, &QPushButton::clicked, this, [this, chosen] { driving_.GoToMark(chosen()); });
     connect(returnToZero, &QPushButton::clicked, this, [this] { driving_.ReturnToZero(); });
+    connect(toEnd, &QPushButton::clicked, this, [this] { driving_.GoToEnd(); });
     connect(playTo, &QPushButton::clicked, this, [this, chosen] { driving_.PlayToMark(chosen()); });
     connect(loop, &QPushButton::clicked, this,
             [this, chosen] { driving_.LoopFromMark(chosen(), loopTimes->value()); });

@@ -68,6 +68,7 @@ public:
     QPushButton* newTape;
     QPushButton* goTo;          // the chosen mark
     QPushButton* returnToZero;
+    QPushButton* toEnd;         // the tape's end less the deck's margin
     QPushButton* playTo;        // the chosen mark, playing from here
     QPushButton* loop;          // from the chosen mark to the next, loopTimes passes
     QSpinBox* loopTimes;

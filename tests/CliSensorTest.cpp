@@ -689,8 +689,10 @@ TEST(CliDrive, RefusesWhatItCannotTake)
         std::vector<std::string> arguments;
         const char* said;
     } cases[] = {
-        {{"drive", "/dev/null"}, "give one of --to-count, --to-metres, --to-time or --key"},
+        {{"drive", "/dev/null"}, "give one of --to-count, --to-metres, --to-time, --to-end or --key"},
         {{"drive", "/dev/null", "--to-count", "5", "--key", "stop"}, "give one of"},
+        {{"drive", "/dev/null", "--to-end", "--to-metres", "5"}, "give one of"},
+        {{"drive", "/dev/null", "--to-end", "--hub", "9"}, "--hub: '9' is no "},
         {{"drive", "/dev/null", "--key", "record"}, "--key: 'record' is none of stop, play, pause, fwd, back"},
         {{"drive", "/dev/null", "--to-count", "5", "--then", "rewind"}, "--then: 'rewind' is neither stand nor play"},
         {{"drive", "/dev/null", "--to-count", "5", "--deck", "wurlitzer"}, "--deck: 'wurlitzer' is no deck's kind"},

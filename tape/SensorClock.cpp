@@ -27,16 +27,20 @@ std::optional<double> SensorClock::TimeOf(double arrival, std::optional<uint32_t
 {
     if (boardMicroseconds) {
         if (board_ && last_ && arrival - last_->arrival < LongestBoardStep) {
-            // The register's difference, wrapping as it does.
+            // The register's difference, wrapping as it does; a reading a
+            // little before the one before it is a step back, not a wrap.
             const uint32_t step = *boardMicroseconds - *board_;
-            boardSeconds_ += step * 1e-6;
+            const uint32_t back = *board_ - *boardMicroseconds;
+            boardSeconds_ += back <= BoardStepBack ? -(back * 1e-6) : step * 1e-6;
         } else {
             NewBase(arrival);
         }
         board_ = boardMicroseconds;
         bareSince_.reset();
         rate_.Take(boardSeconds_, arrival);
-        last_ = Last{base_ + boardSeconds_, arrival};
+        // The clock holds over a step back: a count's time never precedes
+        // the one before it.
+        last_ = Last{last_ ? std::max(base_ + boardSeconds_, last_->time) : base_ + boardSeconds_, arrival};
         return last_->time;
     }
     if (board_) {

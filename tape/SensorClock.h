@@ -27,6 +27,13 @@ namespace reelwise {
 // BoardSilentAfter seconds of such counts and none with the time (a board
 // that no longer sends it) do the arrivals become the clock.
 //
+// Two of the board's readings may come a little out of turn, each late by
+// its own interrupt's latency: a reel's pulse just after an edge may read
+// a few microseconds before the edge's line ahead of it. A step back
+// of at most BoardStepBack is such a pair, not a wrap of the register 71
+// minutes on: the clock holds (never going back) and the board's time base
+// follows the register, so the counts after it keep their times.
+//
 // Beside it the board's clock rate is measured against the arrivals
 // (ClockRateFit): the clock's seconds are the board's, and Rate() says how
 // many true seconds each one is.
@@ -34,12 +41,16 @@ class SensorClock {
 public:
     static constexpr double LongestBoardStep = 2147.483648;  // seconds: 2^31 us
     static constexpr double BoardSilentAfter = 5;            // seconds
+    // Far beyond any interrupt's latency on a board (microseconds at
+    // 16 MHz), far short of half the register's range.
+    static constexpr uint32_t BoardStepBack = 1000;          // microseconds
 
     // The time of a count that arrived at `arrival` (seconds on the
     // computer's steady clock); none for a count without the board's time
     // while the board sends it.
     //   TimeOf(100.0, 4294967000) -> 100.0 (taken up at the arrival)
     //   TimeOf(100.9, 200)        -> 100.000496 (496 us on, across the wrap)
+    //   TimeOf(100.9, 196)        -> 100.000496 (4 us back: held)
     //   TimeOf(101.0, none)       -> none
     std::optional<double> TimeOf(double arrival, std::optional<uint32_t> boardMicroseconds);
     // The clock's time now, for a computer's time now: the last timed

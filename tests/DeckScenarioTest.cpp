@@ -13,12 +13,15 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "counter/Counter.h"
 #include "deck/TapeDeck.h"
+#include "tape/TapeTexts.h"
 #include "sim/Deck.h"
+#include "sim/DeckKinds.h"
 #include "sim/ScenarioRun.h"
 
 namespace reelwise {
@@ -103,6 +106,8 @@ public:
     }
     DeckTruth Truth() const { return deck_.Truth(); }
     int64_t Lines() const { return lines_; }
+    // The lines whose board time read before the timed line ahead of them.
+    int64_t ReadBack() const { return readBack_; }
 
 private:
     static std::vector<sim::ScenarioAction> Actions(const char* script)
@@ -117,6 +122,12 @@ private:
                                 line.reelTurns};
         program_.TakeSensorCount(count, cmSigned6);
         ++lines_;
+        if (line.boardMicroseconds) {
+            // Back when the register's difference, wrapping, exceeds half its range.
+            if (lastMicros_ && *line.boardMicroseconds - *lastMicros_ > 0x80000000u)
+                ++readBack_;
+            lastMicros_ = line.boardMicroseconds;
+        }
     }
 
     TapeDeck program_;
@@ -124,6 +135,8 @@ private:
     sim::ScenarioRun run_;
     TapeDeck::Clock::time_point base_;
     int64_t lines_ = 0;
+    int64_t readBack_ = 0;
+    std::optional<uint32_t> lastMicros_;
 };
 
 // The deck's drift from the counter's selected speed (percent) at a truth.
@@ -354,6 +367,64 @@ TEST(DeckScenarioTest, FastWindWithMergedLinesThenPlay)
     EXPECT_LE(speed.ratio, 1) << speed.Text();
     EXPECT_LE(reel.ratio, 1) << reel.Text();
 }
+
+// Regression: the board reads each edge's time and each pulse's late by
+// its own interrupt's latency, so a pulse just after an edge may read
+// before it. The clock once took that for its register's wrap, 71 minutes
+// on, and the reel counted a false slip, some four over a 7" reel wound to
+// its end. A whole reel wound forward to its end and back, on each kind of
+// deck: no fault, and the reel's figure within its uncertainty throughout.
+struct WoundDeck {
+    const char* name;
+    sim::Deck::Settings (*settings)();
+};
+
+void PrintTo(const WoundDeck& deck, std::ostream* out)
+{
+    *out << deck.name;
+}
+
+class WholeReelWound : public testing::TestWithParam<WoundDeck> {};
+
+TEST_P(WholeReelWound, CountsNoSlip)
+{
+    sim::Deck::Settings settings = GetParam().settings();
+    // A link with room for a line at every edge of the fastest wind (9 m/s
+    // on the 37.9 mm roller: 1,512 events a second), so that a pulse's line
+    // often follows its edge's.
+    settings.board.linesPerSecond = 2000;
+    // Interrupts late by up to 40 us (the serial link's and the timer's
+    // ahead of them): more pulses read before the edge ahead of theirs.
+    settings.board.jitterMicros = 40;
+    // Long enough for either deck to reach each end, where the tape stops.
+    ProgramOnDeck run(settings, "forward 200, back 200");
+    Worst reel{"remaining tape", "m", 1e6};
+    double fastest = 0;
+    bool end = false, start = false;
+    for (double t = 1; !run.Run().Done(); t += 1) {
+        run.RunUntil(t);
+        const DeckTruth truth = run.Truth();
+        fastest = std::max(fastest, std::abs(truth.speed));
+        end = end || truth.remaining <= 0;
+        start = start || (end && truth.position <= 0);
+        JudgeReel(run, t, reel);
+    }
+    reel.Report();
+    const ReelFaults& faults = run.Program().Reel().Faults();
+    std::printf("[ judge    ] %s: fastest wind %.2f m/s, %lld lines, %lld read before the one ahead, faults: %s\n",
+                GetParam().name, fastest / 1e6, static_cast<long long>(run.Lines()),
+                static_cast<long long>(run.ReadBack()), ReelFaultsText(faults).c_str());
+    EXPECT_TRUE(end && start) << "the tape never reached its end and came back";
+    EXPECT_GT(run.ReadBack(), 0) << "no line read before the one ahead of it";
+    EXPECT_EQ(faults.Total(), 0) << ReelFaultsText(faults);
+    EXPECT_GT(reel.judged, 100);
+    EXPECT_LE(reel.ratio, 1) << reel.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, WholeReelWound,
+                         testing::Values(WoundDeck{"SevenInchReel", SevenInchReel},
+                                         WoundDeck{"Light", sim::LightDeck}, WoundDeck{"Heavy", sim::HeavyDeck}),
+                         [](const testing::TestParamInfo<WoundDeck>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace reelwise

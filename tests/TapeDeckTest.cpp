@@ -626,20 +626,30 @@ struct DeckBoard {
     uint32_t turnsFrom = 0;
     double secondsFrom = 0;
     bool wraps32 = false;
+    // The roller's interrupt reads its edge's time this late (another
+    // interrupt ahead of it), the reel's reads its pulse's on time: a pulse
+    // just after an edge reads a little before it.
+    double edgesLate = 0;  // seconds
+    int readBack = 0;      // lines whose time read before the line ahead of theirs
     bool first = true;
     int64_t lastCount = 0;
     uint32_t lastTurns = 0;
     double lastSeconds = 0;
+    double lastRead = 0;  // the board's reading of the last line's time
     int outside = 0, known = 0;
 
     void Take(const reelscript::BoardLine& line)
     {
+        const bool pulse = line.turns && turnsFrom + *line.turns != lastTurns;
+        const double before = lastRead;
         lastCount = countFrom + line.count;
         lastSeconds = secondsFrom + line.seconds;
+        lastRead = lastSeconds + (pulse ? 0 : edgesLate);
+        readBack += !first && SimulatedTapeMicroseconds(lastRead) < SimulatedTapeMicroseconds(before) ? 1 : 0;
         if (line.turns)
             lastTurns = turnsFrom + *line.turns;
         const int64_t sent = wraps32 ? static_cast<int64_t>(static_cast<uint32_t>(lastCount)) : lastCount;
-        SensorCount count{sent, first, SimulatedTapeMicroseconds(lastSeconds),
+        SensorCount count{sent, first, SimulatedTapeMicroseconds(lastRead),
                           start + std::chrono::microseconds(static_cast<int64_t>(lastSeconds * 1e6) + 3000),
                           line.turns ? std::optional<uint32_t>(lastTurns) : std::nullopt};
         first = false;
@@ -721,6 +731,38 @@ TEST(TapeDeckTest, ABoardCountWrappingAt32BitsIsAbsorbed)
     EXPECT_EQ(deck.ReelRemaining().state, ReelEstimate::State::Known);
     EXPECT_GT(board.known, 5000);
     EXPECT_EQ(board.outside, 0);
+}
+
+// Regression: a pulse read a few microseconds before the edge ahead of it
+// (each interrupt late by its own latency) was taken as the board's
+// register wrapping, 71 minutes on; the pulse fell at its event's far end,
+// a turn off the pack's trend: a false slip, some four over a 7" reel wound
+// fast. Wound forward to its end and back onto the reel at 4.8 m/s (an
+// event of 1.2 ms), no pulse is a slip and every figure holds the truth.
+TEST(TapeDeckTest, APulseReadJustBeforeItsEdgeIsNoSlip)
+{
+    const reelscript::WoundPack pack{60000, 85000, 35};
+    constexpr double Wind = 4.8e6;  // um/s
+    const double length = reelscript::PackModel(pack).Length();
+    struct Case {
+        const char* name;
+        std::initializer_list<reelscript::Act> script;
+        double startAt;  // um played at the start
+    };
+    for (const Case& c : {Case{"forward", {reelscript::Play(200, Wind)}, 0},
+                          Case{"back", {reelscript::Back(200, Wind)}, length - 1e6}}) {
+        TapeDeck deck;
+        deck.ChooseHub(60000, false);
+        DeckBoard board{deck};
+        board.edgesLate = 10e-6;
+        reelscript::PlayScript(
+            reelscript::PackModel(pack), c.script, [&](const reelscript::BoardLine& line) { board.Take(line); },
+            {.startAt = c.startAt});
+        EXPECT_GT(board.readBack, 0) << c.name << ": no pulse read before its edge";
+        EXPECT_EQ(deck.Reel().Faults().Total(), 0) << c.name << ": " << ReelFaultsText(deck.Reel().Faults());
+        EXPECT_GT(board.known, 1000) << c.name;
+        EXPECT_EQ(board.outside, 0) << c.name;
+    }
 }
 
 }  // namespace

@@ -349,6 +349,30 @@ TEST(SensorClockTest, TakesTheBoardsTimeAcrossItsWrapAndTheArrivalWithout)
     EXPECT_EQ(clock.Rate().source, ClockRate::Source::Arrivals);
 }
 
+// Regression: a reading a few microseconds before the one before it (two
+// interrupts, each late by its own latency) was taken as the register
+// wrapping, the clock 71 minutes on. A step back of up to BoardStepBack
+// holds the clock, and the next reading keeps its own time; across the
+// register's wrap as well.
+TEST(SensorClockTest, AReadingJustBeforeTheOneBeforeHoldsTheClock)
+{
+    // The board's register at three readings, the second a little back;
+    // the third is 1 ms on from the first.
+    struct Case {
+        uint32_t first, back, next;  // us
+    };
+    for (const Case& c : {Case{5000000, 4999996, 5001000},             // 4 us back
+                          Case{5000000, 4999000, 5001000},             // 1 ms back, the most
+                          Case{2, 4294967294u, 1002},                  // 4 us back across the wrap
+                          Case{4294967294u, 4294967290u, 998}}) {      // back, then on across it
+        SensorClock clock;
+        EXPECT_EQ(clock.TimeOf(100.0, c.first), 100.0);
+        EXPECT_EQ(clock.TimeOf(100.0005, c.back), 100.0) << c.back << " after " << c.first;
+        EXPECT_NEAR(*clock.TimeOf(100.002, c.next), 100.001, 1e-9) << c.next;
+        EXPECT_EQ(clock.Bases(), 1u);
+    }
+}
+
 // The board's clock rate from arrivals late by 1 to 16 ms, unevenly, and a
 // stretch in which the computer was busy for 300 ms: within its stated
 // uncertainty, which shrinks as the run goes on; a log played back at once

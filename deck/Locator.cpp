@@ -882,6 +882,16 @@ std::vector<Locator::Command> Locator::Tick(double now)
                                  : s.braking.stopsLearned > 0 ? s.Coast(v, 1)
                                                               : 2 * s.Coast(v, 1);
             if (*left <= coast + SupplyMarginEvents + std::abs(v) * s.tickGap) {
+                // A place this side of the end's margin (the end less a
+                // margin shorter than a fast wind's coast, a mark near it):
+                // the wind stops early, and the approach goes on from where
+                // it stands, slower. Past the margin it is the end.
+                if (s.inForce == DeckKey::WindForward &&
+                    static_cast<double>(s.target) - position <= *left - SupplyMarginEvents) {
+                    s.PressStop(out, now);
+                    s.phase = Phase::Braking;
+                    return out;
+                }
                 s.Fault(out, now, Phase::Stopped,
                         "stopped " + EventsText(Events(*left)) + " before the tape's end, as the supply reel measures it");
                 return out;

@@ -130,15 +130,13 @@ void DeckDialog::Build(const DeckSettings& current)
     }
     forget = new QPushButton(QStringLiteral("Forget the learned braking"), this);
     forget->setToolTip(QStringLiteral("For a deck changed or serviced: the next drives learn its braking afresh"));
-    // Enter takes the dialog's values wherever the focus is; Space presses
-    // this button.
-    forget->setAutoDefault(false);
     brakingForm->addRow(forget);
     problem = new QLabel(this);
     problem->setWordWrap(true);
     problem->setAccessibleName(QStringLiteral("Not taken"));
     problem->setVisible(false);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Enter takes the values from any field; on a button, it presses it.
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     layout->addLayout(form);
     layout->addWidget(brakingBox);

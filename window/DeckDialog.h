@@ -24,8 +24,8 @@ namespace reelwise {
 // values are ("Custom" for none). The dialog only shows and checks:
 // whoever opened it takes Typed() once it is accepted.
 //
-// Keys: Enter takes the values (OK), Esc leaves them (Cancel); Tab visits
-// the presets, the values in the table's order, Forget, OK and Cancel.
+// Keys: Enter in a field takes the values (OK), Esc leaves them (Cancel);
+// Tab visits the presets, the values in the table's order, Forget, OK and Cancel.
 class DeckDialog : public QDialog {
     Q_OBJECT
 

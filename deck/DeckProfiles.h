@@ -57,6 +57,10 @@ struct DeckField {
     std::span<const std::string_view> words;  // empty: a number
     int64_t (*get)(const DeckSettings&) = nullptr;
     void (*set)(DeckSettings&, int64_t) = nullptr;
+    // The locator learns it from the deck's stops: an editor shows it and
+    // may set it back to its default, but a typed guess would only mislead
+    // the next landings.
+    bool learned = false;
 
     // The value's text as the file has it: "100", "Pulses".
     std::string Text(int64_t value) const;

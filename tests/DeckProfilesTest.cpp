@@ -92,6 +92,23 @@ TEST(DeckFields, EachValueReachesItsOwnMemberAndBackWithinItsBounds)
     }
 }
 
+// The values an editor shows but does not type are the braking the locator
+// learns, and only those: a value is learned where putting it moves the
+// braking and nothing else of the settings.
+TEST(DeckFields, TheLearnedValuesAreTheBrakingAlone)
+{
+    for (const DeckField& field : DeckFields()) {
+        SCOPED_TRACE(field.key);
+        const DeckSettings defaults;
+        DeckSettings moved;
+        field.set(moved, field.get(defaults) == field.max ? field.min : field.max);
+        const bool brakingAlone = moved.braking != defaults.braking && moved.profile == defaults.profile &&
+                                  moved.toleranceEvents == defaults.toleranceEvents &&
+                                  moved.endMarginMetres == defaults.endMarginMetres;
+        EXPECT_EQ(field.learned, brakingAlone);
+    }
+}
+
 // Typed values are checked in the table's order; the first one empty, no
 // value or out of range is named with its range, and none is put.
 TEST(DeckTyping, TheFirstValueOutOfRangeIsNamed)

@@ -335,6 +335,24 @@ TEST_F(DriveWindowTest, EscAndSpaceStopAWind)
     EXPECT_TRUE(errors.boxes.empty());
 }
 
+// "Deck..." is off while the deck is driven (new values would let the
+// drive go), and on again once it stands.
+TEST_F(DriveWindowTest, TheDecksValuesAreTypedOnlyWhileItStands)
+{
+    OpenOnDeck();
+    EXPECT_TRUE(tape->deckValues->isEnabled());
+    tape->marks->selectRow(2);
+    Click(tape->goTo);
+    ASSERT_TRUE(WaitForWind()) << Line();
+    EXPECT_FALSE(tape->deckValues->isEnabled());
+    Click(tape->deckValues);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    Click(tape->stop);
+    ASSERT_TRUE(WaitForStanding()) << Line();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tape->deckValues->isEnabled(); }, Generous));
+    EXPECT_TRUE(errors.boxes.empty());
+}
+
 // The window closed in the middle of a wind (the close button, or a
 // termination signal, which closes it alike), or destroyed with no close
 // at the program's end: the board hears stop and free before the port

@@ -535,7 +535,8 @@ TEST(SpeedGraphTest, TheTapeWindowGraphsTheSpeedOfItsCounts)
 {
     TapeDeck deck;
     DeckDriving driving(deck);
-    TapeWindow tape(deck, driving, [] { return static_cast<int>(cmSigned6); }, [](double) {});
+    TapeWindow tape(deck, driving, [] { return static_cast<int>(cmSigned6); }, [](double) {},
+                    [](const DeckSettings&) {});
     tape.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tape));
     SpeedGraph* graph = tape.graph;

@@ -572,7 +572,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::ShowTapeWindow()
 {
     if (FTapeWindow == nullptr) {
-        FTapeWindow = new TapeWindow(FDeck, *FDriving, [this] { return Mode(); }, [this](double mm) { TypeDiameter(mm); }, this);
+        FTapeWindow = new TapeWindow(
+            FDeck, *FDriving, [this] { return Mode(); }, [this](double mm) { TypeDiameter(mm); },
+            [this](const DeckSettings& deck) { SaveDeck(deck); }, this);
         FTapeWindow->ShowSettingsRefused(FSettingsRefused);
         // Beside this window, all of it on the screen, borders that the
         // system draws included; its frame taken to be this one's, which it
@@ -590,6 +592,20 @@ void TForm1::ShowTapeWindow()
     FTapeWindow->show();
     FTapeWindow->raise();
     FTapeWindow->activateWindow();
+}
+
+void TForm1::SaveDeck(const DeckSettings& deck)
+{
+    // The same values again keep the driver and its line ("Landed on ...").
+    if (deck != FDriving->Learned())
+        FDriving->Configure(deck);
+    FDeckStored = true;
+    // A file that cannot be read throws: shown, and the values stay in use.
+    ErrorDisplay::Guard([&] {
+        WriteDeckSettings(FSettings, deck, [](const Exception& failure) {
+            ErrorDisplay::Show({"Error", failure.Message()});
+        });
+    });
 }
 
 void TForm1::TypeDiameter(double millimetres)

@@ -132,6 +132,11 @@ public:
     // A diameter found by a calibration, taken as if typed into the
     // diameter field: the field's range and rounding hold.
     void TypeDiameter(double millimetres);
+    // The deck's values as the Tape window's dialog took them: the drives
+    // use them from now on (a drive that runs let go first) and the file's
+    // [Deck] section gets them at once, a failed write reported as the
+    // tape's is; they are written again at close.
+    void SaveDeck(const DeckSettings& deck);
 
     // For tests: the counter's state, the tape beside it and the busy flag.
     const Counter& CounterState() const { return FCounter; }

@@ -32,6 +32,7 @@
 #include "numbers/DecimalText.h"
 #include "tape/PlanValues.h"
 #include "tape/TapeTexts.h"
+#include "window/DeckDialog.h"
 #include "window/DeckDriving.h"
 #include "window/SpeedGraph.h"
 #include "window/WindowPlacement.h"
@@ -79,12 +80,13 @@ std::string Typed(const QLineEdit* field)
 }  // namespace
 
 TapeWindow::TapeWindow(TapeDeck& deck, DeckDriving& driving, ModeSource mode, DiameterSink applyDiameter,
-                       QWidget* parent)
+                       DeckSink saveDeck, QWidget* parent)
     : QWidget(parent, Qt::Tool),
       deck_(deck),
       driving_(driving),
       mode_(std::move(mode)),
-      applyDiameter_(std::move(applyDiameter))
+      applyDiameter_(std::move(applyDiameter)),
+      saveDeck_(std::move(saveDeck))
 {
     setObjectName(QStringLiteral("Tape"));
     setWindowTitle(QStringLiteral("Tape"));
@@ -205,6 +207,9 @@ void TapeWindow::Build()
     stop->setToolTip(QStringLiteral("Stops the deck (while it is driven: Esc, or Space outside a text field)"));
     drive = new QLabel(this);
     drive->setWordWrap(true);
+    deckValues = new QPushButton(QStringLiteral("Deck..."), this);
+    deckValues->setToolTip(QStringLiteral("How the deck takes its keys, reaches a place and brakes (the settings "
+                                          "file's [Deck] section); while the deck stands"));
     drive->setTextFormat(Qt::PlainText);  // a mark's name is shown as written
     length = new QComboBox(this);
     length->addItem(QStringLiteral("Not given"));
@@ -285,6 +290,7 @@ void TapeWindow::Arrange()
     driveButtons->addWidget(stop, 2, 0, 1, 3);
     driveLayout->addLayout(driveButtons);
     driveLayout->addWidget(drive);
+    driveLayout->addWidget(deckValues, 0, Qt::AlignRight);
 
     auto* tapeBox = new QGroupBox(QStringLiteral("The tape that remains"), this);
     auto* tapeForm = new QFormLayout(tapeBox);
@@ -349,7 +355,7 @@ void TapeWindow::Arrange()
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(QString::fromLatin1(name));
     const std::vector<QWidget*> order = {window,   marks,  addMark,   renameMark, deleteMark, newTape,
-                                         goTo, returnToZero, toEnd, playTo, loop, loopTimes, stop, length,
+                                         goTo, returnToZero, toEnd, playTo, loop, loopTimes, stop, deckValues, length,
                                          typedLength, start, recording, hub, typedHub, resetSlips, startRun, known, knownValue,
                                          calibrate, apply};
     for (size_t i = 1; i < order.size(); ++i)
@@ -451,6 +457,7 @@ void TapeWindow::Bind()
     connect(loop, &QPushButton::clicked, this,
             [this, chosen] { driving_.LoopFromMark(chosen(), loopTimes->value()); });
     connect(stop, &QPushButton::clicked, this, [this] { driving_.Stop(); });
+    connect(deckValues, &QPushButton::clicked, this, &TapeWindow::EditDeck);
     connect(marks, &QTableWidget::cellDoubleClicked, this, &TapeWindow::GoToRow);
     // The stop keys work wherever the focus is in this window, and only
     // while the deck is driven: standing, Esc leaves an edit and Space
@@ -507,6 +514,9 @@ void TapeWindow::RefreshDrive()
     const bool driven = driving_.Driving();
     stopKey_->setEnabled(driven);
     spaceKey_->setEnabled(driven);
+    // New values would let a running drive go (DeckDriving::Configure): they
+    // are typed while the deck stands.
+    deckValues->setEnabled(!driven);
     ShowFigure(drive, "Drive", Text(driving_.Line()));
 }
 
@@ -730,6 +740,19 @@ void TapeWindow::NameEdited(QTableWidgetItem* item)
     if (row < list.size())
         deck_.RenameMark(list[row].id, item->text().trimmed().toStdString());
     Refresh();
+}
+
+// The dialog over this window and the main one, not blocking the event
+// loop (the drive's line and the counter go on); the values it took go to
+// the main window, which keeps them and gives them to the drives.
+void TapeWindow::EditDeck()
+{
+    if (driving_.Driving())
+        return;
+    auto* dialog = new DeckDialog(driving_.Learned(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { saveDeck_(dialog->Typed().settings); });
+    dialog->open();
 }
 
 void TapeWindow::Calibrate()

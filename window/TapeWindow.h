@@ -23,6 +23,7 @@ class QTimer;
 namespace reelwise {
 
 class DeckDriving;
+struct DeckSettings;
 class SpeedGraph;
 class TapeDeck;
 struct RunCalibration;
@@ -37,13 +38,15 @@ struct RunCalibration;
 // mark (its button, or a double-click on its counter, distance or time: a
 // double-click on its name renames it), back to zero, playing to a mark,
 // and looping from a mark to the next; a line says what the drive does or
-// how it ended.
+// how it ended. "Deck..." types the deck's values in a dialog, while the
+// deck stands: the main window keeps them in the settings file and the
+// drives use them from then on.
 //
 // Keys: Ctrl+M adds a mark here, F2 renames the chosen one, Delete removes
 // it; while the deck is driven, Esc stops it wherever the focus is in this
 // window, and so does Space, except in a text field (a name being edited
 // takes its blank); Tab visits speed window, marks, their buttons, the
-// drive's buttons, the tape's length, start and recording, then the
+// drive's buttons, Deck..., the tape's length, start and recording, then the
 // calibration.
 class TapeWindow : public QWidget {
     Q_OBJECT
@@ -51,8 +54,9 @@ class TapeWindow : public QWidget {
 public:
     using ModeSource = std::function<int()>;              // the main window's mode
     using DiameterSink = std::function<void(double mm)>;  // a diameter to type in
+    using DeckSink = std::function<void(const DeckSettings&)>;  // the deck's values to keep and use
 
-    TapeWindow(TapeDeck& deck, DeckDriving& driving, ModeSource mode, DiameterSink applyDiameter,
+    TapeWindow(TapeDeck& deck, DeckDriving& driving, ModeSource mode, DiameterSink applyDiameter, DeckSink saveDeck,
                QWidget* parent = nullptr);
     ~TapeWindow() override;
     Q_DISABLE_COPY_MOVE(TapeWindow)
@@ -74,6 +78,7 @@ public:
     QSpinBox* loopTimes;
     QPushButton* stop;
     QLabel* drive;              // what the drive does, or how it ended
+    QPushButton* deckValues;    // "Deck...": the deck's values typed, while it stands
     QComboBox* length;
     QLineEdit* typedLength;
     QComboBox* start;
@@ -123,6 +128,7 @@ private:
     void NewTape();
     void NameEdited(QTableWidgetItem* item);
     void Calibrate();
+    void EditDeck();
     int SelectedMark() const;  // its row, -1 for none
     std::optional<int32_t> SelectedMarkId() const;
     void SelectMark(int32_t id);
@@ -133,6 +139,7 @@ private:
     QShortcut* spaceKey_;   // Space, likewise
     ModeSource mode_;
     DiameterSink applyDiameter_;
+    DeckSink saveDeck_;
     int watcher_;
     QTimer* frame_;   // one refresh a frame, whatever the notices
     QTimer* ticker_;  // the meter's standing comes with time

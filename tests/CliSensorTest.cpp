@@ -616,7 +616,7 @@ TEST(CliDrive, GoesToTheTapesEndLessItsMargin)
     const std::string link = folder.Path("reelwise-deck");
     Piped simulate("simulate --deck light --played 500 --pty " + link);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(link); }));
-    Piped drive("drive " + link + " --to-end --set EndMarginM=10");
+    Piped drive("drive " + link + " --to-end");
     EXPECT_EQ(drive.Ended(std::chrono::minutes(2)), 0) << drive.err;
     EXPECT_NE(drive.err.find("landed "), std::string::npos) << drive.err;
     ::kill(simulate.Child(), SIGINT);
@@ -625,8 +625,9 @@ TEST(CliDrive, GoesToTheTapesEndLessItsMargin)
     ASSERT_NE(at, std::string::npos) << simulate.err;
     const size_t from = simulate.err.rfind(", ", at);
     const double beforeEnd = std::stod(simulate.err.substr(from + 2, at - from - 2));
-    // The reel's figure holds to a metre or so; the margin was 10 m.
-    EXPECT_NEAR(beforeEnd, 10.0, 1.5) << simulate.err;
+    // The reel's figure holds to a metre or so; the margin is 5 m, less
+    // than a fast wind's coast: the wind stops early and plays into it.
+    EXPECT_NEAR(beforeEnd, 5.0, 1.5) << simulate.err;
 }
 
 // The counts of `listen` on a port: a row each time the count moved.

@@ -74,6 +74,11 @@ void DeckDriver::TellPlace(double now)
     locator_.TakeCount(now, deck_.Marks().Here());
     // The locator stops a forward wind before the tape runs out.
     locator_.TakeSupplyLeft(SupplyLeft(deck_));
+    // Where the tape starts, where the user described the tape: its length
+    // typed or chosen, from the mark it starts at.
+    const TapeDeck::Plan& plan = deck_.TapePlan();
+    const Mark* start = plan.length > 0 ? deck_.Marks().Find(plan.startMark) : nullptr;
+    locator_.TakeTapeHead(start != nullptr ? std::optional<int64_t>(start->events) : std::nullopt);
 }
 
 std::optional<int64_t> DeckDriver::EndTarget() const

@@ -67,6 +67,9 @@ constexpr double RunawayEvents = 200;
 // A forward wind stops where the tape left on the supply reel falls to
 // its coast and this (events, 1 m): the reel's figure is off by some turns.
 constexpr double SupplyMarginEvents = 170;
+// A wind back stands at least this far (events, 1 m) this side of the
+// tape's start: the leader's turns that hold it on the take-up reel.
+constexpr double HeadMarginEvents = 170;
 // Stops slower than this (events/s) teach nothing of the braking: their
 // coast is within the count's own step.
 constexpr double MinLearnSpeed = 50;
@@ -178,6 +181,8 @@ struct Locator::State {
     // The supply reel's figure and the count when it came: between its
     // figures the tape left falls by the counts.
     std::optional<int64_t> supplyLeft;
+    std::optional<int64_t> head;  // events: where the tape starts
+    double windFrom = 0;          // events: where the latest wind's key was pressed
     int64_t supplyAtEvents = 0;
 
     // The keys: the motion key in force (Stop once stopped, or once a timed
@@ -265,6 +270,12 @@ struct Locator::State {
         return playSpeed > 0 ? playSpeed : DefaultPlaySpeed;
     }
     double BackMargin() const { return std::max(MinBackMarginEvents, BackMarginPlaySeconds * PlaySpeed()); }
+    // The target lies too near the tape's start to pass it on a wind back
+    // and play into it.
+    bool NearHead() const
+    {
+        return head && static_cast<double>(target) - BackMargin() < static_cast<double>(*head) + HeadMarginEvents;
+    }
 
     // events/s, + forward: the counts' least-squares slope over the last
     // SpeedWindowSeconds (SpeedSamples counts at least).
@@ -480,6 +491,7 @@ struct Locator::State {
         ++windsThisOrder;
         windDirection = direction;
         aim = windAim;
+        windFrom = static_cast<double>(lastEvents);
         Press(out, direction > 0 ? DeckKey::WindForward : DeckKey::WindBack, now);
         leg = Leg::Wind;
         phase = Phase::Winding;
@@ -553,7 +565,7 @@ struct Locator::State {
             return;
         }
         const int direction = Sign(toGo);
-        if (settings.profile.approach == DeckProfile::Approach::Play) {
+        if (settings.profile.approach == DeckProfile::Approach::Play && !NearHead()) {
             if (toGo > 0 && toGo <= PlayApproachSeconds * PlaySpeed()) {
                 ++tries;
                 Press(out, DeckKey::Play, now);
@@ -645,6 +657,7 @@ struct Locator::State {
             if (newOrder != Order::PlayTo && toGo * direction > Coast(v, direction)) {
                 windsThisOrder = 1;
                 windDirection = direction;
+                windFrom = Position(now);
                 aim = static_cast<double>(target);
                 leg = Leg::Wind;
                 phase = Phase::Winding;
@@ -690,6 +703,9 @@ struct Locator::State {
             return std::string("no count from the roller yet: the tape's place is not known");
         if (std::abs(static_cast<double>(newTarget)) > MaxEvents)
             return std::string(what) + " is out of range (" + std::to_string(newTarget) + " events)";
+        if (head && newTarget < *head)
+            return std::string(what) + " lies " + EventsText(*head - newTarget) +
+                   " before the tape's start";
         if (const auto left = SupplyLeft()) {
             const double beyond = static_cast<double>(newTarget) - static_cast<double>(lastEvents) - *left;
             if (beyond > 0)
@@ -825,6 +841,13 @@ void Locator::TakeSupplyLeft(std::optional<int64_t> events)
     s.supplyAtEvents = s.lastEvents;
 }
 
+void Locator::TakeTapeHead(std::optional<int64_t> events)
+{
+    if (events && std::abs(static_cast<double>(*events)) > MaxEvents)
+        events.reset();
+    state_->head = events;
+}
+
 std::vector<Locator::Command> Locator::Tick(double now)
 {
     State& s = *state_;
@@ -896,6 +919,19 @@ std::vector<Locator::Command> Locator::Tick(double now)
                         "stopped " + EventsText(Events(*left)) + " before the tape's end, as the supply reel measures it");
                 return out;
             }
+        }
+    }
+    // A wind back from beyond the start's margin stands before it: as at
+    // the end, with the coast at half the braking until that is learned.
+    // Targets before the start are refused, so the place lies this side of
+    // it, and short winds or pulses from where the tape stands reach it.
+    if (const double zone = s.head ? static_cast<double>(*s.head) + HeadMarginEvents : 0.0;
+        s.head && s.inForce == DeckKey::WindBack && s.windFrom > zone) {
+        const double coast = s.braking.stopsLearned > 0 ? s.Coast(v, -1) : 2 * s.Coast(v, -1);
+        if (position - coast - std::abs(v) * s.tickGap <= zone) {
+            s.PressStop(out, now);
+            s.phase = Phase::Braking;
+            return out;
         }
     }
     if (s.needStop) {

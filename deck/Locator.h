@@ -131,6 +131,11 @@ public:
     // The tape left on the supply reel, in events, as the reel measures it
     // (nullopt: not known); between its figures it falls with the count.
     void TakeSupplyLeft(std::optional<int64_t> events);
+    // Where the tape starts, in events (nullopt: not known): no order goes
+    // before it, no wind back passes it, and a place within a wind back's
+    // margin of it is reached by short wind pulses, not played into from
+    // behind (the tape would leave the take-up reel).
+    void TakeTapeHead(std::optional<int64_t> events);
 
     // The keys to press now.
     std::vector<Command> Tick(double now);

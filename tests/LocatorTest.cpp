@@ -493,6 +493,42 @@ TEST(LocatorTest, StopsBeforeTheTapeEnd)
     EXPECT_GT(rig.deck.Truth().remaining, 0.1e6) << "ran to the end";
 }
 
+// A place near the tape's start, whose wind back past it and play into
+// it would take the leader off the take-up reel: the wind back stands
+// short of the start, and pulses reach the place; the tape is never
+// nearer its start than the place. A place before the start is refused.
+TEST(LocatorTest, KeepsTheTapeOnItsTakeUpReelNearItsStart)
+{
+    const struct {
+        double startMetres;
+        double placeMetres;  // from the tape's start
+    } cases[] = {{20, 0.3}, {100, 0.3}, {100, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.placeMetres) + " m from " + std::to_string(c.startMetres) + " m");
+        Rig rig(c.startMetres);
+        const int64_t head = rig.Count() - MetresToEvents(c.startMetres);
+        rig.locator.TakeTapeHead(head);
+        EXPECT_FALSE(rig.locator.GoTo(head - 1, After::Stand, rig.Now()));
+        EXPECT_NE(rig.locator.CurrentStatus().message.find("1 event before the tape's start"), std::string::npos)
+            << rig.locator.CurrentStatus().message;
+        const int64_t target = head + MetresToEvents(c.placeMetres);
+        ASSERT_TRUE(rig.locator.GoTo(target, After::Stand, rig.Now()));
+        double nearest = rig.deck.Truth().position;
+        ASSERT_TRUE(rig.RunUntil(
+            [&] {
+                nearest = std::min(nearest, rig.deck.Truth().position);
+                return !rig.locator.Driving();
+            },
+            900));
+        const auto status = rig.locator.CurrentStatus();
+        EXPECT_EQ(status.phase, Phase::Landed) << status.message;
+        EXPECT_LE(std::abs(rig.Count() - target), 1);
+        // Pulses may pass the place by a few events, never by a metre.
+        EXPECT_GE(nearest, c.placeMetres * 1e6 - 10 * EventMicrometres);
+        EXPECT_TRUE(rig.Reversals().empty());
+    }
+}
+
 TEST(LocatorTest, RefusedOrdersChangeNothing)
 {
     Rig rig(500);

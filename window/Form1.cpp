@@ -34,6 +34,10 @@
 #include "display/FieldDesign.h"
 #include "controls/ErrorDisplay.h"
 #include "window/DeckDriving.h"
+#ifdef REELWISE_HAS_PAGE
+#include "window/PageWindow.h"
+#include "window/PhonePage.h"
+#endif
 #include "window/TapeWindow.h"
 #include "window/WindowPlacement.h"
 
@@ -166,6 +170,11 @@ TForm1::~TForm1()
     UnbindHandlers();
     delete FTapeWindow;  // it watches the deck, which goes before the window's children
     FTapeWindow = nullptr;
+    // The page likewise; its window reads it.
+    delete FPageWindow;
+    FPageWindow = nullptr;
+    delete FPhonePage;
+    FPhonePage = nullptr;
     // A window destroyed without a close (the program's end) lets go of the
     // deck all the same, before the port closes: the link writes it last.
     disconnect(FDriving, nullptr, this, nullptr);
@@ -552,6 +561,10 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     QAction* tape = menu.addAction(QStringLiteral("Tape window"));
     tape->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(tape, &QAction::triggered, this, &TForm1::ShowTapeWindow);
+#ifdef REELWISE_HAS_PAGE
+    QAction* page = menu.addAction(QStringLiteral("Phone page"));
+    connect(page, &QAction::triggered, this, &TForm1::ShowPageWindow);
+#endif
     menu.exec(event->globalPos());
 }
 
@@ -590,6 +603,19 @@ void TForm1::ShowTapeWindow()
     FTapeWindow->show();
     FTapeWindow->raise();
     FTapeWindow->activateWindow();
+}
+
+void TForm1::ShowPageWindow()
+{
+#ifdef REELWISE_HAS_PAGE
+    if (FPageWindow == nullptr) {
+        FPhonePage = new PhonePage(FDeck, *FDriving, [this] { return Mode(); }, this);
+        FPageWindow = new PageWindow(*FPhonePage, this);
+    }
+    FPageWindow->show();
+    FPageWindow->raise();
+    FPageWindow->activateWindow();
+#endif
 }
 
 void TForm1::TypeDiameter(double millimetres)

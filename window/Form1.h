@@ -24,6 +24,8 @@ class QPushButton;
 namespace reelwise {
 
 class DeckDriving;
+class PageWindow;
+class PhonePage;
 class TFloatEdit;
 class TRadioGroup;
 class TapeWindow;
@@ -129,6 +131,12 @@ public:
     // from a run. Made when first asked for.
     void ShowTapeWindow();
     TapeWindow* Tape() const { return FTapeWindow; }
+    // The Phone page window (the context menu): the counter served as a
+    // live web page for a phone or a second screen. Made when first asked
+    // for; absent, and never made, in a build without the page's server.
+    void ShowPageWindow();
+    PageWindow* PagePanel() const { return FPageWindow; }
+    PhonePage* Phone() const { return FPhonePage; }
     // A diameter found by a calibration, taken as if typed into the
     // diameter field: the field's range and rounding hold.
     void TypeDiameter(double millimetres);
@@ -187,6 +195,8 @@ private:
     TapeDeck FDeck;
     const Counter& FCounter = FDeck.CounterState();
     TapeWindow* FTapeWindow = nullptr;
+    PhonePage* FPhonePage = nullptr;    // the page's server, made with its window
+    PageWindow* FPageWindow = nullptr;
     bool FTapeStored = false;  // the file has the tape's section: it is written back, as it is once the Tape window opened
     bool FBusy = false;
     bool FClosing = false;

@@ -94,41 +94,53 @@ protected:
         deadline->start(HeadDeadlineMilliseconds);
         connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, deadline] {
-            if (Inspect(socket)) {
-                delete deadline;
-                socket->disconnect(this);
+            const Verdict verdict = Inspect(socket);
+            if (verdict.status == 0)
+                return;  // more to come
+            // The door reads no more of it: a server it is handed to
+            // announces what is there again, and must not reach the door.
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            if (verdict.status != Handed) {
+                Answer(socket, verdict.status, verdict.reason);
+                return;
             }
+            delete deadline;
+            socket->disconnect(this);
+            verdict.handoff(socket);
         });
     }
 
 private:
-    // True once the socket is answered or handed on: the door lets go of it.
-    bool Inspect(QTcpSocket* socket)
+    static constexpr int Handed = 1;
+    // What the door does with a connection: nothing yet (0, its head not
+    // whole), an answer of its own (an HTTP status), or Handed on.
+    struct Verdict {
+        int status = 0;
+        const char* reason = "";
+        std::function<void(QTcpSocket*)> handoff = {};
+    };
+
+    Verdict Inspect(QTcpSocket* socket)
     {
         const QByteArray seen = socket->peek(MaxHeadBytes);
         const qsizetype end = seen.indexOf("\r\n\r\n");
         if (end < 0) {
             if (seen.size() < MaxHeadBytes)
-                return false;  // more to come
-            Answer(socket, 431, "Request Header Fields Too Large");
-            return true;
+                return {};
+            return {431, "Request Header Fields Too Large"};
         }
         const QList<QByteArray> lines = seen.left(end).split('\n');
         const QList<QByteArray> request = lines.first().trimmed().split(' ');
-        if (request.size() != 3 || !request[1].startsWith('/') || !request[2].startsWith("HTTP/")) {
-            Answer(socket, 400, "Bad Request");
-            return true;
-        }
+        if (request.size() != 3 || !request[1].startsWith('/') || !request[2].startsWith("HTTP/"))
+            return {400, "Bad Request"};
         const QByteArray& target = request[1];
         const qsizetype question = target.indexOf('?');
         const QByteArray path = question < 0 ? target : target.left(question);
         const QByteArray query = question < 0 ? QByteArray() : target.mid(question + 1);
         // The token before anything else: without it, nothing is told,
         // not even which paths exist.
-        if (!SameToken(QueryToken(query), token_)) {
-            Answer(socket, 403, "Forbidden");
-            return true;
-        }
+        if (!SameToken(QueryToken(query), token_))
+            return {403, "Forbidden"};
         bool upgrade = false;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
@@ -136,24 +148,19 @@ private:
             if (colon > 0 && line.left(colon).trimmed().toLower() == "upgrade")
                 upgrade = line.mid(colon + 1).trimmed().toLower() == "websocket";
         }
-        if (path == SocketPath && upgrade) {
-            toSockets_(socket);
-            return true;
-        }
-        if (path != PagePath || upgrade) {
-            Answer(socket, 404, "Not Found");
-            return true;
-        }
-        if (request[0] != "GET" && request[0] != "HEAD") {
-            Answer(socket, 405, "Method Not Allowed");
-            return true;
-        }
-        // Qt's HTTP server connects to the socket as it takes it; the head
-        // it has not read yet is announced again.
-        addPendingConnection(socket);
-        emit newConnection();
-        QMetaObject::invokeMethod(socket, &QTcpSocket::readyRead, Qt::QueuedConnection);
-        return true;
+        if (path == SocketPath && upgrade)
+            return {Handed, "", toSockets_};
+        if (path != PagePath || upgrade)
+            return {404, "Not Found"};
+        if (request[0] != "GET" && request[0] != "HEAD")
+            return {405, "Method Not Allowed"};
+        return {Handed, "", [this](QTcpSocket* taken) {
+                    // Qt's HTTP server connects to the socket as it takes
+                    // it; the head it has not read yet is announced again.
+                    addPendingConnection(taken);
+                    emit newConnection();
+                    QMetaObject::invokeMethod(taken, &QTcpSocket::readyRead, Qt::QueuedConnection);
+                }};
     }
 
     const QString token_;

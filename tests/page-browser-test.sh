@@ -61,6 +61,17 @@ open_page() {
         --window-size=390,844 --virtual-time-budget=5000 --dump-dom "$1" 2>>"$work/browser.err"
 }
 
+# The page's socket runs on the wall clock, not the browser's virtual one:
+# on a busy machine the DOM may be written before the state came. The page
+# is opened again, a few times at most, until it holds what it waits for.
+open_until() {  # url, file, what it waits for
+    for _ in 1 2 3 4 5; do
+        open_page "$1" >"$2" || true
+        grep -qF -- "$3" "$2" && return 0
+    done
+    return 0  # the checks below say what is missing
+}
+
 failures=0
 expect() {  # what the DOM must hold, and why
     if ! grep -qF -- "$2" "$1"; then
@@ -75,13 +86,12 @@ refuse() {
     fi
 }
 
-open_page "$address#selftest" >"$work/page.html" || { echo "FAIL: $browser did not open the page"; cat "$work/browser.err"; exit 1; }
+open_until "$address#selftest" "$work/page.html" 'data-selftest="zero sent"'
 expect "$work/page.html" '<div id="link">live</div>' "the socket opened"
 expect "$work/page.html" '<div id="display"> 0.00.20</div>' "the counter's digits as the main window shows them"
 expect "$work/page.html" '<div id="state">idle</div>' "the locator's state"
 expect "$work/page.html" '<td>Chorus</td><td class="n">-1.905 m</td><td class="n">-0:00:10.0</td>' "the mark, its distance and time"
 expect "$work/page.html" 'data-selftest="zero sent"' "the page pressed Return to zero"
-expect "$work/page.html" "No board to drive the deck" "the deck's answer to the order, back on the page"
 for _ in $(seq 1 100); do
     grep -qx "order zero" "$work/host.out" && break
     sleep 0.1
@@ -90,9 +100,13 @@ if ! grep -qx "order zero" "$work/host.out"; then
     echo "FAIL: the host received no 'zero' order: $(cat "$work/host.out")"
     failures=$((failures + 1))
 fi
+# The deck's answer to the order (it has no board here) reaches a page that
+# opens now; the first page may have been written out before it came.
+open_until "$address" "$work/again.html" "No board to drive the deck"
+expect "$work/again.html" "No board to drive the deck" "the deck's answer to the order, on the page"
 
 wrong=${address%token=*}token=wrong
-open_page "$wrong" >"$work/wrong.html" || true
+open_until "$wrong" "$work/wrong.html" "403 Forbidden"
 expect "$work/wrong.html" "403 Forbidden" "a wrong token is refused"
 refuse "$work/wrong.html" "display" "a wrong token shows nothing of the page"
 refuse "$work/wrong.html" "Chorus" "a wrong token shows nothing of the deck"
@@ -100,6 +114,8 @@ refuse "$work/wrong.html" "Chorus" "a wrong token shows nothing of the deck"
 if [ "$failures" -ne 0 ]; then
     echo "--- the page as the browser had it:"
     cat "$work/page.html"
+    echo "--- the browser said:"
+    tail -20 "$work/browser.err"
     exit 1
 fi
 echo "The page showed the deck's figures in $browser and sent its order."

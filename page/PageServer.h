@@ -36,7 +36,6 @@ class PageServer : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr uint16_t DefaultPort = 8765;
     // More listeners than a deck has phones are refused: each costs memory.
     static constexpr int MaxClients = 16;
 

@@ -23,6 +23,7 @@
 #include "counter/CounterText.h"
 #include "deck/TapeDeck.h"
 #include "page/PageServer.h"
+#include "testsupport/Form1Fixture.h"
 #include "window/DeckDriving.h"
 #include "window/PageWindow.h"
 #include "window/PhonePage.h"
@@ -423,6 +424,41 @@ TEST(PageWindowControls, ServesAndSaysATakenPort)
         << window.status->text().toStdString();
     window.serve->click();
     EXPECT_FALSE(page.Server().Listening());
+}
+
+// The main window serves the page again at its start where it was served
+// at the last close, and keeps the user's choices in its settings file.
+class PageForm1Test : public Form1Fixture {};
+
+TEST_F(PageForm1Test, ServesAgainAtStartAndKeepsTheChoices)
+{
+    QTcpServer probe;  // a port free a moment ago
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const uint16_t free = probe.serverPort();
+    probe.close();
+    Open("Mode=0\r\n\r\n[Page]\r\nPort=" + std::to_string(free) + "\r\nNetwork=0\r\nServe=1\r\n");
+    ASSERT_NE(form->Phone(), nullptr);
+    EXPECT_TRUE(form->Phone()->Server().Listening()) << form->Phone()->Server().Error().toStdString();
+    EXPECT_EQ(form->Phone()->Server().Port(), free);
+    EXPECT_FALSE(form->PagePanel()->isVisible());
+    form->ShowPageWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->PagePanel()));
+    EXPECT_TRUE(form->PagePanel()->serve->isChecked());
+    form->PagePanel()->serve->click();
+    EXPECT_FALSE(form->Phone()->Server().Listening());
+    EXPECT_TRUE(form->close());
+    const std::string file = folder.Read("reelwise.ini");
+    EXPECT_NE(file.find("[Page]\r\nPort=" + std::to_string(free) + "\r\nNetwork=0\r\nServe=0\r\n"), std::string::npos)
+        << file;
+}
+
+// A user who never opened the page's window has no [Page] in the file.
+TEST_F(PageForm1Test, NoSectionUntilTheWindowIsMade)
+{
+    Open();
+    EXPECT_EQ(form->Phone(), nullptr);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(folder.Read("reelwise.ini").find("[Page]"), std::string::npos);
 }
 
 }  // namespace

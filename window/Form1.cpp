@@ -358,6 +358,10 @@ void TForm1::FormCreate(QObject*)
         FDeck.RestoreTape(tape.here, tape.marks, plan);
         FTapeStored = true;
     }
+    // A page served at the last close is served again from the start.
+    FPageChoice = settings.page;
+    if (FPageChoice && FPageChoice->serve)
+        MakePage();
     ReportRefused(settings.refused);
     feDia->SetValue(DiameterInMillimetres(FCounter.FDiameter));
     feStep->SetValue(FCounter.FStep);
@@ -401,6 +405,11 @@ void TForm1::Save(const WriteFailureReport& reportWriteFailure)
     // user who never drove keeps a file without the section.
     if (FDeckStored || FDriving->Ordered())
         settings.deck = FDriving->Learned();
+#ifdef REELWISE_HAS_PAGE
+    if (FPageWindow != nullptr)
+        FPageChoice = FPageWindow->Choice();
+#endif
+    settings.page = FPageChoice;
     WriteSettings(FSettings, settings, reportWriteFailure);
 }
 
@@ -605,13 +614,21 @@ void TForm1::ShowTapeWindow()
     FTapeWindow->activateWindow();
 }
 
+void TForm1::MakePage()
+{
+#ifdef REELWISE_HAS_PAGE
+    if (FPageWindow != nullptr)
+        return;
+    FPhonePage = new PhonePage(FDeck, *FDriving, [this] { return Mode(); }, this);
+    FPageWindow = new PageWindow(*FPhonePage, this);
+    FPageWindow->Restore(FPageChoice.value_or(PageChoice{}));
+#endif
+}
+
 void TForm1::ShowPageWindow()
 {
 #ifdef REELWISE_HAS_PAGE
-    if (FPageWindow == nullptr) {
-        FPhonePage = new PhonePage(FDeck, *FDriving, [this] { return Mode(); }, this);
-        FPageWindow = new PageWindow(*FPhonePage, this);
-    }
+    MakePage();
     FPageWindow->show();
     FPageWindow->raise();
     FPageWindow->activateWindow();

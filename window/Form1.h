@@ -135,6 +135,8 @@ public:
     // live web page for a phone or a second screen. Made when first asked
     // for; absent, and never made, in a build without the page's server.
     void ShowPageWindow();
+    // The page's server and window made, hidden, with the file's choices.
+    void MakePage();
     PageWindow* PagePanel() const { return FPageWindow; }
     PhonePage* Phone() const { return FPhonePage; }
     // A diameter found by a calibration, taken as if typed into the
@@ -197,6 +199,7 @@ private:
     TapeWindow* FTapeWindow = nullptr;
     PhonePage* FPhonePage = nullptr;    // the page's server, made with its window
     PageWindow* FPageWindow = nullptr;
+    std::optional<PageChoice> FPageChoice;  // the file's [Page], written back as read until the window is made
     bool FTapeStored = false;  // the file has the tape's section: it is written back, as it is once the Tape window opened
     bool FBusy = false;
     bool FClosing = false;

@@ -22,8 +22,6 @@ namespace {
 
 constexpr int QuietModules = 4;   // the blank border a QR reader needs
 constexpr int ModulePixels = 4;   // a phone reads it from a screen's distance
-constexpr int FirstPort = 1024;   // below need root on most systems
-constexpr int LastPort = 65535;
 
 }  // namespace
 
@@ -60,8 +58,8 @@ PageWindow::PageWindow(PhonePage& page, QWidget* parent) : QWidget(parent, Qt::T
     setWindowTitle(QStringLiteral("Phone page"));
     serve = new QCheckBox(QStringLiteral("Serve the counter as a web page"), this);
     port = new QSpinBox(this);
-    port->setRange(FirstPort, LastPort);
-    port->setValue(PageServer::DefaultPort);
+    port->setRange(FirstPagePort, LastPagePort);
+    port->setValue(DefaultPagePort);
     port->setToolTip(QStringLiteral("The port the page is served on"));
     network = new QCheckBox(QStringLiteral("Access from the network"), this);
     network->setToolTip(QStringLiteral("Off: only this computer opens the page. On: any computer or phone that "
@@ -95,13 +93,21 @@ PageWindow::PageWindow(PhonePage& page, QWidget* parent) : QWidget(parent, Qt::T
     ShowState();
 }
 
-void PageWindow::Restore(int portNumber, bool fromNetwork)
+void PageWindow::Restore(const PageChoice& choice)
 {
-    const QSignalBlocker blockPort(port);
-    const QSignalBlocker blockNetwork(network);
-    port->setValue(portNumber);
-    network->setChecked(fromNetwork);
+    {
+        const QSignalBlocker blockPort(port);
+        const QSignalBlocker blockNetwork(network);
+        port->setValue(choice.port);
+        network->setChecked(choice.network);
+    }
+    serve->setChecked(choice.serve);  // serves, or says why it cannot
     ShowState();
+}
+
+PageChoice PageWindow::Choice() const
+{
+    return {port->value(), network->isChecked(), serve->isChecked()};
 }
 
 // The server as the controls say: off, or (re)started on the port with the

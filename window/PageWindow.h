@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "settings/Settings.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -34,8 +36,10 @@ public:
     QLabel* code;        // the address as a QR code
     QLabel* status;      // listening, the listeners, or why the page is off
 
-    // The choices as the settings file keeps them, taken without serving.
-    void Restore(int port, bool network);
+    // The choices as the settings file keeps them: the port and the
+    // network switch, and the page served where it was at the last close.
+    void Restore(const PageChoice& choice);
+    PageChoice Choice() const;
 
 private:
     void Apply();

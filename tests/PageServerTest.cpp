@@ -252,6 +252,13 @@ TEST_F(PageServerTest, ThousandOpenedAndClosedLeaveNoClient)
         clients.clear();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.Clients() == 0; }, Deadline)) << server.Clients();
+    // Nor a socket object: each is freed as its page goes, not when the
+    // server does.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return server.findChildren<QWebSocket*>().isEmpty() && server.findChildren<QTcpSocket*>().isEmpty(); },
+        Deadline))
+        << server.findChildren<QWebSocket*>().size() << " web sockets, " << server.findChildren<QTcpSocket*>().size()
+        << " sockets left";
 }
 
 // More pages than a deck has phones: the one too many is closed.

@@ -36,6 +36,7 @@
 #include "window/DeckDriving.h"
 #ifdef REELWISE_HAS_PAGE
 #include "window/PageWindow.h"
+#include "page/PageServer.h"
 #include "window/PhonePage.h"
 #endif
 #include "window/TapeWindow.h"
@@ -170,11 +171,13 @@ TForm1::~TForm1()
     UnbindHandlers();
     delete FTapeWindow;  // it watches the deck, which goes before the window's children
     FTapeWindow = nullptr;
+#ifdef REELWISE_HAS_PAGE
     // The page likewise; its window reads it.
     delete FPageWindow;
     FPageWindow = nullptr;
     delete FPhonePage;
     FPhonePage = nullptr;
+#endif
     // A window destroyed without a close (the program's end) lets go of the
     // deck all the same, before the port closes: the link writes it last.
     disconnect(FDriving, nullptr, this, nullptr);
@@ -622,6 +625,11 @@ void TForm1::MakePage()
     FPhonePage = new PhonePage(FDeck, *FDriving, [this] { return Mode(); }, this);
     FPageWindow = new PageWindow(*FPhonePage, this);
     FPageWindow->Restore(FPageChoice.value_or(PageChoice{}));
+    // Served again at the start and refused (its port taken meanwhile):
+    // said where a user starting the program from a shell sees it, and in
+    // the page's window.
+    if (FPageChoice && FPageChoice->serve && !FPhonePage->Server().Listening())
+        std::cerr << "reelwise: the phone page is not served: " << FPhonePage->Server().Error().toStdString() << "\n";
 #endif
 }
 

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "deck/TapeDeck.h"
@@ -24,7 +25,6 @@ PhonePage::PhonePage(TapeDeck& deck, DeckDriving& driving, ModeSource mode, QObj
 {
     frame_ = new QTimer(this);
     frame_->setSingleShot(true);
-    frame_->setInterval(FrameMilliseconds);
     connect(frame_, &QTimer::timeout, this, &PhonePage::Frame);
     ticker_ = new QTimer(this);
     ticker_->setInterval(TickMilliseconds);
@@ -63,16 +63,21 @@ PageState PhonePage::State() const
     return ReadPageState(deck_, mode_(), driving_.Phase(), driving_.Driving(), driving_.Line());
 }
 
-// A change starts the frame's timer unless it runs: every change within
-// the frame goes out in its one message.
+// A change starts the frame's timer unless it runs: every change until it
+// fires goes out in its one message. It fires a frame after the last
+// frame, or at once where that is longer ago: a count after a pause is on
+// the page without waiting a frame.
 void PhonePage::Schedule()
 {
-    if (server_->Listening() && !frame_->isActive())
-        frame_->start();
+    if (!server_->Listening() || frame_->isActive())
+        return;
+    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : FrameMilliseconds;
+    frame_->start(static_cast<int>(std::clamp<qint64>(FrameMilliseconds - since, 0, FrameMilliseconds)));
 }
 
 void PhonePage::Frame()
 {
+    sinceFrame_.start();
     ++frames_;
     if (std::optional<std::string> message = gate_.Offer(State()))
         server_->Publish(*message);

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <cstdint>
@@ -19,7 +20,7 @@ class PageServer;
 class TapeDeck;
 
 // The deck on the phone page: what the main window and the Tape window
-// show, sent to the page's listeners at most once a frame (1/30 s) however
+// show, sent to the page's listeners at most once a frame (1/30 s apart) however
 // fast the counts come (a fast wind brings 1,300 a second), and only where
 // something changed; twice a second too while it listens, since the
 // meter's "standing" comes with time, not with a count. The page's orders
@@ -60,6 +61,7 @@ private:
     PageServer* server_;
     PageGate gate_;
     QTimer* frame_;    // one message a frame at most
+    QElapsedTimer sinceFrame_;  // the last frame's time
     QTimer* ticker_;   // the meter's standing comes with time
     int watcher_;
     int64_t frames_ = 0;

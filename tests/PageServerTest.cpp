@@ -372,7 +372,10 @@ TEST_F(PhonePageTest, OrdersReachTheDeckDriving)
         {"stop", "No board to stop the deck with"},
         {"goto 0", "No board to drive the deck"},
     };
-    for (const auto& [order, line] : orders) {
+    for (const auto& entry : orders) {
+        // Named, not bound: clang 14 captures no structured binding.
+        const char* order = entry.first;
+        const std::string& line = entry.second;
         client.sendTextMessage(QString::fromLatin1(order));
         EXPECT_TRUE(QTest::qWaitFor([&] { return LastHas(R"("message":")" + line); }, Deadline))
             << order << ": " << messages.back();

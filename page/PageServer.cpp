@@ -272,7 +272,6 @@ QString PageServer::Address() const
 void PageServer::Publish(const std::string& message)
 {
     last_ = message;
-    ++published_;
     const QString text = QString::fromStdString(message);
     for (QWebSocket* client : clients_)
         client->sendTextMessage(text);

@@ -63,8 +63,6 @@ public:
     // The state to every listener now, and to each new one as it comes.
     void Publish(const std::string& message);
     int Clients() const { return static_cast<int>(clients_.size()); }
-    // Messages sent so far, each counted once however many listen.
-    int64_t Published() const { return published_; }
 
 signals:
     // A text message from a page: an order to parse (page/PageCommand).
@@ -79,7 +77,6 @@ private:
     QString error_;
     bool network_ = false;
     std::string last_;        // the state as last published
-    int64_t published_ = 0;
     std::unique_ptr<QHttpServer> http_;
     QTcpServer* door_ = nullptr;   // owned by http_ once bound
     QWebSocketServer* sockets_;

@@ -22,10 +22,10 @@ if [ ${#packages[@]} -eq 0 ]; then
         libgtest-dev      # tests
         xvfb xauth xdotool libx11-dev # end-to-end tests: an X server (xvfb-run), a user's hands, a close request
         libbenchmark-dev  # bench/
-        qt6-httpserver-dev # the phone page's server (left out of a build without it)
+        qt6-httpserver-dev # the phone page's server (the program is built without it where missing)
         qt6-websockets-dev # the phone page's live socket
         libqrencode-dev   # the phone page's address as a QR code
-        chromium          # the phone page opened in a real, headless browser (tests)
+        chromium          # tests: the phone page opened in a real, headless browser
         desktop-file-utils appstream lintian # checking the Debian package
     )
 fi

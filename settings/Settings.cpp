@@ -3,6 +3,7 @@
 #include "settings/Settings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <charconv>
 #include <optional>
 #include <span>
@@ -192,6 +193,28 @@ Reading<int32_t> BaudReading(std::string_view text)
     return {DefaultSensorBaud, "no whole number; read as " + std::to_string(DefaultSensorBaud)};
 }
 
+// The phone page's port, read as an integer key is, held to the ports a
+// user may open.
+Reading<int32_t> PagePortReading(std::string_view text)
+{
+    if (text.empty())
+        return {DefaultPagePort, {}};
+    const std::optional<int32_t> port = IniInteger(text);
+    if (port && *port >= FirstPagePort && *port <= LastPagePort)
+        return {*port, {}};
+    return {DefaultPagePort, "no port from " + std::to_string(FirstPagePort) + " to " + std::to_string(LastPagePort) +
+                                 "; read as " + std::to_string(DefaultPagePort)};
+}
+
+// A switch: 0 or 1, empty for 0.
+Reading<bool> SwitchReading(std::string_view text)
+{
+    const std::optional<int64_t> on = text.empty() ? std::optional<int64_t>(0) : Whole64(text);
+    if (on == 0 || on == 1)
+        return {on == 1, {}};
+    return {false, "neither 0 nor 1; read as 0"};
+}
+
 // A value as the file has it, for a line of text: a long one cut short (at
 // a whole UTF-8 character), and control characters shown as "?".
 std::string ShownValue(std::string_view text)
@@ -347,6 +370,29 @@ void WriteDeck(TMemIniFile& ini, const DeckSettings& deck)
     }
 }
 
+std::optional<PageChoice> ReadPage(const TMemIniFile& ini, std::vector<std::string>& refused)
+{
+    const std::string_view keys[] = {PagePortKey, PageNetworkKey, PageServeKey};
+    if (std::none_of(std::begin(keys), std::end(keys),
+                     [&ini](std::string_view key) { return ini.ReadString(PageSection, key).has_value(); }))
+        return std::nullopt;
+    PageChoice page;
+    page.port = ReadKey(ini, PageSection, PagePortKey, refused, PagePortReading).value;
+    page.network = ReadKey(ini, PageSection, PageNetworkKey, refused, SwitchReading).value;
+    page.serve = ReadKey(ini, PageSection, PageServeKey, refused, SwitchReading).value;
+    return page;
+}
+
+void WritePage(TMemIniFile& ini, const PageChoice& page)
+{
+    if (!Kept(ini, PageSection, PagePortKey, page.port, PagePortReading))
+        ini.WriteInteger(PageSection, PagePortKey, page.port);
+    if (!Kept(ini, PageSection, PageNetworkKey, page.network, SwitchReading))
+        ini.WriteInteger(PageSection, PageNetworkKey, page.network ? 1 : 0);
+    if (!Kept(ini, PageSection, PageServeKey, page.serve, SwitchReading))
+        ini.WriteInteger(PageSection, PageServeKey, page.serve ? 1 : 0);
+}
+
 // The file of a place, changed by `change` and written whole in its place;
 // a failure to write is reported, never thrown.
 template <typename Change>
@@ -381,6 +427,7 @@ ProgramSettings ReadSettings(const SettingsPlace& place, FileSystem& files)
             SensorChoice{*port, ReadKey(ini, SensorSection, SensorBaudKey, settings.refused, BaudReading).value};
     settings.tape = ReadTape(ini, settings.refused);
     settings.deck = ReadDeck(ini, settings.refused);
+    settings.page = ReadPage(ini, settings.refused);
     Counter& counter = settings.counter;
     const Counter defaults;
     counter.FEvents = ini.ReadInteger(SettingsSection, EventsKey, defaults.FEvents);
@@ -430,6 +477,8 @@ void WriteSettings(const SettingsPlace& place, const ProgramSettings& settings,
             WriteTape(ini, *settings.tape);
         if (settings.deck)
             WriteDeck(ini, *settings.deck);
+        if (settings.page)
+            WritePage(ini, *settings.page);
     });
 }
 

@@ -45,6 +45,25 @@ struct SensorChoice {
     bool operator==(const SensorChoice&) const = default;
 };
 
+// The phone page (window/PageWindow), in a section of its own that a file
+// has once the page's window was opened: the port it is served on (1024 to
+// 65535; another reads as the default), whether it is open to the network
+// and whether it is served (each 0 or 1; another reads as 0).
+inline constexpr std::string_view PageSection = "Page";
+inline constexpr std::string_view PagePortKey = "Port";
+inline constexpr std::string_view PageNetworkKey = "Network";
+inline constexpr std::string_view PageServeKey = "Serve";
+inline constexpr int32_t DefaultPagePort = 8765;
+inline constexpr int32_t FirstPagePort = 1024;  // below it needs root on most systems
+inline constexpr int32_t LastPagePort = 65535;
+struct PageChoice {
+    int32_t port = DefaultPagePort;
+    bool network = false;
+    bool serve = false;
+
+    bool operator==(const PageChoice&) const = default;
+};
+
 // The tape beside the counter, in a section of its own that a file has
 // once the Tape window was used: its position and marks (events; a mark
 // under its id as "events,name"; ids need not follow on), its length
@@ -104,7 +123,8 @@ struct ProgramSettings {
     std::optional<SensorChoice> sensor;
     std::optional<StoredTape> tape;
     std::optional<DeckSettings> deck;
-    // The values of [Sensor], [Tape] and [Deck] that the read could not take as
+    std::optional<PageChoice> page;
+    // The values of [Sensor], [Tape], [Deck] and [Page] that the read could not take as
     // written, a line each for the user: the section, the key, the value as
     // written (cut short past 40 bytes), why, and what it was read as.
     //   "[Tape] Length=9223372036854775807: longer than 100 km; read as not given"

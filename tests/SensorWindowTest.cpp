@@ -239,8 +239,14 @@ TEST_F(SensorWindowTest, TheRightClickMenuChoosesThePort)
     ASSERT_GE(listed.size(), 3u);
     EXPECT_EQ(listed.front(), "Roller sensor");
     EXPECT_NE(std::find(listed.begin(), listed.end(), board.Port() + " *"), listed.end());
-    EXPECT_EQ(listed.back(), "Tape window");  // after the ports and "None"
-    EXPECT_EQ(listed[listed.size() - 2], "None");
+    // After the ports and "None": the windows, the Phone page's where it is built.
+    std::vector<std::string> windows = {"Tape window"};
+#ifdef REELWISE_HAS_PAGE
+    windows.push_back("Phone page");
+#endif
+    ASSERT_GE(listed.size(), windows.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(listed.end() - static_cast<std::ptrdiff_t>(windows.size()), listed.end()), windows);
+    EXPECT_EQ(listed[listed.size() - windows.size() - 1], "None");
     EXPECT_EQ(Caption(), "Reelwise");
     EXPECT_EQ(form->Sensor().port, "");
 }

@@ -766,6 +766,60 @@ TEST(SettingsDeck, AValueNotTakenStaysUntilItsValueChanges)
               std::vector<std::string>{"[Deck] Approach=slow: neither Play nor Pulses; read as Play"});
 }
 
+// The phone page's section: none until the page's window was made; its
+// port held to the ports a user may open, its switches 0 or 1, each value
+// not taken said and kept as written until it changes.
+TEST(SettingsPage, ThePagesSectionRoundTripsAndRefusesWhatIsNoPortOrSwitch)
+{
+    const TempFolder folder;
+    const SettingsPlace place{folder.Path("r.ini")};
+    const auto fail = [](const Exception& e) { ADD_FAILURE() << e.Message(); };
+    folder.Write("r.ini", FreshFile);
+    EXPECT_EQ(ReadSettings(place).page, std::nullopt);
+    WriteSettings(place, ReadSettings(place), fail);
+    EXPECT_EQ(folder.Read("r.ini"), FreshFile);
+
+    const struct {
+        const char* section;
+        PageChoice read;
+        std::vector<std::string> refused;
+    } cases[] = {
+        {"Port=9000\r\nNetwork=1\r\nServe=1\r\n", {9000, true, true}, {}},
+        {"Port=1024\r\nNetwork=0\r\nServe=0\r\n", {1024, false, false}, {}},
+        {"Port=65535\r\n", {65535, false, false}, {}},
+        {"Serve=1\r\n", {8765, false, true}, {}},
+        {"Port=\r\nNetwork=\r\nServe=\r\n", {}, {}},
+        {"Port=80\r\nNetwork=yes\r\nServe=2\r\n",
+         {},
+         {"[Page] Port=80: no port from 1024 to 65535; read as 8765", "[Page] Network=yes: neither 0 nor 1; read as 0",
+          "[Page] Serve=2: neither 0 nor 1; read as 0"}},
+        {"Port=65536\r\n", {}, {"[Page] Port=65536: no port from 1024 to 65535; read as 8765"}},
+        {"Port=-8765\r\n", {}, {"[Page] Port=-8765: no port from 1024 to 65535; read as 8765"}},
+        {"Port=99999999999999999999\r\n", {}, {"[Page] Port=99999999999999999999: no port from 1024 to 65535; read as 8765"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        const std::string file = FreshFile + "[Page]\r\n" + c.section + "\r\n";
+        folder.Write("r.ini", file);
+        const ProgramSettings read = ReadSettings(place);
+        ASSERT_TRUE(read.page);
+        EXPECT_EQ(*read.page, c.read);
+        EXPECT_EQ(read.refused, c.refused);
+        // Written back unchanged, a value not taken stays as written.
+        WriteSettings(place, read, fail);
+        const ProgramSettings again = ReadSettings(place);
+        EXPECT_EQ(again.page, read.page);
+        EXPECT_EQ(again.refused, c.refused);
+    }
+    ProgramSettings settings = ReadSettings(place);
+    settings.page = PageChoice{8800, true, false};
+    WriteSettings(place, settings, fail);
+    const std::string text = folder.Read("r.ini");
+    EXPECT_NE(text.find("[Page]\r\nPort=8800\r\n"), std::string::npos) << text;
+    EXPECT_EQ(ReadSettings(place).page, (PageChoice{8800, true, false}));
+    EXPECT_EQ(ReadSettings(place).refused, std::vector<std::string>{});
+}
+
 // A start is kept as the file has it only while it names no mark, in the
 // file before the write and among the marks written: the start's mark
 // deleted, or a mark made under the id it names, and the zero mark's is

@@ -225,6 +225,11 @@ bool DeckDriving::Driving() const
     return driver_->Driving();
 }
 
+Locator::Phase DeckDriving::Phase() const
+{
+    return driver_->Status().phase;
+}
+
 DeckSettings DeckDriving::Learned() const
 {
     return driver_->Learned();

@@ -60,6 +60,8 @@ public:
     void Farewell();
 
     bool Driving() const;
+    // What the locator does now: idle, winding, approaching...
+    Locator::Phase Phase() const;
     // What the drive does, how far and how long to go; how it ended.
     std::string Line() const;
     // What the settings file keeps of the deck: the braking as learned.

@@ -34,6 +34,11 @@
 #include "display/FieldDesign.h"
 #include "controls/ErrorDisplay.h"
 #include "window/DeckDriving.h"
+#ifdef REELWISE_HAS_PAGE
+#include "window/PageWindow.h"
+#include "page/PageServer.h"
+#include "window/PhonePage.h"
+#endif
 #include "window/TapeWindow.h"
 #include "window/WindowPlacement.h"
 
@@ -166,6 +171,13 @@ TForm1::~TForm1()
     UnbindHandlers();
     delete FTapeWindow;  // it watches the deck, which goes before the window's children
     FTapeWindow = nullptr;
+#ifdef REELWISE_HAS_PAGE
+    // The page likewise; its window reads it.
+    delete FPageWindow;
+    FPageWindow = nullptr;
+    delete FPhonePage;
+    FPhonePage = nullptr;
+#endif
     // A window destroyed without a close (the program's end) lets go of the
     // deck all the same, before the port closes: the link writes it last.
     disconnect(FDriving, nullptr, this, nullptr);
@@ -349,6 +361,10 @@ void TForm1::FormCreate(QObject*)
         FDeck.RestoreTape(tape.here, tape.marks, plan);
         FTapeStored = true;
     }
+    // A page served at the last close is served again from the start.
+    FPageChoice = settings.page;
+    if (FPageChoice && FPageChoice->serve)
+        MakePage();
     ReportRefused(settings.refused);
     feDia->SetValue(DiameterInMillimetres(FCounter.FDiameter));
     feStep->SetValue(FCounter.FStep);
@@ -392,6 +408,11 @@ void TForm1::Save(const WriteFailureReport& reportWriteFailure)
     // user who never drove keeps a file without the section.
     if (FDeckStored || FDriving->Ordered())
         settings.deck = FDriving->Learned();
+#ifdef REELWISE_HAS_PAGE
+    if (FPageWindow != nullptr)
+        FPageChoice = FPageWindow->Choice();
+#endif
+    settings.page = FPageChoice;
     WriteSettings(FSettings, settings, reportWriteFailure);
 }
 
@@ -552,6 +573,10 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     QAction* tape = menu.addAction(QStringLiteral("Tape window"));
     tape->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(tape, &QAction::triggered, this, &TForm1::ShowTapeWindow);
+#ifdef REELWISE_HAS_PAGE
+    QAction* page = menu.addAction(QStringLiteral("Phone page"));
+    connect(page, &QAction::triggered, this, &TForm1::ShowPageWindow);
+#endif
     menu.exec(event->globalPos());
 }
 
@@ -606,6 +631,32 @@ void TForm1::SaveDeck(const DeckSettings& deck)
             ErrorDisplay::Show({"Error", failure.Message()});
         });
     });
+}
+
+void TForm1::MakePage()
+{
+#ifdef REELWISE_HAS_PAGE
+    if (FPageWindow != nullptr)
+        return;
+    FPhonePage = new PhonePage(FDeck, *FDriving, [this] { return Mode(); }, this);
+    FPageWindow = new PageWindow(*FPhonePage, this);
+    FPageWindow->Restore(FPageChoice.value_or(PageChoice{}));
+    // Served again at the start and refused (its port taken meanwhile):
+    // said where a user starting the program from a shell sees it, and in
+    // the page's window.
+    if (FPageChoice && FPageChoice->serve && !FPhonePage->Server().Listening())
+        std::cerr << "reelwise: the phone page is not served: " << FPhonePage->Server().Error().toStdString() << "\n";
+#endif
+}
+
+void TForm1::ShowPageWindow()
+{
+#ifdef REELWISE_HAS_PAGE
+    MakePage();
+    FPageWindow->show();
+    FPageWindow->raise();
+    FPageWindow->activateWindow();
+#endif
 }
 
 void TForm1::TypeDiameter(double millimetres)

@@ -24,6 +24,8 @@ class QPushButton;
 namespace reelwise {
 
 class DeckDriving;
+class PageWindow;
+class PhonePage;
 class TFloatEdit;
 class TRadioGroup;
 class TapeWindow;
@@ -129,6 +131,14 @@ public:
     // from a run. Made when first asked for.
     void ShowTapeWindow();
     TapeWindow* Tape() const { return FTapeWindow; }
+    // The Phone page window (the context menu): the counter served as a
+    // live web page for a phone or a second screen. Made when first asked
+    // for; absent, and never made, in a build without the page's server.
+    void ShowPageWindow();
+    // The page's server and window made, hidden, with the file's choices.
+    void MakePage();
+    PageWindow* PagePanel() const { return FPageWindow; }
+    PhonePage* Phone() const { return FPhonePage; }
     // A diameter found by a calibration, taken as if typed into the
     // diameter field: the field's range and rounding hold.
     void TypeDiameter(double millimetres);
@@ -192,6 +202,9 @@ private:
     TapeDeck FDeck;
     const Counter& FCounter = FDeck.CounterState();
     TapeWindow* FTapeWindow = nullptr;
+    PhonePage* FPhonePage = nullptr;    // the page's server, made with its window
+    PageWindow* FPageWindow = nullptr;
+    std::optional<PageChoice> FPageChoice;  // the file's [Page], written back as read until the window is made
     bool FTapeStored = false;  // the file has the tape's section: it is written back, as it is once the Tape window opened
     bool FBusy = false;
     bool FClosing = false;

@@ -30,6 +30,7 @@
 #include "counter/CounterText.h"
 #include "deck/TapeDeck.h"
 #include "numbers/DecimalText.h"
+#include "page/PageState.h"
 #include "tape/PlanValues.h"
 #include "tape/TapeTexts.h"
 #include "window/DeckDialog.h"
@@ -597,13 +598,7 @@ void TapeWindow::RefreshRemaining()
     const SupplyReel& reel = deck_.Reel();
     ShowFigure(slips, "Slips", reel.Present() ? Text(ReelFaultsText(reel.Faults())) : QStringLiteral("no reel sensor"));
     resetSlips->setEnabled(reel.Faults().Total() > 0);
-    const std::optional<RemainingTape> left = deck_.Remaining();
-    std::string text = left ? LengthLine(*left) : std::string();
-    if (reel.Present()) {
-        const ReelEstimate estimate = deck_.ReelRemaining();
-        const std::string reelText = ReelLine(estimate, deck_.CounterState().FSpeed, deck_.TapePlan().recordingTenths);
-        text = estimate.state == ReelEstimate::State::Known || text.empty() ? reelText : text + "; " + reelText;
-    }
+    const std::string text = RemainingLine(deck_);  // the phone page's line too
     ShowFigure(remaining, "Remains", text.empty() ? QStringLiteral("no tape length given") : Text(text));
 }
 

@@ -72,6 +72,8 @@ void TapeDeck::ApplyDiameter(double millimetres, int mode)
 void TapeDeck::ApplySpeed(int index, int mode)
 {
     counter_.ApplySpeed(index, mode);
+    // Another speed chosen: the deck plays at it from now on.
+    lastPlaying_.reset();
     Changed();
 }
 
@@ -111,10 +113,20 @@ void TapeDeck::TakeSensorCount(const SensorCount& count, int mode)
     try {
         Take(count, mode);
     } catch (...) {
+        NotePlaying(count);
         Changed();
         throw;
     }
+    NotePlaying(count);
     Changed();
+}
+
+void TapeDeck::NotePlaying(const SensorCount& last)
+{
+    // Read at the count's arrival: once a round, not at every count of it.
+    const SpeedReading reading = Speed(last.arrival == Clock::time_point{} ? Clock::now() : last.arrival);
+    if (reading.measured && reading.motion == TapeMotion::Playing)
+        lastPlaying_ = reading;
 }
 
 std::string TapeDeck::TakeSensorCounts(std::span<const SensorCount> counts, int mode)
@@ -128,6 +140,8 @@ std::string TapeDeck::TakeSensorCounts(std::span<const SensorCount> counts, int 
                 failure = error.Message();
         }
     }
+    if (!counts.empty())
+        NotePlaying(counts.back());
     Changed();
     return failure;
 }
@@ -263,6 +277,7 @@ void TapeDeck::NewTape()
     // The new reel's pack is measured anew, and its first pulse is no
     // slip of the old one.
     marks_.NewTape();
+    lastPlaying_.reset();
     reel_.NewPack();
     reel_.ResetFaults();
     plan_.startMark = TapeMarks::ZeroId;

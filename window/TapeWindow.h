@@ -39,6 +39,10 @@ struct RunCalibration;
 // and looping from a mark to the next; a line says what the drive does or
 // how it ended.
 //
+// Its marks go to a file for an audio editor (Export marks...): an
+// Audacity label track or a CUE sheet, timed from the tape's start at the
+// speed the tape last played at (MarksExport).
+//
 // Keys: Ctrl+M adds a mark here, F2 renames the chosen one, Delete removes
 // it; while the deck is driven, Esc stops it wherever the focus is in this
 // window, and so does Space, except in a text field (a name being edited
@@ -66,6 +70,8 @@ public:
     QPushButton* renameMark;
     QPushButton* deleteMark;
     QPushButton* newTape;
+    QPushButton* exportMarks;   // the marks to a file for an audio editor
+    QLabel* exportNote;         // where they went; hidden until then
     QPushButton* goTo;          // the chosen mark
     QPushButton* returnToZero;
     QPushButton* playTo;        // the chosen mark, playing from here
@@ -120,6 +126,7 @@ private:
     void AddMark();
     void DeleteMark();
     void NewTape();
+    void ExportMarks();
     void NameEdited(QTableWidgetItem* item);
     void Calibrate();
     int SelectedMark() const;  // its row, -1 for none
@@ -138,6 +145,7 @@ private:
     bool filling_ = false;  // the window writes its own controls
     bool fitted_ = false;   // its figures' lines measured, at its first showing
     std::optional<double> found_;  // the last calibration's diameter, mm
+    QString exportPath_;  // the file last written, proposed again
 };
 
 }  // namespace reelwise

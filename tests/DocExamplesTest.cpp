@@ -104,7 +104,7 @@ std::string AsShown(std::string output)
 
 TEST(DocExamples, EveryWorkedExampleIsWhatTheToolPrints)
 {
-    for (const char* page : {"/docs/counter-model.md", "/docs/tape.md", "/README.md"}) {
+    for (const char* page : {"/docs/counter-model.md", "/docs/tape.md", "/docs/marks-export.md", "/README.md"}) {
         const std::string path = std::string(REELWISE_SOURCE_DIR) + page;
         const std::vector<Example> examples = ExamplesOf(path);
         EXPECT_FALSE(examples.empty()) << path;

@@ -193,7 +193,10 @@ int64_t CueFrame(int64_t metrage, double micrometresPerSecond)
     // caller keeps the time within MaxMarkSeconds, far inside 64 bits of
     // frames.
     const double frames = std::floor(static_cast<double>(metrage) * CueFramesPerSecond / micrometresPerSecond);
-    return static_cast<int64_t>(frames);
+    // Held where a caller's time is none (before the start, a speed of 0,
+    // NaN): no cast out of range.
+    constexpr double MaxFrames = MaxMarkSeconds * CueFramesPerSecond;
+    return frames > 0 ? static_cast<int64_t>(std::min(frames, MaxFrames)) : 0;
 }
 
 // Minutes past 99: a CD holds under 80 minutes, so a CD tool never meets
@@ -204,6 +207,7 @@ int64_t CueFrame(int64_t metrage, double micrometresPerSecond)
 // minutes are written as they are ("100:00:00", "384:12:03").
 std::string CueTime(int64_t frames)
 {
+    frames = std::max<int64_t>(frames, 0);  // a CUE time has no sign
     const int64_t seconds = frames / CueFramesPerSecond;
     return TwoDigits(seconds / SecondsPerMinute) + ":" + TwoDigits(seconds % SecondsPerMinute) + ":" +
            TwoDigits(frames % CueFramesPerSecond);

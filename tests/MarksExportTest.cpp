@@ -172,6 +172,11 @@ TEST(MarksExportTest, CueFramesHoldTheMarksInstant)
         EXPECT_EQ(CueFrame(c.metrage, c.speed), c.frame);
         EXPECT_EQ(CueTime(c.frame), c.time);
     }
+    // No time is no frame, never a cast out of range.
+    EXPECT_EQ(CueFrame(-10000, 750000), 0);
+    EXPECT_EQ(CueFrame(10000, 0), 750000000000);
+    EXPECT_EQ(CueFrame(TapeMarks::MaxEvents * 1000, 1e-300), 750000000000);
+    EXPECT_EQ(CueTime(-1), "00:00:00");
 }
 
 TEST(MarksExportTest, LongTapeCueWritesMinutesPastNinetyNine)

@@ -126,6 +126,20 @@ TEST(CliMarks, WritesToStandardOutputByDefault)
     EXPECT_EQ(answer.err, "");
 }
 
+// The roller and the speed are the file's unless typed: a roller of 75.8
+// mm makes 1000 events 11906588 um, 62.501774 s at 19.05 cm/s, and the
+// typed 37.9 mm and 38.10 cm/s make them 5953294 um, 15.625444 s.
+TEST(CliMarks, TheFilesRollerAndSpeedUnlessTyped)
+{
+    const TempFolder folder;
+    folder.Write("reelwise.ini", "[General]\nDiameter=75800\nSpeed=19050\n[Tape]\nPosition=0\nZero=0\nMark1=1000,A\n");
+    const std::string ini = folder.Path("reelwise.ini");
+    const Answer file = Ask({"marks", "--settings", ini});
+    EXPECT_EQ(file.out, "62.501774\t62.501774\tA\n") << file.err;
+    const Answer typed = Ask({"marks", "--settings", ini, "--diameter", "37.9", "--speed", "38.10"});
+    EXPECT_EQ(typed.out, "15.625444\t15.625444\tA\n") << typed.err;
+}
+
 TEST(CliMarks, SaysWhyItWritesNothing)
 {
     const TempFolder folder;

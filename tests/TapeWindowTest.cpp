@@ -21,14 +21,17 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <charconv>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "files/WholeFile.h"
 #include "tape/TapeTexts.h"
 #include "testsupport/Form1Fixture.h"
 #include "testsupport/StderrCapture.h"
+#include "testsupport/TempFolder.h"
 #include "deck/TapeDeck.h"
 #include "window/DeckDriving.h"
 #include "window/MarksExportDialog.h"
@@ -712,6 +715,42 @@ TEST_F(TapeWindowTest, ExportMarksSaysWhatItCouldNotDo)
     });
     tape->exportMarks->click();
     EXPECT_EQ(told, QStringLiteral("Nothing to export: the tape has no marks but its zero."));
+}
+
+// The times go by the speed the tape was measured playing at, kept once it
+// stops: a board's counts 1 % slow of 19.05 cm/s (an event every 31566 us
+// by its clock, 5953.294 um each: 188597 um/s) for ten seconds, a mark
+// set there, 320 events (1905054 um) from the zero: 10.101 s, where the
+// selected 19.05 cm/s would say 10.000 s.
+TEST(TapeWindowExportTest, TimesGoByTheMeasuredSpeed)
+{
+    TapeDeck deck;
+    DeckDriving driving(deck);
+    TapeWindow tape(deck, driving, [] { return static_cast<int>(cmSigned6); }, [](double) {});
+    tape.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tape));
+    constexpr int64_t Counts = 320;
+    constexpr auto Each = std::chrono::microseconds(31566);
+    const auto start = TapeDeck::Clock::now() - Counts * Each - std::chrono::seconds(2);
+    for (int64_t i = 0; i <= Counts; ++i)
+        deck.TakeSensorCount({1000 + i, i == 0, static_cast<uint32_t>(i * 31566), start + i * Each}, cmSigned6);
+    ASSERT_TRUE(deck.AddMark().has_value());
+    const TempFolder folder;
+    const std::string path = folder.Path("measured.txt");
+    QString note;
+    WhenModal<MarksExportDialog>([&](MarksExportDialog* dialog) {
+        note = dialog->note->text();
+        dialog->path->setText(QString::fromStdString(path));
+        dialog->buttons->button(QDialogButtonBox::Save)->click();
+    });
+    tape.exportMarks->click();
+    EXPECT_TRUE(note.endsWith(QStringLiteral("cm/s, measured as the tape played."))) << note.toStdString();
+    const std::string labels = ReadWholeFile(path).value_or("");
+    ASSERT_EQ(labels.substr(labels.find('\t', labels.find('\t') + 1)), "\tMark 1\n");
+    const double truth = 1905054 / (37900 * 314158.0 / 2e6 / 0.031566);
+    double seconds = 0;  // as written, whatever the locale
+    std::from_chars(labels.data(), labels.data() + labels.size(), seconds);
+    EXPECT_NEAR(seconds, truth, 0.002) << labels;
 }
 
 }  // namespace

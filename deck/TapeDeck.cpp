@@ -123,8 +123,15 @@ void TapeDeck::TakeSensorCount(const SensorCount& count, int mode)
 
 void TapeDeck::NotePlaying(const SensorCount& last)
 {
-    // Read at the count's arrival: once a round, not at every count of it.
-    const SpeedReading reading = Speed(last.arrival == Clock::time_point{} ? Clock::now() : last.arrival);
+    // A reading is a fit over the window's counts, twenty times the cost
+    // of taking a count: it is read once a second of the counts'
+    // arrivals, not at each of a fast board's hundreds (a clock that went
+    // back reads at once).
+    const Clock::time_point arrival = last.arrival == Clock::time_point{} ? Clock::now() : last.arrival;
+    if (playingNoted_ && arrival >= *playingNoted_ && arrival - *playingNoted_ < PlayingNotedEvery)
+        return;
+    playingNoted_ = arrival;
+    const SpeedReading reading = Speed(arrival);
     if (reading.measured && reading.motion == TapeMotion::Playing)
         lastPlaying_ = reading;
 }

@@ -104,8 +104,8 @@ public:
     // The meter's last reading of the tape playing (measured, near a
     // nominal speed), kept after the tape stops: the speed a recording
     // taken from this tape was played at, which a mark's time in it goes
-    // by. Read as each round of counts is taken; none since a new tape or
-    // another selected speed.
+    // by. Read as rounds of counts are taken, once a second of their
+    // arrivals at most; none since a new tape or another selected speed.
     const std::optional<SpeedReading>& LastPlaying() const { return lastPlaying_; }
     // The meter's window up to now, for a graph, with the same reading.
     SpeedHistory SpeedOverWindow(Clock::time_point now = Clock::now()) const;
@@ -204,6 +204,8 @@ private:
     Plan plan_;
     std::optional<int64_t> runStart_;
     std::optional<SpeedReading> lastPlaying_;
+    static constexpr std::chrono::milliseconds PlayingNotedEvery{1000};
+    std::optional<Clock::time_point> playingNoted_;  // the arrival lastPlaying_ was last read at
     Clock::time_point epoch_;
     struct Watching {
         Watcher watcher;

@@ -260,6 +260,8 @@ MarksExportResult ExportMarks(const MarksExportRequest& request)
         return refuse("the speed is no speed above 0");
     if (request.diameter == 0)
         return refuse("the roller's diameter is 0: no mark has a length from the start");
+    if (request.diameter > MaxRollerDiameter)
+        return refuse("the roller's diameter is beyond 65535 mm");
     if (std::none_of(request.marks.begin(), request.marks.end(),
                      [](const Mark& mark) { return mark.id != TapeMarks::ZeroId; }))
         return refuse("the tape has no marks but its zero");
@@ -268,8 +270,8 @@ MarksExportResult ExportMarks(const MarksExportRequest& request)
     for (const Mark& mark : request.marks) {
         if (mark.id == TapeMarks::ZeroId)
             continue;
-        // Positions within 2^36 events (TapeMarks): the difference and its
-        // metrage stay within 64 bits.
+        // Positions within 2^36 events (TapeMarks) and a roller below 2^26
+        // um: the difference and its metrage stay within 64 bits.
         const int64_t held = std::clamp(mark.events, -TapeMarks::MaxEvents, TapeMarks::MaxEvents);
         const int64_t from = std::clamp(start->events, -TapeMarks::MaxEvents, TapeMarks::MaxEvents);
         const int64_t metrage = MetrageOfEvents(held - from, request.diameter);

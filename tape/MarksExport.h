@@ -77,6 +77,10 @@ MarksExportResult ExportMarks(const MarksExportRequest& request);
 // The ids of the marks named `name` exactly, for a start typed by name.
 std::vector<int32_t> MarksNamed(std::span<const Mark> marks, std::string_view name);
 
+// The largest roller a time is taken with (micrometres): the diameter
+// field's 65535 mm. A settings file may hold any 32-bit pattern; with a
+// larger one two marks' metrage would leave 64 bits.
+inline constexpr uint32_t MaxRollerDiameter = 65535000;
 // The longest time a mark may lie from the start, in seconds (about 317
 // years: no tape comes near; a time beyond is a typing error in the speed
 // or a corrupt position, refused rather than written).

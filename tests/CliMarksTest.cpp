@@ -145,6 +145,7 @@ TEST(CliMarks, SaysWhyItWritesNothing)
     const TempFolder folder;
     folder.Write("reelwise.ini", Settings);
     folder.Write("bare.ini", "[General]\nSpeed=19050\n");
+    folder.Write("huge.ini", "[General]\nDiameter=-1\n[Tape]\nPosition=0\nZero=0\nMark1=10,A\n");
     folder.Write("twice.ini", "[Tape]\nPosition=0\nZero=0\nMark1=10,A\nMark2=20,A\n");
     const std::string ini = folder.Path("reelwise.ini");
     const struct {
@@ -169,6 +170,8 @@ TEST(CliMarks, SaysWhyItWritesNothing)
         {{"marks", "--settings", ini, "--diameter", "0"}, 1,
          "reelwise-cli: the roller's diameter is 0: no mark has a length from the start\n"},
         {{"marks", "--settings", ini, "-o", folder.Path("no-folder/side.txt")}, 1, "reelwise-cli: "},
+        // The file's roller as a 32-bit pattern: 4294967295 um.
+        {{"marks", "--settings", folder.Path("huge.ini")}, 1, "reelwise-cli: the roller's diameter is beyond 65535 mm\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());

@@ -235,6 +235,9 @@ TEST(MarksExportTest, RefusesWhatHasNoTimes)
         {"no roller", SideA(), 0, 0, 190500, MarksFormat::Labels,
          "the roller's diameter is 0: no mark has a length from the start"},
         {"no speed", SideA(), 0, Roller, 0, MarksFormat::Labels, "the speed is no speed above 0"},
+        // A settings file's Diameter=-1: 2^37 events of it would overflow.
+        {"no such roller", {{"Zero", -TapeMarks::MaxEvents, 0}, {"End", TapeMarks::MaxEvents, 1}}, 0, 4294967295u,
+         190500, MarksFormat::Labels, "the roller's diameter is beyond 65535 mm"},
         {"too far", {{"Zero", 0, 0}, {"Far", TapeMarks::MaxEvents, 1}}, 0, 65535000, 10, MarksFormat::Labels,
          "the mark 'Far' lies further from the start than 10000000000 seconds at this speed"},
     };

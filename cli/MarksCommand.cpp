@@ -25,7 +25,7 @@ public:
     {
         AddValue(command, "--settings", settings_, "FILE", "The window's settings file (reelwise.ini)")->required();
         AddValue(command, "--format", format_, "FORMAT", "labels (Audacity's label track, the default) or cue");
-        AddValue(command, "--from", from_, "MARK", "The mark the recording starts at, by name (Zero)");
+        AddValue(command, "--from", from_, "MARK", "The mark the recording starts at, by name (the tape's start)");
         AddValue(command, "--audio", audio_, "FILE", "The recording a CUE sheet names (recording.wav)");
         AddValue(command, "-o,--output", output_, "FILE", "Write the file there, replacing it (standard output)");
         command.footer("The times go by the tape's speed: --speed where given, else the file's selected\n"
@@ -51,7 +51,7 @@ public:
             c.speedGiven ? std::optional<int32_t>(c.start.FSpeed) : std::nullopt, std::nullopt, settings.counter.FSpeed);
         if (!speed)
             throw InputError(settings_ + ": the selected speed is no speed above 0; give one with --speed");
-        MarksExportRequest request{format, marks, StartMark(marks), diameter, *speed,
+        MarksExportRequest request{format, marks, StartMark(marks, settings.tape->startMark), diameter, *speed,
                                    audio_.empty() ? std::string("recording.wav") : audio_};
         const MarksExportResult result = ExportMarks(request);
         if (!result.problem.empty()) {
@@ -97,10 +97,12 @@ private:
         }
     }
 
-    int32_t StartMark(const std::vector<Mark>& marks) const
+    // The mark --from names, else the tape's start as the window chose it
+    // (the zero mark unless another was).
+    int32_t StartMark(const std::vector<Mark>& marks, int32_t chosen) const
     {
         if (from_.empty())
-            return TapeMarks::ZeroId;
+            return chosen;
         const std::vector<int32_t> named = MarksNamed(marks, from_);
         if (named.size() == 1)
             return named.front();

@@ -126,8 +126,8 @@ std::string CueSheet(const MarksExportRequest& request, const Mark& start, const
     };
     // Audio of a file before its first track's INDEX 01 is that track's
     // pregap: players that read a sheet beside a file skip it or hide it
-    // (the CD's "hidden track"), and a sheet whose first index is not
-    // 00:00:00 is refused by some. So the recording's head, from the start
+    // (the CD's "hidden track"), and some splitters want the first index
+    // at 00:00:00. So the recording's head, from the start
     // to the first mark, is a track of its own at 00:00:00, named after the
     // mark the recording starts at.
     if (timed.empty() || CueFrame(timed.front().metrage, request.speed.micrometresPerSecond) > 0)

@@ -140,6 +140,18 @@ TEST(CliMarks, TheFilesRollerAndSpeedUnlessTyped)
     EXPECT_EQ(typed.out, "15.625444\t15.625444\tA\n") << typed.err;
 }
 
+// The tape's start as the window chose it (Start=, a mark's id) is the
+// recording's unless --from names another.
+TEST(CliMarks, StartsWhereTheWindowsTapeStarts)
+{
+    const TempFolder folder;
+    folder.Write("reelwise.ini", Settings + "Start=2\n");
+    const Answer answer = Ask({"marks", "--settings", folder.Path("reelwise.ini")});
+    EXPECT_EQ(answer.out.substr(0, answer.out.find('\n')), "0.000000\t0.000000\tIntro") << answer.err;
+    const Answer zero = Ask({"marks", "--settings", folder.Path("reelwise.ini"), "--from", "Zero"});
+    EXPECT_EQ(zero.out.substr(0, zero.out.find('\n')), "31.250887\t31.250887\tIntro") << zero.err;
+}
+
 TEST(CliMarks, SaysWhyItWritesNothing)
 {
     const TempFolder folder;

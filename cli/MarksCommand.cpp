@@ -47,8 +47,8 @@ public:
         }
         // The common options where typed, else the window's own values.
         const uint32_t diameter = c.diameterGiven ? c.start.FDiameter : settings.counter.FDiameter;
-        const std::optional<PlayedSpeed> speed = ChoosePlayedSpeed(
-            c.speedGiven ? std::optional<int32_t>(c.start.FSpeed) : std::nullopt, std::nullopt, settings.counter.FSpeed);
+        const std::optional<int32_t> typedSpeed = c.speedGiven ? std::optional<int32_t>(c.start.FSpeed) : std::nullopt;
+        const std::optional<PlayedSpeed> speed = ChoosePlayedSpeed(typedSpeed, std::nullopt, settings.counter.FSpeed);
         if (!speed)
             throw InputError(settings_ + ": the selected speed is no speed above 0; give one with --speed");
         MarksExportRequest request{format, marks, StartMark(marks, settings.tape->startMark), diameter, *speed,

@@ -192,9 +192,12 @@ int64_t CueFrame(int64_t metrage, double micrometresPerSecond)
     // on a frame's edge gives that frame exactly, not the one before. The
     // caller keeps the time within MaxMarkSeconds, far inside 64 bits of
     // frames.
+    // A time that is none (no speed, before the start, NaN) is frame 0,
+    // one past MaxMarkSeconds held there: no division by 0, no cast out of
+    // range.
+    if (!(micrometresPerSecond > 0))
+        return 0;
     const double frames = std::floor(static_cast<double>(metrage) * CueFramesPerSecond / micrometresPerSecond);
-    // Held where a caller's time is none (before the start, a speed of 0,
-    // NaN): no cast out of range.
     constexpr double MaxFrames = MaxMarkSeconds * CueFramesPerSecond;
     return frames > 0 ? static_cast<int64_t>(std::min(frames, MaxFrames)) : 0;
 }

@@ -98,7 +98,7 @@ std::string LabelSeconds(double seconds);
 // floor(seconds * 75), so that a track never starts after its mark (it
 // starts at most 1/75 s early). The time is given as metrage over speed
 // so that a time on a frame's edge is exact (no seconds rounded first).
-// A time before 0 or none (a speed of 0) is frame 0; one past
+// A time before 0 or none (a speed of 0 or below) is frame 0; one past
 // MaxMarkSeconds is held there.
 //   CueFrame(10000, 750000) -> 1 (1/75 s)     CueFrame(9999, 750000) -> 0
 int64_t CueFrame(int64_t metrage, double micrometresPerSecond);

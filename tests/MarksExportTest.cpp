@@ -174,7 +174,8 @@ TEST(MarksExportTest, CueFramesHoldTheMarksInstant)
     }
     // No time is no frame, never a cast out of range.
     EXPECT_EQ(CueFrame(-10000, 750000), 0);
-    EXPECT_EQ(CueFrame(10000, 0), 750000000000);
+    EXPECT_EQ(CueFrame(10000, 0), 0);
+    EXPECT_EQ(CueFrame(10000, 1e-300), 750000000000);
     EXPECT_EQ(CueFrame(TapeMarks::MaxEvents * 1000, 1e-300), 750000000000);
     EXPECT_EQ(CueTime(-1), "00:00:00");
 }

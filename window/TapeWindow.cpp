@@ -753,39 +753,44 @@ void TapeWindow::ExportMarks()
     const QString startName = QString::fromStdString(startMark != nullptr ? startMark->name : TapeMarks::ZeroName);
     const QString note = QStringLiteral("Times from the mark \u201c%1\u201d (the tape's start) at %2.")
                              .arg(startName, QString::fromStdString(PlayedSpeedText(*played)));
-    QString proposed = exportPath_;
-    if (proposed.isEmpty()) {
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty())
-            folder = QDir::homePath();
-        proposed = QDir(folder).filePath(QStringLiteral("tape-marks") + MarksExportDialog::Ending(MarksFormat::Labels));
-    }
-    MarksExportDialog dialog(proposed, note, this);
+    // The user's Documents folder (their home where the system names none):
+    // the file proposed lies there, and a name typed without a folder too,
+    // not in whatever folder the program was started from.
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    const QString proposed =
+        !exportPath_.isEmpty()
+            ? exportPath_
+            : QDir(documents).filePath(QStringLiteral("tape-marks") + MarksExportDialog::Ending(MarksFormat::Labels));
+    MarksExportDialog dialog(QDir::toNativeSeparators(proposed), note, this);
     while (dialog.exec() == QDialog::Accepted) {
-        const QString path = dialog.Path();
+        const QString path = QDir::cleanPath(QDir(documents).absoluteFilePath(dialog.Path()));
         request.format = dialog.Format();
         // A CUE sheet lies beside the recording it names.
         request.audioFile = (QFileInfo(path).completeBaseName() + QStringLiteral(".wav")).toStdString();
         const MarksExportResult result = reelwise::ExportMarks(request);
         if (!result.problem.empty()) {
-            QMessageBox::warning(this, title, QStringLiteral("Nothing written: %1.").arg(QString::fromStdString(result.problem)));
+            QMessageBox::warning(this, title,
+                                 QStringLiteral("Nothing written: %1.").arg(QString::fromStdString(result.problem)));
             continue;
         }
+        const QString shown = QDir::toNativeSeparators(path);
         if (QFileInfo::exists(path) &&
-            QMessageBox::question(this, title, QStringLiteral("%1 is there already. Replace it?").arg(path)) !=
+            QMessageBox::question(this, title, QStringLiteral("%1 is there already. Replace it?").arg(shown)) !=
                 QMessageBox::Yes)
             continue;
         try {
             WriteWholeFile(path.toUtf8().toStdString(), result.text);
         } catch (const Exception& failure) {
-            QMessageBox::warning(this, title,
-                                 QStringLiteral("The marks were not written: %1").arg(QString::fromStdString(failure.Message())));
+            const QString reason = QString::fromStdString(failure.Message());
+            QMessageBox::warning(this, title, QStringLiteral("The marks were not written: %1").arg(reason));
             continue;
         }
         exportPath_ = path;
         exportNote->setText(QStringLiteral("%1 %2 written to %3")
                                 .arg(result.written)
-                                .arg(result.written == 1 ? QStringLiteral("mark") : QStringLiteral("marks"), path));
+                                .arg(result.written == 1 ? QStringLiteral("mark") : QStringLiteral("marks"), shown));
         exportNote->setVisible(true);
         return;
     }

@@ -193,8 +193,16 @@ int RunCli(const std::vector<std::string>& arguments, const CliStreams& streams,
             if (!level->parsed())
                 continue;
             const int mode = ParseMode(common.mode);
-            const CommandContext context{StartWith(common.diameter, common.speed, mode, err), mode, common.csv,
-                                         streams.in, streams.out, err, files, maxTableRows};
+            const CommandContext context{StartWith(common.diameter, common.speed, mode, err),
+                                         mode,
+                                         common.csv,
+                                         streams.in,
+                                         streams.out,
+                                         err,
+                                         files,
+                                         maxTableRows,
+                                         app.get_option("--speed")->count() > 0,
+                                         app.get_option("--diameter")->count() > 0};
             status = command->Run(context);
         }
     } catch (const CLI::CallForHelp& help) {

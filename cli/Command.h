@@ -53,6 +53,10 @@ struct CommandContext {
     std::ostream& err;
     FileSystem& files;     // where a command's files are read
     int64_t maxTableRows;  // the largest table a command writes
+    // --speed and --diameter typed, not their defaults: a command that
+    // reads a settings file takes the file's values for those not typed.
+    bool speedGiven;
+    bool diameterGiven;
 };
 
 // One command of reelwise-cli: the options of its own, bound to its own

@@ -14,6 +14,7 @@ std::unique_ptr<Command> MakeVerifyCommand();
 std::unique_ptr<Command> MakeListenCommand();
 std::unique_ptr<Command> MakeSimulateCommand();
 std::unique_ptr<Command> MakeDriveCommand();
+std::unique_ptr<Command> MakeMarksCommand();
 
 namespace {
 
@@ -27,6 +28,7 @@ constexpr CommandEntry Table[] = {
     {"listen", "Count along with a roller sensor on a port", MakeListenCommand},
     {"simulate", "The lines of a roller sensor for a running tape", MakeSimulateCommand},
     {"drive", "Drive the deck through its board to a place", MakeDriveCommand},
+    {"marks", "The Tape window's marks as labels for an audio editor", MakeMarksCommand},
 };
 
 }  // namespace

@@ -72,6 +72,8 @@ void TapeDeck::ApplyDiameter(double millimetres, int mode)
 void TapeDeck::ApplySpeed(int index, int mode)
 {
     counter_.ApplySpeed(index, mode);
+    // Another speed chosen: the deck plays at it from now on.
+    lastPlaying_.reset();
     Changed();
 }
 
@@ -111,10 +113,27 @@ void TapeDeck::TakeSensorCount(const SensorCount& count, int mode)
     try {
         Take(count, mode);
     } catch (...) {
+        NotePlaying(count);
         Changed();
         throw;
     }
+    NotePlaying(count);
     Changed();
+}
+
+void TapeDeck::NotePlaying(const SensorCount& last)
+{
+    // A reading is a fit over the window's counts, twenty times the cost
+    // of taking a count: it is read once a second of the counts'
+    // arrivals, not at each of a fast board's hundreds (a clock that went
+    // back reads at once).
+    const Clock::time_point arrival = last.arrival == Clock::time_point{} ? Clock::now() : last.arrival;
+    if (playingNoted_ && arrival >= *playingNoted_ && arrival - *playingNoted_ < PlayingNotedEvery)
+        return;
+    playingNoted_ = arrival;
+    const SpeedReading reading = Speed(arrival);
+    if (reading.measured && reading.motion == TapeMotion::Playing)
+        lastPlaying_ = reading;
 }
 
 std::string TapeDeck::TakeSensorCounts(std::span<const SensorCount> counts, int mode)
@@ -128,6 +147,8 @@ std::string TapeDeck::TakeSensorCounts(std::span<const SensorCount> counts, int 
                 failure = error.Message();
         }
     }
+    if (!counts.empty())
+        NotePlaying(counts.back());
     Changed();
     return failure;
 }
@@ -263,6 +284,7 @@ void TapeDeck::NewTape()
     // The new reel's pack is measured anew, and its first pulse is no
     // slip of the old one.
     marks_.NewTape();
+    lastPlaying_.reset();
     reel_.NewPack();
     reel_.ResetFaults();
     plan_.startMark = TapeMarks::ZeroId;

@@ -101,6 +101,12 @@ public:
     // The meter's figure now, for the counter's roller and selected speed,
     // its times corrected for the board's clock rate where it is measured.
     SpeedReading Speed(Clock::time_point now = Clock::now()) const;
+    // The meter's last reading of the tape playing (measured, near a
+    // nominal speed), kept after the tape stops: the speed a recording
+    // taken from this tape was played at, which a mark's time in it goes
+    // by. Read as rounds of counts are taken, once a second of their
+    // arrivals at most; none since a new tape or another selected speed.
+    const std::optional<SpeedReading>& LastPlaying() const { return lastPlaying_; }
     // The meter's window up to now, for a graph, with the same reading.
     SpeedHistory SpeedOverWindow(Clock::time_point now = Clock::now()) const;
 
@@ -177,6 +183,9 @@ private:
     // Tells every watcher now, as each change above does at its end.
     void Changed();
     double Seconds(Clock::time_point time) const;
+    // The meter's reading after a round whose last count is `last`, kept
+    // where it measures the tape playing.
+    void NotePlaying(const SensorCount& last);
     // A sensor's count taken, untold.
     void Take(const SensorCount& count, int mode);
     // The board's times begin anew (a reference count, a new connection):
@@ -194,6 +203,9 @@ private:
     TapeMarks marks_;
     Plan plan_;
     std::optional<int64_t> runStart_;
+    std::optional<SpeedReading> lastPlaying_;
+    static constexpr std::chrono::milliseconds PlayingNotedEvery{1000};
+    std::optional<Clock::time_point> playingNoted_;  // the arrival lastPlaying_ was last read at
     Clock::time_point epoch_;
     struct Watching {
         Watcher watcher;

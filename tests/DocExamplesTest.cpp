@@ -123,7 +123,7 @@ TEST(DocExamples, EveryWorkedExampleIsWhatTheToolPrints)
 {
     // The pages whose examples the reader is told to try: each must still
     // have some, so that a block whose fence lost its "console" is noticed.
-    const std::vector<std::string> withExamples = {"counter-model.md", "tape.md", "command-line.md"};
+    const std::vector<std::string> withExamples = {"counter-model.md", "tape.md", "command-line.md", "marks-export.md"};
     std::vector<std::string> found;
     for (const std::filesystem::path& page : Pages()) {
         const std::string path = page.string();

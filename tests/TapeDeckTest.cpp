@@ -232,6 +232,29 @@ TEST(TapeDeckMeterTest, FitsOneContinuousRunOnly)
     }
 }
 
+// The speed a recording was played at outlives the playing: a deck 1 %
+// slow played, then wound back to the start and left standing, still
+// tells the speed it played at (a mark's time in the recording goes by
+// it), while the meter itself reads the winding and the standstill. A
+// new tape forgets it.
+TEST(TapeDeckMeterTest, TheLastPlayingSpeedOutlivesTheStop)
+{
+    TapeDeck deck;
+    deck.ChooseMeterWindow(30);
+    const double slow = Play1905 * 0.99;
+    const auto start = TapeDeck::Clock::now();
+    const Played played = Feed(deck, Play({{40, slow}, {2, 0}, {5, -1500000}, {3, 0}}, deck.CounterState().FDiameter,
+                                          {}, start));
+    const SpeedReading now = played.readings.back().second;
+    EXPECT_NE(now.motion, TapeMotion::Playing) << SpeedLine(now);
+    ASSERT_TRUE(deck.LastPlaying().has_value());
+    const SpeedReading kept = *deck.LastPlaying();
+    EXPECT_EQ(kept.motion, TapeMotion::Playing);
+    EXPECT_NEAR(kept.micrometresPerSecond, slow, slow * kept.uncertaintyPercent / 100) << SpeedLine(kept);
+    deck.NewTape();
+    EXPECT_FALSE(deck.LastPlaying().has_value());
+}
+
 // Regression: a line without the board's time once restarted the board's
 // time base at its arrival: one in 1270 read +0.95 % for ten seconds, one
 // in nine 24.49 cm/s winding forward, one in two measuring for ever.

@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -18,15 +21,20 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <charconv>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include "files/WholeFile.h"
 #include "tape/TapeTexts.h"
 #include "testsupport/Form1Fixture.h"
 #include "testsupport/StderrCapture.h"
+#include "testsupport/TempFolder.h"
 #include "deck/TapeDeck.h"
 #include "window/DeckDriving.h"
+#include "window/MarksExportDialog.h"
 #include "window/SpeedGraph.h"
 #include "window/TapeWindow.h"
 #include "window/WindowPlacement.h"
@@ -577,6 +585,173 @@ TEST(SpeedGraphTest, TheTapeWindowGraphsTheSpeedOfItsCounts)
         EXPECT_GT(PixelsOf(graph, colours.color(QPalette::Text)), 0);  // the axes' labels
         EXPECT_GT(PixelsOf(graph, colours.color(QPalette::Base)), graph->width() * graph->height() / 2);
     }
+}
+
+// Runs `act` on the next modal window of type T once its exec() shows it,
+// from the event loop that exec() runs; a failure where none comes within a
+// generous deadline.
+template <class T>
+void WhenModal(std::function<void(T*)> act)
+{
+    constexpr auto Deadline = std::chrono::seconds(30);
+    constexpr int PollMilliseconds = 10;
+    auto* timer = new QTimer;
+    const auto until = std::chrono::steady_clock::now() + Deadline;
+    QObject::connect(timer, &QTimer::timeout, [timer, until, act] {
+        auto* shown = qobject_cast<T*>(QApplication::activeModalWidget());
+        const bool late = std::chrono::steady_clock::now() > until;
+        if ((shown == nullptr || !shown->isVisible()) && !late)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (shown == nullptr)
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " came";
+        else
+            act(shown);
+    });
+    timer->start(PollMilliseconds);
+}
+
+// The tape of the exports: 1000 and 3000 events of the 37.9 mm roller
+// are 31.250887 s and 93.752661 s at 19.05 cm/s (MarksExportTest).
+const std::string MarkedTape = "Diameter=37900\r\nSpeed=19050\r\n\r\n[Tape]\r\nPosition=3000\r\nZero=0\r\n"
+                               "Mark1=3000,Caf\xc3\xa9\r\nMark2=1000,Intro\r\n";
+
+TEST_F(TapeWindowTest, ExportMarksWritesTheLabelsWhereTheLineSays)
+{
+    OpenTape(MarkedTape);
+    const std::string path = folder.Path("side-a.txt");
+    QString proposed, note;
+    bool labelsChosen = false;
+    WhenModal<MarksExportDialog>([&](MarksExportDialog* dialog) {
+        proposed = dialog->path->text();
+        note = dialog->note->text();
+        labelsChosen = dialog->labels->isChecked();
+        dialog->path->setText(QString::fromStdString(path));
+        dialog->buttons->button(QDialogButtonBox::Save)->click();
+    });
+    tape->exportMarks->click();
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("tape-marks.txt"))) << proposed.toStdString();
+    EXPECT_TRUE(labelsChosen);
+    EXPECT_EQ(note, QString::fromUtf8("Times from the mark \xe2\x80\x9cZero\xe2\x80\x9d (the tape's start) at 19.05 cm/s, "
+                                      "the selected speed (none measured)."));
+    EXPECT_EQ(ReadWholeFile(path).value_or(""), "31.250887\t31.250887\tIntro\n93.752661\t93.752661\tCaf\xc3\xa9\n");
+    EXPECT_TRUE(tape->exportNote->isVisible());
+    EXPECT_EQ(tape->exportNote->text(), QStringLiteral("2 marks written to ") + QString::fromStdString(path));
+}
+
+// An existing file is replaced only when the user says so: "No" brings the
+// dialog back with the file untouched, "Yes" replaces it. Choosing the CUE
+// sheet turns the line's ".txt" into ".cue".
+TEST_F(TapeWindowTest, ExportMarksAsksBeforeReplacingAFile)
+{
+    OpenTape(MarkedTape);
+    folder.Write("side-a.cue", "old");
+    const auto chooseCue = [&](MarksExportDialog* dialog) {
+        dialog->path->setText(QString::fromStdString(folder.Path("side-a.txt")));
+        dialog->cue->click();
+        EXPECT_EQ(dialog->Path().toStdString(), folder.Path("side-a.cue"));
+        dialog->buttons->button(QDialogButtonBox::Save)->click();
+    };
+    QString question;
+    WhenModal<MarksExportDialog>([&](MarksExportDialog* dialog) {
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            question = box->text();
+            WhenModal<MarksExportDialog>([](MarksExportDialog* again) {
+                again->buttons->button(QDialogButtonBox::Cancel)->click();
+            });
+            box->button(QMessageBox::No)->click();
+        });
+        chooseCue(dialog);
+    });
+    tape->exportMarks->click();
+    EXPECT_EQ(question, QString::fromStdString(folder.Path("side-a.cue")) + QStringLiteral(" is there already. Replace it?"));
+    EXPECT_EQ(folder.Read("side-a.cue"), "old");
+    EXPECT_FALSE(tape->exportNote->isVisible());
+
+    WhenModal<MarksExportDialog>([&](MarksExportDialog* dialog) {
+        WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        chooseCue(dialog);
+    });
+    tape->exportMarks->click();
+    EXPECT_EQ(folder.Read("side-a.cue"),
+              "REM COMMENT \"Marks of a tape from Reelwise, timed from the mark 'Zero' at 19.05 cm/s, the selected "
+              "speed (none measured)\"\n"
+              "FILE \"side-a.wav\" WAVE\n"
+              "  TRACK 01 AUDIO\n    TITLE \"Zero\"\n    INDEX 01 00:00:00\n"
+              "  TRACK 02 AUDIO\n    TITLE \"Intro\"\n    INDEX 01 00:31:18\n"
+              "  TRACK 03 AUDIO\n    TITLE \"Caf\xc3\xa9\"\n    INDEX 01 01:33:56\n");
+}
+
+// A file that cannot be written is said in a box, and the dialog comes
+// back for another place; a tape without marks opens no dialog at all.
+TEST_F(TapeWindowTest, ExportMarksSaysWhatItCouldNotDo)
+{
+    OpenTape(MarkedTape);
+    const std::string nowhere = folder.Path("no-folder/side-a.txt");
+    QString warning;
+    WhenModal<MarksExportDialog>([&](MarksExportDialog* dialog) {
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            warning = box->text();
+            WhenModal<MarksExportDialog>([](MarksExportDialog* again) {
+                again->buttons->button(QDialogButtonBox::Cancel)->click();
+            });
+            box->button(QMessageBox::Ok)->click();
+        });
+        dialog->path->setText(QString::fromStdString(nowhere));
+        dialog->buttons->button(QDialogButtonBox::Save)->click();
+    });
+    tape->exportMarks->click();
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("The marks were not written: Cannot create file"))) << warning.toStdString();
+    EXPECT_FALSE(folder.Exists("no-folder"));
+    EXPECT_FALSE(tape->exportNote->isVisible());
+
+    tape->newTape->setFocus();
+    QString told;
+    WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    tape->newTape->click();
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        told = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    tape->exportMarks->click();
+    EXPECT_EQ(told, QStringLiteral("Nothing to export: the tape has no marks but its zero."));
+}
+
+// The times go by the speed the tape was measured playing at, kept once it
+// stops: a board's counts 1 % slow of 19.05 cm/s (an event every 31566 us
+// by its clock, 5953.294 um each: 188597 um/s) for ten seconds, a mark
+// set there, 320 events (1905054 um) from the zero: 10.101 s, where the
+// selected 19.05 cm/s would say 10.000 s.
+TEST(TapeWindowExportTest, TimesGoByTheMeasuredSpeed)
+{
+    TapeDeck deck;
+    DeckDriving driving(deck);
+    TapeWindow tape(deck, driving, [] { return static_cast<int>(cmSigned6); }, [](double) {});
+    tape.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tape));
+    constexpr int64_t Counts = 320;
+    constexpr auto Each = std::chrono::microseconds(31566);
+    const auto start = TapeDeck::Clock::now() - Counts * Each - std::chrono::seconds(2);
+    for (int64_t i = 0; i <= Counts; ++i)
+        deck.TakeSensorCount({1000 + i, i == 0, static_cast<uint32_t>(i * 31566), start + i * Each}, cmSigned6);
+    ASSERT_TRUE(deck.AddMark().has_value());
+    const TempFolder folder;
+    const std::string path = folder.Path("measured.txt");
+    QString note;
+    WhenModal<MarksExportDialog>([&](MarksExportDialog* dialog) {
+        note = dialog->note->text();
+        dialog->path->setText(QString::fromStdString(path));
+        dialog->buttons->button(QDialogButtonBox::Save)->click();
+    });
+    tape.exportMarks->click();
+    EXPECT_TRUE(note.endsWith(QStringLiteral("cm/s, measured as the tape played."))) << note.toStdString();
+    const std::string labels = ReadWholeFile(path).value_or("");
+    ASSERT_EQ(labels.substr(labels.find('\t', labels.find('\t') + 1)), "\tMark 1\n");
+    const double truth = 1905054 / (37900 * 314158.0 / 2e6 / 0.031566);
+    double seconds = 0;  // as written, whatever the locale
+    std::from_chars(labels.data(), labels.data() + labels.size(), seconds);
+    EXPECT_NEAR(seconds, truth, 0.002) << labels;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "window/TapeWindow.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +17,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,12 +32,16 @@
 #include "counter/CounterFigures.h"
 #include "counter/CounterText.h"
 #include "deck/TapeDeck.h"
+#include "files/WholeFile.h"
+#include "runtime/Exception.h"
 #include "numbers/DecimalText.h"
 #include "page/PageState.h"
+#include "tape/MarksExport.h"
 #include "tape/PlanValues.h"
 #include "tape/TapeTexts.h"
 #include "window/DeckDialog.h"
 #include "window/DeckDriving.h"
+#include "window/MarksExportDialog.h"
 #include "window/SpeedGraph.h"
 #include "window/WindowPlacement.h"
 
@@ -189,6 +196,13 @@ void TapeWindow::Build()
     renameMark = new QPushButton(QStringLiteral("Rename"), this);
     deleteMark = new QPushButton(QStringLiteral("Delete"), this);
     newTape = new QPushButton(QStringLiteral("New tape..."), this);
+    exportMarks = new QPushButton(QStringLiteral("Export marks..."), this);
+    exportMarks->setToolTip(QStringLiteral("Writes the marks for an audio editor: Audacity's labels or a CUE sheet"));
+    exportNote = new QLabel(this);
+    exportNote->setWordWrap(true);
+    exportNote->setTextFormat(Qt::PlainText);  // a path as written
+    exportNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    exportNote->setVisible(false);
     goTo = new QPushButton(QStringLiteral("Go to"), this);
     goTo->setToolTip(QStringLiteral("Winds the deck to the chosen mark (or double-click its counter, distance or time)"));
     returnToZero = new QPushButton(QStringLiteral("Return to zero"), this);
@@ -276,6 +290,11 @@ void TapeWindow::Arrange()
     for (QPushButton* button : {addMark, renameMark, deleteMark, newTape})
         markButtons->addWidget(button);
     marksLayout->addLayout(markButtons);
+    // On a row of its own: the row above stays as narrow as the column.
+    auto* exportRow = new QHBoxLayout;
+    exportRow->addWidget(exportNote, 1);
+    exportRow->addWidget(exportMarks, 0, Qt::AlignRight | Qt::AlignTop);
+    marksLayout->addLayout(exportRow);
 
     auto* driveBox = new QGroupBox(QStringLiteral("Drive the deck"), this);
     auto* driveLayout = new QVBoxLayout(driveBox);
@@ -346,6 +365,7 @@ void TapeWindow::Arrange()
     // Each field named for a screen reader, as its label reads.
     const std::pair<QWidget*, const char*> names[] = {
         {speed, "Speed"},         {remaining, "Remains"},   {drive, "Drive"},        {loopTimes, "Loop times"},   {slips, "Slips"},        {planNote, "Not taken"},
+        {exportNote, "Exported"},
         {fileNote, "Settings file"},
         {run, "Run"},             {calibration, "Calibration"},
         {window, "Measured over"}, {marks, "Marks"},        {length, "Tape length"},
@@ -355,7 +375,7 @@ void TapeWindow::Arrange()
     };
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(QString::fromLatin1(name));
-    const std::vector<QWidget*> order = {window,   marks,  addMark,   renameMark, deleteMark, newTape,
+    const std::vector<QWidget*> order = {window,   marks,  addMark,   renameMark, deleteMark, newTape, exportMarks,
                                          goTo, returnToZero, toEnd, playTo, loop, loopTimes, stop, deckValues, length,
                                          typedLength, start, recording, hub, typedHub, resetSlips, startRun, known, knownValue,
                                          calibrate, apply};
@@ -449,6 +469,7 @@ void TapeWindow::Bind()
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, &TapeWindow::DeleteMark);
     connect(newTape, &QPushButton::clicked, this, &TapeWindow::NewTape);
+    connect(exportMarks, &QPushButton::clicked, this, &TapeWindow::ExportMarks);
     // A mark is named by its id: a refresh may move the rows.
     const auto chosen = [this] { return SelectedMarkId().value_or(-1); };
     connect(goTo, &QPushButton::clicked, this, [this, chosen] { driving_.GoToMark(chosen()); });
@@ -723,6 +744,67 @@ void TapeWindow::NewTape()
         return;
     deck_.NewTape();
     Refresh();
+}
+
+void TapeWindow::ExportMarks()
+{
+    const QString title = QStringLiteral("Export marks");
+    const Counter& counter = deck_.CounterState();
+    const std::optional<PlayedSpeed> played = ChoosePlayedSpeed(std::nullopt, deck_.LastPlaying(), counter.FSpeed);
+    const Mark* startMark = deck_.Marks().Find(deck_.TapePlan().startMark);
+    MarksExportRequest request{MarksFormat::Labels, deck_.Marks().Marks(),
+                               startMark != nullptr ? startMark->id : TapeMarks::ZeroId, counter.FDiameter,
+                               played.value_or(PlayedSpeed{}), {}};
+    // What would leave nothing to write is said before a file is chosen.
+    if (const MarksExportResult trial = reelwise::ExportMarks(request); !trial.problem.empty()) {
+        const QString problem = QString::fromStdString(played ? trial.problem : "no tape speed is selected");
+        QMessageBox::information(this, title, QStringLiteral("Nothing to export: %1.").arg(problem));
+        return;
+    }
+    const QString startName = QString::fromStdString(startMark != nullptr ? startMark->name : TapeMarks::ZeroName);
+    const QString note = QStringLiteral("Times from the mark \u201c%1\u201d (the tape's start) at %2.")
+                             .arg(startName, QString::fromStdString(PlayedSpeedText(*played)));
+    // The user's Documents folder (their home where the system names none):
+    // the file proposed lies there, and a name typed without a folder too,
+    // not in whatever folder the program was started from.
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    const QString proposed =
+        !exportPath_.isEmpty()
+            ? exportPath_
+            : QDir(documents).filePath(QStringLiteral("tape-marks") + MarksExportDialog::Ending(MarksFormat::Labels));
+    MarksExportDialog dialog(QDir::toNativeSeparators(proposed), note, this);
+    while (dialog.exec() == QDialog::Accepted) {
+        const QString path = QDir::cleanPath(QDir(documents).absoluteFilePath(dialog.Path()));
+        request.format = dialog.Format();
+        // A CUE sheet lies beside the recording it names.
+        request.audioFile = (QFileInfo(path).completeBaseName() + QStringLiteral(".wav")).toStdString();
+        const MarksExportResult result = reelwise::ExportMarks(request);
+        if (!result.problem.empty()) {
+            QMessageBox::warning(this, title,
+                                 QStringLiteral("Nothing written: %1.").arg(QString::fromStdString(result.problem)));
+            continue;
+        }
+        const QString shown = QDir::toNativeSeparators(path);
+        if (QFileInfo::exists(path) &&
+            QMessageBox::question(this, title, QStringLiteral("%1 is there already. Replace it?").arg(shown)) !=
+                QMessageBox::Yes)
+            continue;
+        try {
+            WriteWholeFile(path.toUtf8().toStdString(), result.text);
+        } catch (const Exception& failure) {
+            const QString reason = QString::fromStdString(failure.Message());
+            QMessageBox::warning(this, title, QStringLiteral("The marks were not written: %1").arg(reason));
+            continue;
+        }
+        exportPath_ = path;
+        exportNote->setText(QStringLiteral("%1 %2 written to %3")
+                                .arg(result.written)
+                                .arg(result.written == 1 ? QStringLiteral("mark") : QStringLiteral("marks"), shown));
+        exportNote->setVisible(true);
+        return;
+    }
 }
 
 void TapeWindow::NameEdited(QTableWidgetItem* item)

@@ -42,6 +42,10 @@ struct RunCalibration;
 // deck stands: the main window keeps them in the settings file and the
 // drives use them from then on.
 //
+// Its marks go to a file for an audio editor (Export marks...): an
+// Audacity label track or a CUE sheet, timed from the tape's start at the
+// speed the tape last played at (MarksExport).
+//
 // Keys: Ctrl+M adds a mark here, F2 renames the chosen one, Delete removes
 // it; while the deck is driven, Esc stops it wherever the focus is in this
 // window, and so does Space, except in a text field (a name being edited
@@ -70,6 +74,8 @@ public:
     QPushButton* renameMark;
     QPushButton* deleteMark;
     QPushButton* newTape;
+    QPushButton* exportMarks;   // the marks to a file for an audio editor
+    QLabel* exportNote;         // where they went; hidden until then
     QPushButton* goTo;          // the chosen mark
     QPushButton* returnToZero;
     QPushButton* toEnd;         // the tape's end less the deck's margin
@@ -126,6 +132,7 @@ private:
     void AddMark();
     void DeleteMark();
     void NewTape();
+    void ExportMarks();
     void NameEdited(QTableWidgetItem* item);
     void Calibrate();
     void EditDeck();
@@ -146,6 +153,7 @@ private:
     bool filling_ = false;  // the window writes its own controls
     bool fitted_ = false;   // its figures' lines measured, at its first showing
     std::optional<double> found_;  // the last calibration's diameter, mm
+    QString exportPath_;  // the file last written, proposed again
 };
 
 }  // namespace reelwise

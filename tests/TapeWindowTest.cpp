@@ -727,7 +727,7 @@ TEST(TapeWindowExportTest, TimesGoByTheMeasuredSpeed)
 {
     TapeDeck deck;
     DeckDriving driving(deck);
-    TapeWindow tape(deck, driving, [] { return static_cast<int>(cmSigned6); }, [](double) {});
+    TapeWindow tape(deck, driving, [] { return static_cast<int>(cmSigned6); }, [](double) {}, [](const DeckSettings&) {});
     tape.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tape));
     constexpr int64_t Counts = 320;

@@ -22,6 +22,8 @@ if [ ${#packages[@]} -eq 0 ]; then
         libgtest-dev      # tests
         xvfb xauth xdotool libx11-dev # end-to-end tests: an X server (xvfb-run), a user's hands, a close request
         libbenchmark-dev  # bench/
+        librtmidi-dev     # MIDI time code out and machine control in (optional in the build)
+        jackd2            # the MIDI test's JACK server, on its dummy driver
         desktop-file-utils appstream lintian # checking the Debian package
     )
 fi

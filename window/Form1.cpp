@@ -34,6 +34,9 @@
 #include "display/FieldDesign.h"
 #include "controls/ErrorDisplay.h"
 #include "window/DeckDriving.h"
+#ifdef REELWISE_MIDI_PORTS
+#include "window/MidiLink.h"
+#endif
 #include "window/TapeWindow.h"
 #include "window/WindowPlacement.h"
 
@@ -168,6 +171,8 @@ TForm1::~TForm1()
     FTapeWindow = nullptr;
     // A window destroyed without a close (the program's end) lets go of the
     // deck all the same, before the port closes: the link writes it last.
+    delete FMidi;  // it gives the driver its orders
+    FMidi = nullptr;
     disconnect(FDriving, nullptr, this, nullptr);
     FDriving->UseLink(nullptr);
     FSensor.reset();
@@ -338,6 +343,10 @@ void TForm1::FormCreate(QObject*)
     }
     if (settings.sensor)
         UseSensor(settings.sensor->port, settings.sensor->baud);
+    if (settings.midi) {
+        FMidiStored = true;
+        OpenMidi(*settings.midi);
+    }
     if (settings.tape) {
         const StoredTape& tape = *settings.tape;
         TapeDeck::Plan plan;
@@ -392,6 +401,8 @@ void TForm1::Save(const WriteFailureReport& reportWriteFailure)
     // user who never drove keeps a file without the section.
     if (FDeckStored || FDriving->Ordered())
         settings.deck = FDriving->Learned();
+    if (FMidiStored)
+        settings.midi = FMidiChoice;
     WriteSettings(FSettings, settings, reportWriteFailure);
 }
 
@@ -409,6 +420,43 @@ std::optional<StoredTape> TForm1::TapeToStore() const
                       plan.recordingTenths,
                       StoredTape::HubToStore(plan.hubDiameter, plan.hubTyped),
                       plan.hubTyped};
+}
+
+void TForm1::UseMidi(const MidiChoice& choice)
+{
+    OpenMidi(choice);
+    FMidiStored = true;
+    WriteMidiSettings(FSettings, FMidiChoice,
+                      [](const Exception& failure) { ErrorDisplay::Show({"Error", failure.Message()}); });
+}
+
+void TForm1::OpenMidi(const MidiChoice& choice)
+{
+    FMidiChoice = choice;
+#ifdef REELWISE_MIDI_PORTS
+    delete FMidi;
+    FMidi = nullptr;
+    if (!choice.enabled) {
+        FMidiState = "MIDI is off.";
+        return;
+    }
+    auto* link = new MidiLink(FDeck, *FDriving, this);
+    MidiOptions options;
+    options.rate = choice.rate;
+    options.offsetSeconds = choice.offsetSeconds;
+    options.deviceId = static_cast<uint8_t>(choice.deviceId & 0x7F);
+    options.outPort = choice.outPort;
+    options.inPort = choice.inPort;
+    if (!link->Open(options)) {
+        FMidiState = link->Error();
+        delete link;
+        return;
+    }
+    FMidi = link;
+    FMidiState = "Time code out and machine control in on " + link->System() + ".";
+#else
+    FMidiState = choice.enabled ? "This build of Reelwise has no MIDI ports." : "MIDI is off.";
+#endif
 }
 
 void TForm1::SaveTape()

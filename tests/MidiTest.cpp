@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "counter/Counter.h"
 #include "midi/MachineControl.h"
+#include "midi/TapeTime.h"
 #include "midi/TimeCode.h"
 #include "midi/TimeCodeSender.h"
 
@@ -445,6 +447,61 @@ TEST(MidiMachineControl, MessagesReadBack)
     }
     EXPECT_EQ(MachineControlMessage(Locate({1, 2, 3, 4, FrameRate::Fps25})),
               (Message{0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x21, 0x02, 0x03, 0x04, 0x00, 0xF7}));
+}
+
+// The tape's time is the counter's metrage over its speed; a DAW's code
+// names the time nearest the tape's round the day; and the place of a
+// time is the tape's here moved by the events between.
+TEST(MidiTapeTime, TimesAndPlacesOfTheCounter)
+{
+    Counter counter;  // 37.9 mm roller, 19.05 cm/s
+    counter.FMetrage = 1905000;
+    EXPECT_EQ(TapeSeconds(counter), 10.0);
+    counter.FMetrage = -190500;
+    EXPECT_EQ(TapeSeconds(counter), -1.0);
+    counter.FSpeed = 0;
+    EXPECT_FALSE(TapeSeconds(counter));
+
+    const struct {
+        TimeCode code;
+        double offset;
+        double now;
+        double seconds;
+    } codes[] = {
+        {{1, 0, 10, 0, FrameRate::Fps25}, 3600, 0, 10},
+        {{23, 59, 58, 0, FrameRate::Fps25}, 0, 0, -2},      // before the zero, not 24 h on
+        {{0, 0, 1, 0, FrameRate::Fps25}, 0, 86390, 86401},  // past the day, near the tape
+        {{0, 59, 59, 0, FrameRate::Fps24}, 3600, 5, -1},
+    };
+    for (const auto& c : codes)
+        EXPECT_NEAR(*TapeSecondsOfCode(c.code, c.offset, c.now), c.seconds, 1e-9) << c.seconds;
+    EXPECT_FALSE(TapeSecondsOfCode({0, 1, 0, 0, FrameRate::Fps2997Drop}, 0, 0));  // a dropped number
+
+    // 10 s at 19.05 cm/s is 1905 mm: 320 events of 5.953 mm.
+    Counter standing;
+    const struct {
+        double seconds;
+        int64_t metrage;  // the counter's, um
+        int64_t here;
+        std::optional<int64_t> place;
+    } places[] = {
+        {10, 0, 1000, 1320},
+        {10, 1905000, 1000, 1000},
+        {0, 1905000, 1000, 680},
+        {-10, 0, 0, -320},
+        {1e12, 0, 0, std::nullopt},
+        {std::nan(""), 0, 0, std::nullopt},
+    };
+    for (const auto& c : places) {
+        standing.FMetrage = c.metrage;
+        EXPECT_EQ(PlaceOfTapeSeconds(c.seconds, standing, c.here), c.place) << c.seconds;
+    }
+    standing.FMetrage = 0;
+    standing.FDiameter = 0;
+    EXPECT_FALSE(PlaceOfTapeSeconds(1, standing, 0));
+    standing.FDiameter = 37900;
+    standing.FSpeed = 0;
+    EXPECT_FALSE(PlaceOfTapeSeconds(1, standing, 0));
 }
 
 }  // namespace

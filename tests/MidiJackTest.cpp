@@ -131,6 +131,28 @@ protected:
         ASSERT_NE(form->MidiPorts(), nullptr);
     }
 
+    // A DAW's command sent until the window takes it: one sent before the
+    // board's first count is refused, as a button's order is.
+    bool Order(Daw& daw, const midi::MachineCommand& command)
+    {
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(Generous);
+        while (Clock::now() < deadline) {
+            bool answered = false;
+            bool taken = false;
+            const QMetaObject::Connection connection =
+                QObject::connect(form->MidiPorts(), &MidiLink::Commanded, [&](const QString&, bool yes) {
+                    answered = true;
+                    taken = yes;
+                });
+            daw.Send(command);
+            const bool heard = QTest::qWaitFor([&] { return answered; }, Generous);
+            QObject::disconnect(connection);
+            if (!heard || taken)
+                return heard;
+        }
+        return false;
+    }
+
     bool WaitForStanding()
     {
         return QTest::qWaitFor([&] { return !form->Driving().Driving() && deck.Truth().standing; }, Generous);
@@ -152,8 +174,8 @@ TEST_F(MidiJackTest, TimeCodeFollowsTheTapeAndMachineControlDrivesTheDeck)
     Daw daw(deck);
     ASSERT_TRUE(daw.Connect());
     // Play: the deck plays, and 3 s of time code come (75 cycles at 25).
-    daw.Send({midi::MachineCommand::Kind::Play, {}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.Truth().atPlaySpeed; }, Generous));
+    ASSERT_TRUE(Order(daw, {midi::MachineCommand::Kind::Play, {}})) << form->Driving().Line();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.Truth().atPlaySpeed; }, Generous)) << form->Driving().Line();
     ASSERT_TRUE(QTest::qWaitFor([&] { return daw.Cycles().size() >= 75; }, Generous)) << daw.Cycles().size();
     const std::vector<Daw::Cycle> cycles = daw.Cycles();
     // Each cycle's code is the tape's time at its piece 0, 1.75 frames
@@ -176,7 +198,7 @@ TEST_F(MidiJackTest, TimeCodeFollowsTheTapeAndMachineControlDrivesTheDeck)
 
     // Stop: the deck stands, and a full frame says where.
     const size_t told = daw.FullFrames().size();
-    daw.Send({midi::MachineCommand::Kind::Stop, {}});
+    ASSERT_TRUE(Order(daw, {midi::MachineCommand::Kind::Stop, {}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return deck.Truth().standing && daw.FullFrames().size() > told; }, Generous));
     // Where the tape stopped, within the meter's word that it stopped
     // playing (a tenth of a second or so) and the ramp down.
@@ -184,8 +206,8 @@ TEST_F(MidiJackTest, TimeCodeFollowsTheTapeAndMachineControlDrivesTheDeck)
 
     // Locate 01:00:10:00: the deck winds to the place 10 s of play from
     // the counter's zero, 320 events of a 37.9 mm roller at 19.05 cm/s.
-    daw.Send({midi::MachineCommand::Kind::Locate, {1, 0, 10, 0, midi::FrameRate::Fps25}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Driving().Driving(); }, Generous));
+    ASSERT_TRUE(Order(daw, {midi::MachineCommand::Kind::Locate, {1, 0, 10, 0, midi::FrameRate::Fps25}}))
+        << form->Driving().Line();
     ASSERT_TRUE(WaitForStanding());
     const int64_t target = std::llround(10 * SpeedUm / EventLength(Roller));
     EXPECT_EQ(target, 320);

@@ -34,6 +34,7 @@
 #include "display/FieldDesign.h"
 #include "controls/ErrorDisplay.h"
 #include "window/DeckDriving.h"
+#include "window/MidiPanel.h"
 #ifdef REELWISE_MIDI_PORTS
 #include "window/MidiLink.h"
 #endif
@@ -622,6 +623,10 @@ void TForm1::ShowTapeWindow()
     if (FTapeWindow == nullptr) {
         FTapeWindow = new TapeWindow(FDeck, *FDriving, [this] { return Mode(); }, [this](double mm) { TypeDiameter(mm); }, this);
         FTapeWindow->ShowSettingsRefused(FSettingsRefused);
+        FTapeWindow->AddSection(new MidiPanel(FMidiChoice, FMidiState, [this](const MidiChoice& choice) {
+            UseMidi(choice);
+            return FMidiState;
+        }));
         // Beside this window, all of it on the screen, borders that the
         // system draws included; its frame taken to be this one's, which it
         // is not yet shown to know.

@@ -137,7 +137,9 @@ bool MidiLink::Open(const MidiOptions& options)
             return false;
         }
     } catch (const RtMidiError& failure) {
-        error_ = "The MIDI ports did not open: " + failure.getMessage();
+        error_ = (system_ == "ALSA" ? "No JACK server runs, and ALSA's MIDI did not open: "
+                                    : "The MIDI ports did not open: ") +
+                 failure.getMessage();
         return false;
     }
     ports_ = std::move(ports);

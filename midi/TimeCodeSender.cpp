@@ -59,8 +59,10 @@ void TimeCodeSender::SendFullFrame(double now, double codeSeconds, std::vector<M
 std::vector<Message> TimeCodeSender::Tick(double now, std::optional<double> tapeSeconds, bool playing)
 {
     std::vector<Message> out;
+    // Both times within 10^9 s: the frame numbers worked from them fit an
+    // int64_t with room to spare.
     if (!tapeSeconds || !std::isfinite(*tapeSeconds) || std::fabs(*tapeSeconds) > LongestSeconds ||
-        !std::isfinite(now)) {
+        !std::isfinite(now) || std::fabs(now) > LongestSeconds) {
         anchorTape_.reset();
         Restart();
         return out;

@@ -359,6 +359,10 @@ TEST(MidiTimeCodeSender, FullFramesAtRestStopJumpAndWind)
     // No time: nothing.
     EXPECT_TRUE(sender.Tick(now + 3, std::nullopt, true).empty());
     EXPECT_TRUE(sender.Tick(now + 3.1, std::nullopt, false).empty());
+    // No time a clock gives: nothing, and no frame number out of range.
+    EXPECT_TRUE(sender.Tick(1e300, 5.0, true).empty());
+    EXPECT_TRUE(sender.Tick(std::nan(""), 5.0, false).empty());
+    EXPECT_TRUE(sender.Tick(now + 4, 1e300, true).empty());
 }
 
 // A new rate or offset: a full frame at once, in the new code.

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 
 #include <cstdio>
 #include <optional>
@@ -59,11 +60,35 @@ double MidiLink::Now() const
 
 namespace {
 
-// RtMidi's warnings, kept rather than printed: a JACK client that could
-// not reach a server says so here.
+// RtMidi's warnings, kept rather than printed: a port that did not open
+// says why here, for the window's line.
 void KeepWarning(RtMidiError::Type, const std::string& text, void* failed)
 {
     *static_cast<std::string*>(failed) = text;
+}
+
+// libjack's complaints, on standard error as it writes them, but for those
+// of the probe below: no server is an answer there, not an error.
+bool probingJack = false;
+void JackError(const char* text)
+{
+    if (!probingJack)
+        std::fprintf(stderr, "%s\n", text);
+}
+
+// Whether a JACK server runs, asked of libjack itself: an RtMidi client
+// that finds none keeps a buffer it never frees.
+bool JackServerRuns()
+{
+    jack_set_error_function(&JackError);
+    probingJack = true;
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("Reelwise probe", JackNoStartServer, &status);
+    probingJack = false;
+    if (client == nullptr)
+        return false;
+    jack_client_close(client);
+    return true;
 }
 
 // The first port whose name holds `name`; none.
@@ -87,20 +112,11 @@ bool MidiLink::Open(const MidiOptions& options)
     error_.clear();
     auto ports = std::make_unique<Ports>();
     try {
-        // JACK where its server runs: a client that reaches none warns.
-        std::string jackFailure;
-        auto out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, ClientName);
-        out->setErrorCallback(&KeepWarning, &jackFailure);
-        out->getPortCount();
-        if (out->getCurrentApi() == RtMidi::UNIX_JACK && jackFailure.empty()) {
-            system_ = "JACK";
-            ports->out = std::move(out);
-            ports->in = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, ClientName, InputQueue);
-        } else {
-            system_ = "ALSA";
-            ports->out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, ClientName);
-            ports->in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, ClientName, InputQueue);
-        }
+        // JACK where its server runs, ALSA otherwise.
+        const RtMidi::Api api = JackServerRuns() ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
+        system_ = api == RtMidi::UNIX_JACK ? "JACK" : "ALSA";
+        ports->out = std::make_unique<RtMidiOut>(api, ClientName);
+        ports->in = std::make_unique<RtMidiIn>(api, ClientName, InputQueue);
         std::string failure;
         ports->out->setErrorCallback(&KeepWarning, &failure);
         ports->in->setErrorCallback(&KeepWarning, &failure);

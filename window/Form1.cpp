@@ -172,8 +172,10 @@ TForm1::~TForm1()
     FTapeWindow = nullptr;
     // A window destroyed without a close (the program's end) lets go of the
     // deck all the same, before the port closes: the link writes it last.
+#ifdef REELWISE_MIDI_PORTS
     delete FMidi;  // it gives the driver its orders
     FMidi = nullptr;
+#endif
     disconnect(FDriving, nullptr, this, nullptr);
     FDriving->UseLink(nullptr);
     FSensor.reset();

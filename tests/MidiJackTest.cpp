@@ -34,6 +34,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int Generous = 60000;  // ms: a wait for the deck or the server, however slow the machine
+constexpr int Unanswered = 2000;  // ms: a command no answer came to is sent again
 constexpr double Offset = 3600;  // s: the counter's zero is 01:00:00:00
 constexpr double SpeedUm = 190500;  // um/s: the counter's 19.05 cm/s
 constexpr uint32_t Roller = 37900;  // um: the counter's roller and the simulated deck's
@@ -132,7 +133,9 @@ protected:
     }
 
     // A DAW's command sent until the window takes it: one sent before the
-    // board's first count is refused, as a button's order is.
+    // board's first count is refused, as a button's order is; one sent as
+    // the DAW's port was just connected may be lost (JACK joins the ports
+    // at a later cycle), and is sent again when no answer came in 2 s.
     bool Order(Daw& daw, const midi::MachineCommand& command)
     {
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(Generous);
@@ -145,10 +148,10 @@ protected:
                     taken = yes;
                 });
             daw.Send(command);
-            const bool heard = QTest::qWaitFor([&] { return answered; }, Generous);
+            const bool heard = QTest::qWaitFor([&] { return answered; }, Unanswered);
             QObject::disconnect(connection);
-            if (!heard || taken)
-                return heard;
+            if (heard && taken)
+                return true;
         }
         return false;
     }

@@ -26,6 +26,8 @@ if [ ${#packages[@]} -eq 0 ]; then
         qt6-websockets-dev # the phone page's live socket
         libqrencode-dev   # the phone page's address as a QR code
         chromium          # tests: the phone page opened in a real, headless browser
+        librtmidi-dev     # MIDI time code out and machine control in (optional in the build)
+        jackd2            # the MIDI test's JACK server, on its dummy driver
         desktop-file-utils appstream lintian # checking the Debian package
     )
 fi

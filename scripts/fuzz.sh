@@ -4,7 +4,7 @@
 # Fuzzes the number texts, the settings file and the counter with clang's
 # libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
 #
-#   scripts/fuzz.sh [target ...]      (default: all seven)
+#   scripts/fuzz.sh [target ...]      (default: all eight)
 #   FUZZ_SECONDS=600 scripts/fuzz.sh  (default: 60 seconds per target)
 #
 # Each target starts from its checked-in corpus (fuzz/corpus/<target>, the
@@ -19,7 +19,7 @@ scripts/deps.sh
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(text_to_number_fuzz number_to_text_fuzz settings_fuzz counter_fuzz cli_fuzz verify_fuzz sensor_fuzz)
+    targets=(text_to_number_fuzz number_to_text_fuzz settings_fuzz counter_fuzz cli_fuzz verify_fuzz sensor_fuzz midi_fuzz)
 fi
 
 cmake --preset fuzz

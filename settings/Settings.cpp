@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -151,7 +153,7 @@ Reading<uint32_t> HubReading(std::string_view text)
     return {static_cast<uint32_t>(*hub), {}};
 }
 
-Reading<bool> HubTypedReading(std::string_view text)
+Reading<bool> FlagReading(std::string_view text)
 {
     const std::optional<int64_t> typed = text.empty() ? std::optional<int64_t>(0) : Whole64(text);
     if (typed == 0 || typed == 1)
@@ -288,7 +290,7 @@ std::optional<StoredTape> ReadTape(const TMemIniFile& ini, std::vector<std::stri
     tape.hubDiameter = readKey(HubKey, HubReading).value;
     // Whether a hub was typed matters only where one is given.
     if (tape.hubDiameter > 0)
-        tape.hubTyped = readKey(HubTypedKey, HubTypedReading).value;
+        tape.hubTyped = readKey(HubTypedKey, FlagReading).value;
     return tape;
 }
 
@@ -340,7 +342,7 @@ void WriteTape(TMemIniFile& ini, const StoredTape& tape)
     if (tape.hubDiameter > 0 || ini.ReadString(TapeSection, HubKey))
         ini.WriteString(TapeSection, HubKey, tape.hubDiameter > 0 ? std::to_string(tape.hubDiameter) : "");
     if (tape.hubTyped || ini.ReadString(TapeSection, HubTypedKey))
-        writeKey(HubTypedKey, tape.hubTyped, tape.hubTyped ? "1" : "", HubTypedReading);
+        writeKey(HubTypedKey, tape.hubTyped, tape.hubTyped ? "1" : "", FlagReading);
 }
 
 // A value of the deck's section by its field's rule.
@@ -416,6 +418,98 @@ void Update(const SettingsPlace& place, const std::function<void(const Exception
     }
 }
 
+constexpr std::string_view EnabledKey = "Enabled";
+constexpr std::string_view RateKey = "Rate";
+constexpr std::string_view OffsetSecondsKey = "OffsetSeconds";
+constexpr std::string_view DeviceIdKey = "DeviceId";
+constexpr std::string_view OutPortKey = "OutPort";
+constexpr std::string_view InPortKey = "InPort";
+constexpr int32_t HighestDeviceId = 127;
+
+Reading<midi::FrameRate> RateReading(std::string_view text)
+{
+    const MidiChoice defaults;
+    if (text.empty())
+        return {defaults.rate, {}};
+    if (const std::optional<midi::FrameRate> rate = midi::RateNamed(std::string(text).c_str()))
+        return {*rate, {}};
+    return {defaults.rate, "neither 24, 25, 29.97 drop nor 30; read as 25"};
+}
+
+// Seconds with a decimal point; the text the program writes has at most
+// millisecond's digits.
+Reading<double> OffsetReading(std::string_view text)
+{
+    if (text.empty())
+        return {0, {}};
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds))
+        return {0, "no number of seconds; read as 0"};
+    if (std::fabs(seconds) > MidiChoice::LongestOffset)
+        return {0, "outside -86400 to 86400 s; read as 0"};
+    return {seconds, {}};
+}
+
+std::string OffsetText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    std::string written = text;
+    // "3600.000" -> "3600", "2.500" -> "2.5"
+    written.erase(written.find_last_not_of('0') + 1);
+    if (written.back() == '.')
+        written.pop_back();
+    return written == "-0" ? "0" : written;
+}
+
+Reading<int32_t> DeviceIdReading(std::string_view text)
+{
+    const MidiChoice defaults;
+    if (text.empty())
+        return {defaults.deviceId, {}};
+    const std::optional<int64_t> id = Whole64(text);
+    if (!id || *id < 0 || *id > HighestDeviceId)
+        return {defaults.deviceId, "no whole number from 0 to 127; read as 127"};
+    return {static_cast<int32_t>(*id), {}};
+}
+
+Reading<std::string> PortReading(std::string_view text)
+{
+    return {std::string(text), {}};
+}
+
+std::optional<MidiChoice> ReadMidi(const TMemIniFile& ini, std::vector<std::string>& refused)
+{
+    if (!ini.ReadString(MidiSection, EnabledKey))
+        return std::nullopt;
+    const auto readKey = [&](std::string_view key, const auto& rule) {
+        return ReadKey(ini, MidiSection, key, refused, rule);
+    };
+    MidiChoice midi;
+    midi.enabled = readKey(EnabledKey, FlagReading).value;
+    midi.rate = readKey(RateKey, RateReading).value;
+    midi.offsetSeconds = readKey(OffsetSecondsKey, OffsetReading).value;
+    midi.deviceId = readKey(DeviceIdKey, DeviceIdReading).value;
+    midi.outPort = readKey(OutPortKey, PortReading).value;
+    midi.inPort = readKey(InPortKey, PortReading).value;
+    return midi;
+}
+
+void WriteMidi(TMemIniFile& ini, const MidiChoice& midi)
+{
+    const auto writeKey = [&ini](std::string_view key, const auto& value, const std::string& text, const auto& rule) {
+        if (!Kept(ini, MidiSection, key, value, rule))
+            ini.WriteString(MidiSection, key, text);
+    };
+    writeKey(EnabledKey, midi.enabled, midi.enabled ? "1" : "0", FlagReading);
+    writeKey(RateKey, midi.rate, midi::RateName(midi.rate), RateReading);
+    writeKey(OffsetSecondsKey, midi.offsetSeconds, OffsetText(midi.offsetSeconds), OffsetReading);
+    writeKey(DeviceIdKey, midi.deviceId, std::to_string(midi.deviceId), DeviceIdReading);
+    writeKey(OutPortKey, midi.outPort, midi.outPort, PortReading);
+    writeKey(InPortKey, midi.inPort, midi.inPort, PortReading);
+}
+
 }  // namespace
 
 ProgramSettings ReadSettings(const SettingsPlace& place, FileSystem& files)
@@ -428,6 +522,7 @@ ProgramSettings ReadSettings(const SettingsPlace& place, FileSystem& files)
     settings.tape = ReadTape(ini, settings.refused);
     settings.deck = ReadDeck(ini, settings.refused);
     settings.page = ReadPage(ini, settings.refused);
+    settings.midi = ReadMidi(ini, settings.refused);
     Counter& counter = settings.counter;
     const Counter defaults;
     counter.FEvents = ini.ReadInteger(SettingsSection, EventsKey, defaults.FEvents);
@@ -479,6 +574,8 @@ void WriteSettings(const SettingsPlace& place, const ProgramSettings& settings,
             WriteDeck(ini, *settings.deck);
         if (settings.page)
             WritePage(ini, *settings.page);
+        if (settings.midi)
+            WriteMidi(ini, *settings.midi);
     });
 }
 
@@ -486,6 +583,12 @@ void WriteTapeSettings(const SettingsPlace& place, const StoredTape& tape,
                        const std::function<void(const Exception&)>& reportWriteFailure, FileSystem& files)
 {
     Update(place, reportWriteFailure, files, [&](TMemIniFile& ini) { WriteTape(ini, tape); });
+}
+
+void WriteMidiSettings(const SettingsPlace& place, const MidiChoice& midi,
+                       const std::function<void(const Exception&)>& reportWriteFailure, FileSystem& files)
+{
+    Update(place, reportWriteFailure, files, [&](TMemIniFile& ini) { WriteMidi(ini, midi); });
 }
 
 void WriteDeckSettings(const SettingsPlace& place, const DeckSettings& deck,

@@ -15,6 +15,7 @@
 #include "settings/SettingsPlace.h"
 #include "counter/Counter.h"
 #include "deck/DeckProfiles.h"
+#include "midi/TimeCode.h"
 #include "tape/SupplyReel.h"
 #include "tape/TapeMarks.h"
 
@@ -114,6 +115,30 @@ struct StoredTape {
 //           BrakeLagMs=50  BrakeForward=2000  BrakeBack=2000  StopsLearned=0  Tolerance=1
 inline constexpr std::string_view DeckSection = "Deck";
 
+// MIDI for a DAW that follows the tape, in a section of its own that a file
+// has once MIDI was set up: whether the ports open at start, the time
+// code's rate (midi::RateName's words), the offset added to the counter's
+// time so that its zero is the DAW's bar one (seconds, a decimal point,
+// -86400 to 86400), the device id machine control answers to besides
+// every device's (0 to 127; 127: every device's alone), and the ports to
+// connect to (empty: ports of the program's own, which the DAW connects
+// to). A value that is no value of its kind or outside its range reads as
+// its default and is refused aloud, as [Deck]'s are.
+//   [Midi]  Enabled=1  Rate=29.97 drop  OffsetSeconds=3600  DeviceId=127  OutPort=  InPort=
+inline constexpr std::string_view MidiSection = "Midi";
+struct MidiChoice {
+    bool enabled = false;
+    midi::FrameRate rate = midi::FrameRate::Fps25;
+    double offsetSeconds = 0;
+    int32_t deviceId = 127;
+    std::string outPort;
+    std::string inPort;
+
+    static constexpr double LongestOffset = 86400;  // s: a day of time code
+
+    bool operator==(const MidiChoice&) const = default;
+};
+
 // The whole settings file, a member per section: [General]'s counter
 // parameters and count (each the counter's default where missing or no
 // 32-bit integer) and mode; [Sensor] and [Tape] where the file has them.
@@ -124,7 +149,8 @@ struct ProgramSettings {
     std::optional<StoredTape> tape;
     std::optional<DeckSettings> deck;
     std::optional<PageChoice> page;
-    // The values of [Sensor], [Tape], [Deck] and [Page] that the read could not take as
+    std::optional<MidiChoice> midi;
+    // The values of [Sensor], [Tape], [Deck], [Page] and [Midi] that the read could not take as
     // written, a line each for the user: the section, the key, the value as
     // written (cut short past 40 bytes), why, and what it was read as.
     //   "[Tape] Length=9223372036854775807: longer than 100 km; read as not given"
@@ -136,7 +162,7 @@ struct ProgramSettings {
 // Reads the settings of a place, as LoadSettings below describes.
 ProgramSettings ReadSettings(const SettingsPlace& place, FileSystem& files = FileSystem::Native());
 // Merges them into the file as SaveSettings below describes; the sensor's,
-// the tape's and the deck's sections where they are given. A value of those that
+// the tape's, the deck's and MIDI's sections where they are given. A value of those that
 // the file holds and a read refuses stays as written while the value given
 // for it is the one it was read as: the user has not changed it.
 void WriteSettings(const SettingsPlace& place, const ProgramSettings& settings,
@@ -145,6 +171,10 @@ void WriteSettings(const SettingsPlace& place, const ProgramSettings& settings,
 // Merges the tape's section alone into the file, as a mark or the plan
 // changes: the counter's section stays as the file has it.
 void WriteTapeSettings(const SettingsPlace& place, const StoredTape& tape,
+                       const std::function<void(const Exception&)>& reportWriteFailure,
+                       FileSystem& files = FileSystem::Native());
+// Merges the MIDI section alone into the file, as the user sets it up.
+void WriteMidiSettings(const SettingsPlace& place, const MidiChoice& midi,
                        const std::function<void(const Exception&)>& reportWriteFailure,
                        FileSystem& files = FileSystem::Native());
 // Merges the deck's section alone into the file, as the deck is set up or

@@ -735,6 +735,69 @@ TEST(SettingsDeck, TheDecksSectionRoundTripsInItsUnits)
     }
 }
 
+// MIDI's section: none until MIDI is set up; written in its units and
+// read back as written; a value that is no value of its kind or out of
+// its range is said and read as its default, and stays in the file until
+// the user changes it.
+TEST(SettingsMidi, TheMidiSectionRoundTripsAndRefusesWhatItCannotTake)
+{
+    const TempFolder folder;
+    const SettingsPlace place{folder.Path("r.ini")};
+    const auto fail = [](const Exception& e) { ADD_FAILURE() << e.Message(); };
+    folder.Write("r.ini", FreshFile);
+    EXPECT_EQ(ReadSettings(place).midi, std::nullopt);
+    WriteSettings(place, ReadSettings(place), fail);
+    EXPECT_EQ(folder.Read("r.ini"), FreshFile);  // no MIDI: no section
+
+    const struct {
+        MidiChoice midi;
+        const char* lines;
+    } written[] = {
+        {{}, "Enabled=0\r\nRate=25\r\nOffsetSeconds=0\r\nDeviceId=127\r\nOutPort=\r\nInPort=\r\n"},
+        {{true, midi::FrameRate::Fps2997Drop, 3600, 16, "Ardour:MTC in", "Ardour:MMC out"},
+         "Enabled=1\r\nRate=29.97 drop\r\nOffsetSeconds=3600\r\nDeviceId=16\r\nOutPort=Ardour:MTC in\r\n"
+         "InPort=Ardour:MMC out\r\n"},
+        {{true, midi::FrameRate::Fps24, -2.5, 0, "", ""},
+         "Enabled=1\r\nRate=24\r\nOffsetSeconds=-2.5\r\nDeviceId=0\r\nOutPort=\r\nInPort=\r\n"},
+        {{false, midi::FrameRate::Fps30, 0.001, 127, "", ""},
+         "Enabled=0\r\nRate=30\r\nOffsetSeconds=0.001\r\nDeviceId=127\r\nOutPort=\r\nInPort=\r\n"},
+    };
+    for (const auto& c : written) {
+        SCOPED_TRACE(c.lines);
+        folder.Write("r.ini", FreshFile);
+        WriteMidiSettings(place, c.midi, fail);
+        const std::string text = folder.Read("r.ini");
+        EXPECT_EQ(text, FreshFile + "[Midi]\r\n" + c.lines + "\r\n");
+        const ProgramSettings read = ReadSettings(place);
+        EXPECT_EQ(read.refused, std::vector<std::string>{});
+        EXPECT_EQ(read.midi, c.midi);
+        WriteSettings(place, read, fail);
+        EXPECT_EQ(folder.Read("r.ini"), text);
+    }
+
+    const std::string bad = FreshFile +
+                            "[Midi]\r\nEnabled=yes\r\nRate=29.97\r\nOffsetSeconds=1e9\r\nDeviceId=200\r\n";
+    folder.Write("r.ini", bad);
+    const ProgramSettings read = ReadSettings(place);
+    EXPECT_EQ(read.midi, MidiChoice{});
+    EXPECT_EQ(read.refused, (std::vector<std::string>{
+                                "[Midi] Enabled=yes: neither 0 nor 1; read as 0",
+                                "[Midi] Rate=29.97: neither 24, 25, 29.97 drop nor 30; read as 25",
+                                "[Midi] OffsetSeconds=1e9: outside -86400 to 86400 s; read as 0",
+                                "[Midi] DeviceId=200: no whole number from 0 to 127; read as 127",
+                            }));
+    // Written back unchanged, the refused texts stay for the user to mend;
+    // a value changed replaces its text.
+    WriteSettings(place, read, fail);
+    EXPECT_NE(folder.Read("r.ini").find("Rate=29.97\r\n"), std::string::npos);
+    MidiChoice changed = *read.midi;
+    changed.rate = midi::FrameRate::Fps30;
+    WriteMidiSettings(place, changed, fail);
+    const std::string text = folder.Read("r.ini");
+    EXPECT_NE(text.find("Rate=30\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("OffsetSeconds=1e9\r\n"), std::string::npos) << text;
+}
+
 // A deck's value not taken stays in the file as written until the value it
 // was read as changes, as the tape's do.
 TEST(SettingsDeck, AValueNotTakenStaysUntilItsValueChanges)

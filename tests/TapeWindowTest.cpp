@@ -5,7 +5,9 @@
 // moves, the tape that remains, and a roller calibrated from a run and
 // typed into the diameter field.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -35,6 +37,7 @@
 #include "deck/TapeDeck.h"
 #include "window/DeckDriving.h"
 #include "window/MarksExportDialog.h"
+#include "window/MidiPanel.h"
 #include "window/SpeedGraph.h"
 #include "window/TapeWindow.h"
 #include "window/WindowPlacement.h"
@@ -224,6 +227,54 @@ TEST_F(TapeWindowTest, MarksAndTheTapesLengthAreKeptInTheSettingsFile)
     EXPECT_EQ(tape->hub->currentIndex(), tape->hub->count() - 1);
     EXPECT_EQ(tape->typedHub->text(), QStringLiteral("58.5"));
     EXPECT_EQ(form->Deck().TapePlan().hubDiameter, 58500u);
+}
+
+// The MIDI section: a rate chosen and an offset typed go to the settings
+// file's [Midi] section at once; ticked on, MIDI opens its ports or says
+// why it could not (a machine with no MIDI at all), ticked off it says it
+// is off; the next start shows the section as the file keeps it.
+TEST_F(TapeWindowTest, TheMidiSectionKeepsItsChoiceInTheSettingsFile)
+{
+    OpenTape();
+    auto* midi = tape->findChild<MidiPanel*>();
+    ASSERT_NE(midi, nullptr);
+    EXPECT_FALSE(midi->enabled->isChecked());
+    EXPECT_EQ(midi->rate->currentText(), QStringLiteral("25"));
+    const auto file = [&] { return ReadWholeFile(folder.Path("reelwise.ini")).value_or(""); };
+    EXPECT_EQ(file().find("[Midi]"), std::string::npos);
+
+    midi->rate->setFocus();
+    QTest::keyClick(midi->rate, Qt::Key_Down);
+    QTest::keyClick(midi->rate, Qt::Key_Down);
+    EXPECT_EQ(midi->rate->currentText(), QStringLiteral("30"));
+    EXPECT_NE(file().find("[Midi]\r\nEnabled=0\r\nRate=30\r\nOffsetSeconds=0\r\n"), std::string::npos) << file();
+    midi->offset->setFocus();
+    QTest::keyClick(midi->offset, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(midi->offset, QStringLiteral("3600.5"));
+    QTest::keyClick(midi->offset, Qt::Key_Return);
+    EXPECT_NE(file().find("Rate=30\r\nOffsetSeconds=3600.5\r\n"), std::string::npos) << file();
+
+    Click(midi->enabled);
+    EXPECT_NE(file().find("Enabled=1\r\n"), std::string::npos) << file();
+    EXPECT_FALSE(midi->state->text().isEmpty());
+    EXPECT_NE(midi->state->text(), QStringLiteral("MIDI is off."));
+    EXPECT_EQ(midi->state->text().toStdString(), form->MidiState());
+    Click(midi->enabled);
+    EXPECT_EQ(midi->state->text(), QStringLiteral("MIDI is off."));
+    EXPECT_EQ(form->MidiPorts(), nullptr);
+    EXPECT_NE(file().find("Enabled=0\r\n"), std::string::npos) << file();
+    EXPECT_TRUE(errors.boxes.empty());
+
+    form->close();
+    form.reset();
+    OpenTape();
+    midi = tape->findChild<MidiPanel*>();
+    ASSERT_NE(midi, nullptr);
+    EXPECT_FALSE(midi->enabled->isChecked());
+    EXPECT_EQ(midi->rate->currentText(), QStringLiteral("30"));
+    EXPECT_EQ(midi->offset->value(), 3600.5);
+    EXPECT_NE(file().find("[Midi]\r\nEnabled=0\r\nRate=30\r\nOffsetSeconds=3600.5\r\n"), std::string::npos)
+        << file();
 }
 
 // A stored value the program cannot take is said as it starts, on standard

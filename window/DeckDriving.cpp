@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <iterator>
 #include <utility>
 
 #include "deck/TapeDeck.h"
@@ -153,6 +154,22 @@ bool DeckDriving::PlayToMark(int32_t id)
     if (!Ready())
         return false;
     return Accepted(driver_->PlayTo(mark->events, Clock::now()), mark->name);
+}
+
+bool DeckDriving::GoToPlace(int64_t events, std::string name)
+{
+    if (!Ready())
+        return false;
+    return Accepted(driver_->GoTo(events, Locator::After::Stand, Clock::now()), std::move(name));
+}
+
+bool DeckDriving::PressKey(DeckKey key)
+{
+    if (!Ready())
+        return false;
+    const char* names[] = {"Stop", "Play", "Pause", "Wind forward", "Wind back"};
+    const auto index = static_cast<size_t>(key);
+    return Accepted(driver_->Press(key, Clock::now()), index < std::size(names) ? names[index] : "a key");
 }
 
 bool DeckDriving::LoopFromMark(int32_t id, int times)

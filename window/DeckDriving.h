@@ -53,6 +53,12 @@ public:
     bool PlayToMark(int32_t id);
     // From the mark to the next one along the tape, `times` passes.
     bool LoopFromMark(int32_t id, int times);
+    // To a place of the tape that no mark has (in the deck's events), named
+    // for the line ("10:00:00:00"): a DAW's locate.
+    bool GoToPlace(int64_t events, std::string name);
+    // One key of the deck's, pressed as a remote's (play, a wind): the
+    // deck goes on as the key left it once the board answered.
+    bool PressKey(DeckKey key);
     // The user's stop: whatever runs, the deck is stopped.
     void Stop();
     // The bytes that stop and free the deck sent now, as the link is about

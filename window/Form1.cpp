@@ -39,6 +39,10 @@
 #include "page/PageServer.h"
 #include "window/PhonePage.h"
 #endif
+#include "window/MidiPanel.h"
+#ifdef REELWISE_MIDI_PORTS
+#include "window/MidiLink.h"
+#endif
 #include "window/TapeWindow.h"
 #include "window/WindowPlacement.h"
 
@@ -180,6 +184,10 @@ TForm1::~TForm1()
 #endif
     // A window destroyed without a close (the program's end) lets go of the
     // deck all the same, before the port closes: the link writes it last.
+#ifdef REELWISE_MIDI_PORTS
+    delete FMidi;  // it gives the driver its orders
+    FMidi = nullptr;
+#endif
     disconnect(FDriving, nullptr, this, nullptr);
     FDriving->UseLink(nullptr);
     FSensor.reset();
@@ -350,6 +358,10 @@ void TForm1::FormCreate(QObject*)
     }
     if (settings.sensor)
         UseSensor(settings.sensor->port, settings.sensor->baud);
+    if (settings.midi) {
+        FMidiStored = true;
+        OpenMidi(*settings.midi);
+    }
     if (settings.tape) {
         const StoredTape& tape = *settings.tape;
         TapeDeck::Plan plan;
@@ -413,6 +425,8 @@ void TForm1::Save(const WriteFailureReport& reportWriteFailure)
         FPageChoice = FPageWindow->Choice();
 #endif
     settings.page = FPageChoice;
+    if (FMidiStored)
+        settings.midi = FMidiChoice;
     WriteSettings(FSettings, settings, reportWriteFailure);
 }
 
@@ -430,6 +444,43 @@ std::optional<StoredTape> TForm1::TapeToStore() const
                       plan.recordingTenths,
                       StoredTape::HubToStore(plan.hubDiameter, plan.hubTyped),
                       plan.hubTyped};
+}
+
+void TForm1::UseMidi(const MidiChoice& choice)
+{
+    OpenMidi(choice);
+    FMidiStored = true;
+    WriteMidiSettings(FSettings, FMidiChoice,
+                      [](const Exception& failure) { ErrorDisplay::Show({"Error", failure.Message()}); });
+}
+
+void TForm1::OpenMidi(const MidiChoice& choice)
+{
+    FMidiChoice = choice;
+#ifdef REELWISE_MIDI_PORTS
+    delete FMidi;
+    FMidi = nullptr;
+    if (!choice.enabled) {
+        FMidiState = "MIDI is off.";
+        return;
+    }
+    auto* link = new MidiLink(FDeck, *FDriving, this);
+    MidiOptions options;
+    options.rate = choice.rate;
+    options.offsetSeconds = choice.offsetSeconds;
+    options.deviceId = static_cast<uint8_t>(choice.deviceId & 0x7F);
+    options.outPort = choice.outPort;
+    options.inPort = choice.inPort;
+    if (!link->Open(options)) {
+        FMidiState = link->Error();
+        delete link;
+        return;
+    }
+    FMidi = link;
+    FMidiState = "Time code out and machine control in on " + link->System() + ".";
+#else
+    FMidiState = choice.enabled ? "This build of Reelwise has no MIDI ports." : "MIDI is off.";
+#endif
 }
 
 void TForm1::SaveTape()
@@ -601,6 +652,10 @@ void TForm1::ShowTapeWindow()
             FDeck, *FDriving, [this] { return Mode(); }, [this](double mm) { TypeDiameter(mm); },
             [this](const DeckSettings& deck) { SaveDeck(deck); }, this);
         FTapeWindow->ShowSettingsRefused(FSettingsRefused);
+        FTapeWindow->AddSection(new MidiPanel(FMidiChoice, FMidiState, [this](const MidiChoice& choice) {
+            UseMidi(choice);
+            return FMidiState;
+        }));
         // Beside this window, all of it on the screen, borders that the
         // system draws included; its frame taken to be this one's, which it
         // is not yet shown to know.

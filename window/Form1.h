@@ -24,6 +24,7 @@ class QPushButton;
 namespace reelwise {
 
 class DeckDriving;
+class MidiLink;
 class PageWindow;
 class PhonePage;
 class TFloatEdit;
@@ -126,6 +127,18 @@ public:
     // deck" while it drives.
     DeckDriving& Driving() const { return *FDriving; }
 
+    // MIDI for a DAW that follows the tape (window/MidiLink): the time code
+    // out, machine control in, as the file's [Midi] section sets them up.
+    // A choice is kept in the file at once; one that is enabled opens the
+    // ports (where the build has them), one that is not closes them.
+    // MidiState says how it went: "Time code out and machine control in
+    // on JACK.", why the ports did not open, or that the build has none.
+    void UseMidi(const MidiChoice& choice);
+    const MidiChoice& Midi() const { return FMidiChoice; }
+    std::string MidiState() const { return FMidiState; }
+    // The open ports, none while closed or where the build has none.
+    MidiLink* MidiPorts() const { return FMidi; }
+
     // The Tape window beside this one (Ctrl+T, or the context menu): the
     // tape's speed, its marks, what remains of it, a roller calibrated
     // from a run. Made when first asked for.
@@ -159,6 +172,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The ports opened or closed for a choice, the file left as it is.
+    void OpenMidi(const MidiChoice& choice);
     void CreateControls();
     void DesignFields();
     void DesignFonts();
@@ -217,6 +232,10 @@ private:
     std::unique_ptr<SensorLink> FSensor;
     DeckDriving* FDriving = nullptr;  // a child; made before the settings are read, let go before FSensor closes
     bool FDeckStored = false;         // the file has the deck's section: it is written back
+    MidiLink* FMidi = nullptr;        // a child, open while MIDI is enabled; closed before FDriving goes
+    MidiChoice FMidiChoice;
+    bool FMidiStored = false;         // the file has the MIDI section: it is written back
+    std::string FMidiState;
     std::string FCaptionSensor;       // the caption's sensor part, without the drive
     std::vector<std::string> FSettingsRefused;  // ProgramSettings::refused, as read at start
     const SettingsPlace FSettings;

@@ -116,6 +116,12 @@ TapeWindow::TapeWindow(TapeDeck& deck, DeckDriving& driving, ModeSource mode, Di
     RefreshDrive();
 }
 
+void TapeWindow::AddSection(QWidget* section)
+{
+    section->setParent(this);
+    rightColumn_->insertWidget(rightColumn_->count() - 1, section);  // above the stretch
+}
+
 // The plan the deck holds (from the settings file) in the controls.
 void TapeWindow::ShowPlan()
 {
@@ -349,6 +355,7 @@ void TapeWindow::Arrange()
     right->addWidget(tapeBox);
     right->addWidget(runBox);
     right->addStretch(1);
+    rightColumn_ = right;
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);

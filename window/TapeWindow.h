@@ -11,6 +11,7 @@
 #include <vector>
 
 class QComboBox;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -65,6 +66,10 @@ public:
     ~TapeWindow() override;
     Q_DISABLE_COPY_MOVE(TapeWindow)
 
+    // A section of the main window's (its MIDI), at the foot of the right
+    // column; the window owns it from then on.
+    void AddSection(QWidget* section);
+
     // The controls, for tests and screen readers alike.
     QComboBox* window;
     QLabel* speed;
@@ -116,6 +121,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QVBoxLayout* rightColumn_ = nullptr;
     void Build();
     void Arrange();
     void DefaultSize();

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+// The window's MIDI ports on a real JACK server (tests/midi-jack-test.sh
+// starts one on its dummy driver), with a simulated deck behind its board:
+// a DAW's play starts the deck, the time code that comes out reads back as
+// the tape's time plus the offset; its stop stops the deck, told by a full
+// frame; its locate winds the deck to the place of the time code named.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <RtMidi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "counter/Counter.h"
+#include "midi/MachineControl.h"
+#include "midi/TimeCode.h"
+#include "testsupport/DeckOnPort.h"
+#include "testsupport/Form1Fixture.h"
+#include "window/DeckDriving.h"
+#include "window/MidiLink.h"
+
+namespace reelwise {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int Generous = 60000;  // ms: a wait for the deck or the server, however slow the machine
+constexpr int Unanswered = 2000;  // ms: a command no answer came to is sent again
+constexpr double Offset = 3600;  // s: the counter's zero is 01:00:00:00
+constexpr double SpeedUm = 190500;  // um/s: the counter's 19.05 cm/s
+constexpr uint32_t Roller = 37900;  // um: the counter's roller and the simulated deck's
+
+// A DAW on the same JACK server: it reads the program's time code, every
+// quarter frame decoded as it comes with the tape's true time then, and
+// sends machine control to the program.
+class Daw {
+public:
+    explicit Daw(DeckOnPort& deck) : deck_(deck)
+    {
+        in_ = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "daw");
+        in_->ignoreTypes(false, false, true);  // SysEx and time code both
+        in_->setCallback(&Daw::Arrived, this);
+        out_ = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "daw");
+    }
+    ~Daw() { in_->cancelCallback(); }
+    Daw(const Daw&) = delete;
+    Daw& operator=(const Daw&) = delete;
+
+    // Connected to the program's ports (found by their names).
+    bool Connect()
+    {
+        const auto find = [](auto& port, const std::string& name) -> std::optional<unsigned int> {
+            for (unsigned int i = 0; i < port.getPortCount(); ++i) {
+                if (port.getPortName(i).find(name) != std::string::npos)
+                    return i;
+            }
+            return std::nullopt;
+        };
+        const std::optional<unsigned int> timeCode = find(*in_, MidiLink::OutPortName);
+        const std::optional<unsigned int> control = find(*out_, MidiLink::InPortName);
+        if (!timeCode || !control)
+            return false;
+        in_->openPort(*timeCode, "time code in");
+        out_->openPort(*control, "machine control out");
+        return true;
+    }
+
+    void Send(const midi::MachineCommand& command)
+    {
+        const midi::Message message = midi::MachineControlMessage(command);
+        out_->sendMessage(message.data(), message.size());
+    }
+
+    struct Cycle {
+        midi::TimeCode code;
+        double truth;  // s: the tape's true time + the offset, as its piece 7 came
+    };
+    std::vector<Cycle> Cycles()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return cycles_;
+    }
+    std::vector<midi::TimeCode> FullFrames()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return fullFrames_;
+    }
+
+private:
+    static void Arrived(double, std::vector<unsigned char>* message, void* self)
+    {
+        auto* daw = static_cast<Daw*>(self);
+        // The tape's time as the counter has it: its true roller count.
+        const double truth =
+            static_cast<double>(MetrageOfEvents(daw->deck_.Truth().rollerCount, Roller)) / SpeedUm + Offset;
+        const std::lock_guard<std::mutex> lock(daw->mutex_);
+        if (message->size() == 2 && (*message)[0] == 0xF1) {
+            if (const std::optional<midi::TimeCode> code = daw->reader_.Take((*message)[1]))
+                daw->cycles_.push_back({*code, truth});
+        } else if (const std::optional<midi::TimeCode> code = midi::ReadFullFrame(message->data(), message->size())) {
+            daw->fullFrames_.push_back(*code);
+        }
+    }
+
+    DeckOnPort& deck_;
+    std::unique_ptr<RtMidiIn> in_;
+    std::unique_ptr<RtMidiOut> out_;
+    std::mutex mutex_;
+    midi::QuarterFrameReader reader_;  // guarded by mutex_
+    std::vector<Cycle> cycles_;        // guarded by mutex_
+    std::vector<midi::TimeCode> fullFrames_;  // guarded by mutex_
+};
+
+class MidiJackTest : public Form1Fixture {
+protected:
+    void OpenOnDeckWithMidi()
+    {
+        Open("Events=0\r\n[Tape]\r\nPosition=0\r\nZero=0\r\n[Sensor]\r\nPort=" + deck.Port() +
+             "\r\n[Midi]\r\nEnabled=1\r\nRate=25\r\nOffsetSeconds=3600\r\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->windowTitle().toStdString() == "Reelwise - " + deck.Port(); },
+                                    Generous));
+        ASSERT_EQ(form->MidiState(), "Time code out and machine control in on JACK.");
+        ASSERT_NE(form->MidiPorts(), nullptr);
+    }
+
+    // A DAW's command sent until the window takes it: one sent before the
+    // board's first count is refused, as a button's order is; one sent as
+    // the DAW's port was just connected may be lost (JACK joins the ports
+    // at a later cycle), and is sent again when no answer came in 2 s.
+    bool Order(Daw& daw, const midi::MachineCommand& command)
+    {
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(Generous);
+        while (Clock::now() < deadline) {
+            bool answered = false;
+            bool taken = false;
+            const QMetaObject::Connection connection =
+                QObject::connect(form->MidiPorts(), &MidiLink::Commanded, [&](const QString&, bool yes) {
+                    answered = true;
+                    taken = yes;
+                });
+            daw.Send(command);
+            const bool heard = QTest::qWaitFor([&] { return answered; }, Unanswered);
+            QObject::disconnect(connection);
+            if (heard && taken)
+                return true;
+        }
+        return false;
+    }
+
+    bool WaitForStanding()
+    {
+        return QTest::qWaitFor([&] { return !form->Driving().Driving() && deck.Truth().standing; }, Generous);
+    }
+
+    DeckOnPort deck;
+};
+
+double CodeSeconds(const midi::TimeCode& code)
+{
+    return *midi::SecondsOfCode(code);
+}
+
+TEST_F(MidiJackTest, TimeCodeFollowsTheTapeAndMachineControlDrivesTheDeck)
+{
+    if (std::getenv("JACK_DEFAULT_SERVER") == nullptr)
+        GTEST_SKIP() << "no JACK server of the test's own: run through tests/midi-jack-test.sh";
+    OpenOnDeckWithMidi();
+    Daw daw(deck);
+    ASSERT_TRUE(daw.Connect());
+    // Play: the deck plays, and 3 s of time code come (75 cycles at 25).
+    ASSERT_TRUE(Order(daw, {midi::MachineCommand::Kind::Play, {}})) << form->Driving().Line();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.Truth().atPlaySpeed; }, Generous)) << form->Driving().Line();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return daw.Cycles().size() >= 75; }, Generous)) << daw.Cycles().size();
+    const std::vector<Daw::Cycle> cycles = daw.Cycles();
+    // Each cycle's code is the tape's time at its piece 0, 1.75 frames
+    // before its piece 7 came: within the count's step (31 ms), the ports'
+    // latency and a frame's rounding; most go two frames on from the last.
+    constexpr double Frame = 0.04;
+    std::vector<double> misses;  // s
+    int twoFrameSteps = 0;
+    for (size_t i = 0; i < cycles.size(); ++i) {
+        const double error = CodeSeconds(cycles[i].code) - (cycles[i].truth - 1.75 * Frame);
+        misses.push_back(std::fabs(error));
+        EXPECT_LT(std::fabs(error), 3 * Frame) << i;
+        if (i > 0 && CodeSeconds(cycles[i].code) - CodeSeconds(cycles[i - 1].code) > 1.5 * Frame &&
+            CodeSeconds(cycles[i].code) - CodeSeconds(cycles[i - 1].code) < 2.5 * Frame)
+            ++twoFrameSteps;
+    }
+    std::sort(misses.begin(), misses.end());
+    EXPECT_LT(misses[misses.size() / 2], Frame) << "the median error";
+    EXPECT_GE(twoFrameSteps, static_cast<int>(cycles.size()) * 8 / 10);
+
+    // Stop: the deck stands, and a full frame says where.
+    const size_t told = daw.FullFrames().size();
+    ASSERT_TRUE(Order(daw, {midi::MachineCommand::Kind::Stop, {}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deck.Truth().standing && daw.FullFrames().size() > told; }, Generous));
+    // Where the tape stopped, within the meter's word that it stopped
+    // playing (a tenth of a second or so) and the ramp down.
+    EXPECT_NEAR(CodeSeconds(daw.FullFrames()[told]), CodeSeconds(daw.Cycles().back().code), 1.0);
+
+    // Locate 01:00:10:00: the deck winds to the place 10 s of play from
+    // the counter's zero, 320 events of a 37.9 mm roller at 19.05 cm/s.
+    ASSERT_TRUE(Order(daw, {midi::MachineCommand::Kind::Locate, {1, 0, 10, 0, midi::FrameRate::Fps25}}))
+        << form->Driving().Line();
+    ASSERT_TRUE(WaitForStanding());
+    const int64_t target = std::llround(10 * SpeedUm / EventLength(Roller));
+    EXPECT_EQ(target, 320);
+    EXPECT_LE(std::llabs(deck.Truth().rollerCount - target), 1) << deck.Truth().rollerCount;
+    // At rest there, the last full frame tells 01:00:10:00 within an event.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::fabs(CodeSeconds(daw.FullFrames().back()) - (Offset + 10)) < 0.05; }, Generous))
+        << CodeSeconds(daw.FullFrames().back());
+}
+
+}  // namespace
+}  // namespace reelwise

@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Reelwise developers
+#include "window/MidiLink.h"
+
+#include <QTimer>
+
+#include <RtMidi.h>
+#include <jack/jack.h>
+
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "deck/TapeDeck.h"
+#include "midi/TapeTime.h"
+#include "window/DeckDriving.h"
+
+namespace reelwise {
+namespace {
+
+// A quarter frame is due every 8.3 ms at 30 frames a second: the ticks
+// come at a quarter of that, so none leaves more than 2 ms late.
+constexpr int TickMilliseconds = 2;
+// RtMidi's input queue: SysEx of a locate is 13 bytes; room for bursts.
+constexpr unsigned int InputQueue = 1024;
+
+std::string CodeText(const midi::TimeCode& code)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d%c%02d", code.hours, code.minutes, code.seconds,
+                  code.rate == midi::FrameRate::Fps2997Drop ? ';' : ':', code.frames);
+    return text;
+}
+
+}  // namespace
+
+struct MidiLink::Ports {
+    std::unique_ptr<RtMidiOut> out;
+    std::unique_ptr<RtMidiIn> in;
+};
+
+MidiLink::MidiLink(TapeDeck& deck, DeckDriving& driving, QObject* parent)
+    : QObject(parent), deck_(deck), driving_(driving), epoch_(std::chrono::steady_clock::now())
+{
+    timer_ = new QTimer(this);
+    timer_->setTimerType(Qt::PreciseTimer);
+    timer_->setInterval(TickMilliseconds);
+    connect(timer_, &QTimer::timeout, this, &MidiLink::Tick);
+}
+
+MidiLink::~MidiLink()
+{
+    Close();
+}
+
+double MidiLink::Now() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count();
+}
+
+namespace {
+
+// RtMidi's warnings, kept rather than printed: a port that did not open
+// says why here, for the window's line.
+void KeepWarning(RtMidiError::Type, const std::string& text, void* failed)
+{
+    *static_cast<std::string*>(failed) = text;
+}
+
+// libjack's complaints, on standard error as it writes them, but for those
+// of the probe below: no server is an answer there, not an error.
+bool probingJack = false;
+void JackError(const char* text)
+{
+    if (!probingJack)
+        std::fprintf(stderr, "%s\n", text);
+}
+
+// Whether a JACK server runs, asked of libjack itself: an RtMidi client
+// that finds none keeps a buffer it never frees.
+bool JackServerRuns()
+{
+    jack_set_error_function(&JackError);
+    probingJack = true;
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("Reelwise probe", JackNoStartServer, &status);
+    probingJack = false;
+    if (client == nullptr)
+        return false;
+    jack_client_close(client);
+    return true;
+}
+
+// The first port whose name holds `name`; none.
+template <class Port>
+std::optional<unsigned int> PortNamed(Port& port, const std::string& name)
+{
+    const unsigned int count = port.getPortCount();
+    for (unsigned int i = 0; i < count; ++i) {
+        if (port.getPortName(i).find(name) != std::string::npos)
+            return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool MidiLink::Open(const MidiOptions& options)
+{
+    Close();
+    options_ = options;
+    error_.clear();
+    auto ports = std::make_unique<Ports>();
+    try {
+        // JACK where its server runs, ALSA otherwise.
+        const RtMidi::Api api = JackServerRuns() ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
+        system_ = api == RtMidi::UNIX_JACK ? "JACK" : "ALSA";
+        ports->out = std::make_unique<RtMidiOut>(api, ClientName);
+        ports->in = std::make_unique<RtMidiIn>(api, ClientName, InputQueue);
+        std::string failure;
+        ports->out->setErrorCallback(&KeepWarning, &failure);
+        ports->in->setErrorCallback(&KeepWarning, &failure);
+        if (options.outPort.empty()) {
+            ports->out->openVirtualPort(OutPortName);
+        } else if (const std::optional<unsigned int> port = PortNamed(*ports->out, options.outPort)) {
+            ports->out->openPort(*port, OutPortName);
+        } else {
+            error_ = "No MIDI output port is named " + options.outPort + ".";
+            return false;
+        }
+        // SysEx in: machine control; time code and active sensing left out.
+        ports->in->ignoreTypes(false, true, true);
+        ports->in->setCallback(
+            [](double, std::vector<unsigned char>* message, void* self) {
+                auto* link = static_cast<MidiLink*>(self);
+                {
+                    const std::lock_guard<std::mutex> lock(link->mutex_);
+                    link->arrived_.push_back(*message);
+                }
+                QMetaObject::invokeMethod(link, &MidiLink::TakeMessages, Qt::QueuedConnection);
+            },
+            this);
+        if (options.inPort.empty()) {
+            ports->in->openVirtualPort(InPortName);
+        } else if (const std::optional<unsigned int> port = PortNamed(*ports->in, options.inPort)) {
+            ports->in->openPort(*port, InPortName);
+        } else {
+            error_ = "No MIDI input port is named " + options.inPort + ".";
+            return false;
+        }
+        if (!failure.empty()) {
+            error_ = "The MIDI ports did not open: " + failure;
+            return false;
+        }
+    } catch (const RtMidiError& failure) {
+        error_ = (system_ == "ALSA" ? "No JACK server runs, and ALSA's MIDI did not open: "
+                                    : "The MIDI ports did not open: ") +
+                 failure.getMessage();
+        return false;
+    }
+    ports_ = std::move(ports);
+    sender_.Configure(options.rate, options.offsetSeconds);
+    watch_ = deck_.Watch([this] { Tick(); });
+    timer_->start();
+    Tick();
+    return true;
+}
+
+void MidiLink::Close()
+{
+    timer_->stop();
+    if (watch_ >= 0)
+        deck_.Unwatch(watch_);
+    watch_ = -1;
+    if (ports_ && ports_->in)
+        ports_->in->cancelCallback();
+    ports_.reset();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    arrived_.clear();
+}
+
+bool MidiLink::IsOpen() const
+{
+    return ports_ != nullptr;
+}
+
+void MidiLink::Tick()
+{
+    if (!ports_)
+        return;
+    const double now = Now();
+    const bool playing = deck_.Speed().motion == TapeMotion::Playing;
+    for (const midi::Message& message : sender_.Tick(now, midi::TapeSeconds(deck_.CounterState()), playing)) {
+        try {
+            ports_->out->sendMessage(message.data(), message.size());
+        } catch (const RtMidiError&) {
+            // A port that a server took away: the time code pauses; the
+            // next Open tells.
+        }
+    }
+}
+
+void MidiLink::TakeMessages()
+{
+    std::vector<std::vector<uint8_t>> arrived;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        arrived.swap(arrived_);
+    }
+    for (const std::vector<uint8_t>& message : arrived) {
+        for (const midi::MachineCommand& command :
+             midi::ParseMachineControl(message.data(), message.size(), options_.deviceId))
+            Carry(command);
+    }
+}
+
+void MidiLink::Carry(const midi::MachineCommand& command)
+{
+    using Kind = midi::MachineCommand::Kind;
+    switch (command.kind) {
+    case Kind::Stop:
+        driving_.Stop();
+        emit Commanded(QStringLiteral("Stop"), true);
+        return;
+    case Kind::Play:
+    case Kind::DeferredPlay:
+        emit Commanded(QStringLiteral("Play"), driving_.PressKey(DeckKey::Play));
+        return;
+    case Kind::FastForward:
+        emit Commanded(QStringLiteral("Fast forward"), driving_.PressKey(DeckKey::WindForward));
+        return;
+    case Kind::Rewind:
+        emit Commanded(QStringLiteral("Rewind"), driving_.PressKey(DeckKey::WindBack));
+        return;
+    case Kind::Locate:
+        break;
+    }
+    const std::string name = CodeText(command.target);
+    const QString what = QStringLiteral("Locate ") + QString::fromStdString(name);
+    const std::optional<double> now = midi::TapeSeconds(deck_.CounterState());
+    const std::optional<double> seconds =
+        midi::TapeSecondsOfCode(command.target, options_.offsetSeconds, now.value_or(0));
+    const std::optional<int64_t> place =
+        seconds ? midi::PlaceOfTapeSeconds(*seconds, deck_.CounterState(), deck_.Marks().Here()) : std::nullopt;
+    emit Commanded(what, place && driving_.GoToPlace(*place, name));
+}
+
+}  // namespace reelwise

@@ -51,31 +51,6 @@ constexpr KeyName KeyNames[] = {{"stop", DeckKey::Stop},
                                 {"fwd", DeckKey::WindForward},
                                 {"back", DeckKey::WindBack}};
 
-const char* PhaseText(Locator::Phase phase)
-{
-    switch (phase) {
-    case Locator::Phase::Idle:
-        return "waiting";
-    case Locator::Phase::Winding:
-        return "winding";
-    case Locator::Phase::Braking:
-        return "braking";
-    case Locator::Phase::Settling:
-        return "settling";
-    case Locator::Phase::Approaching:
-        return "approaching";
-    case Locator::Phase::Playing:
-        return "playing";
-    case Locator::Phase::Landed:
-        return "landed";
-    case Locator::Phase::Stopped:
-        return "stopped";
-    case Locator::Phase::Failed:
-        return "failed";
-    }
-    return "";
-}
-
 class DriveCommand : public Command {
 public:
     void AddOptions(CLI::App& command) override
@@ -307,7 +282,7 @@ private:
             status.phase == Locator::Phase::Stopped || status.phase == Locator::Phase::Failed)
             return;
         std::ostream& err = context_->err;
-        err << PhaseText(status.phase) << ": " << status.toGo << " events (" << Metres(status.toGo) << ") to go";
+        err << PhaseName(status.phase) << ": " << status.toGo << " events (" << Metres(status.toGo) << ") to go";
         if (status.secondsToGo)
             err << ", about " << std::lround(*status.secondsToGo) << " s";
         err << "\n";
@@ -338,7 +313,7 @@ private:
                 err << "reelwise-cli: " << message << "\n";
             return std::llabs(off) <= tolerance_ && message.empty() ? 0 : FailureStatus;
         }
-        err << "reelwise-cli: " << (message.empty() ? std::string(PhaseText(status.phase)) : message) << "\n";
+        err << "reelwise-cli: " << (message.empty() ? std::string(PhaseName(status.phase)) : message) << "\n";
         return FailureStatus;
     }
 

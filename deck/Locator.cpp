@@ -1040,4 +1040,29 @@ const Locator::Braking& Locator::LearnedBraking() const { return state_->braking
 
 bool Locator::Driving() const { return state_->order != State::Order::None; }
 
+const char* PhaseName(Locator::Phase phase)
+{
+    switch (phase) {
+    case Locator::Phase::Idle:
+        return "idle";
+    case Locator::Phase::Winding:
+        return "winding";
+    case Locator::Phase::Braking:
+        return "braking";
+    case Locator::Phase::Settling:
+        return "settling";
+    case Locator::Phase::Approaching:
+        return "approaching";
+    case Locator::Phase::Playing:
+        return "playing";
+    case Locator::Phase::Landed:
+        return "landed";
+    case Locator::Phase::Stopped:
+        return "stopped";
+    case Locator::Phase::Failed:
+        return "failed";
+    }
+    return "idle";
+}
+
 }  // namespace reelwise

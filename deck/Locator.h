@@ -153,4 +153,9 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// A phase's name as the command line and the phone page show it: "idle",
+// "winding", "braking", "settling", "approaching", "playing", "landed",
+// "stopped", "failed".
+const char* PhaseName(Locator::Phase phase);
+
 }  // namespace reelwise

@@ -108,31 +108,6 @@ std::string JsonString(const std::string& text)
     return json + "\"";
 }
 
-const char* PhaseName(Locator::Phase phase)
-{
-    switch (phase) {
-    case Locator::Phase::Idle:
-        return "idle";
-    case Locator::Phase::Winding:
-        return "winding";
-    case Locator::Phase::Braking:
-        return "braking";
-    case Locator::Phase::Settling:
-        return "settling";
-    case Locator::Phase::Approaching:
-        return "approaching";
-    case Locator::Phase::Playing:
-        return "playing";
-    case Locator::Phase::Landed:
-        return "landed";
-    case Locator::Phase::Stopped:
-        return "stopped";
-    case Locator::Phase::Failed:
-        return "failed";
-    }
-    return "idle";
-}
-
 std::string RemainingLine(const TapeDeck& deck)
 {
     const std::optional<RemainingTape> left = deck.Remaining();

@@ -50,10 +50,6 @@ PageState ReadPageState(const TapeDeck& deck, int mode, Locator::Phase phase, bo
 // Empty where neither tells anything.
 std::string RemainingLine(const TapeDeck& deck);
 
-// The locator's phase as the page names it: "idle", "winding", "braking",
-// "settling", "approaching", "playing", "landed", "stopped", "failed".
-const char* PhaseName(Locator::Phase phase);
-
 // One message for the page, a JSON object on one line:
 //   {"type":"state","display":"0:00:00.0","speed":{"text":"standing","cms":null,"drift":null},
 //    "marks":[{"id":0,"name":"Zero","counter":"0:00:00.0","metres":"+0.000 m","time":"+0:00:00.0"}],

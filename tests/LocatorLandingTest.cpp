@@ -42,22 +42,6 @@ constexpr double UsbLow = 0.001, UsbHigh = 0.016;  // s, a command's way to the 
 constexpr double LocateLimitSeconds = 900;  // the locator's own limit, and the rig's
 constexpr double Metre = 1e6;               // um
 
-const char* PhaseName(Phase phase)
-{
-    switch (phase) {
-    case Phase::Idle: return "idle";
-    case Phase::Winding: return "winding";
-    case Phase::Braking: return "braking";
-    case Phase::Settling: return "settling";
-    case Phase::Approaching: return "approaching";
-    case Phase::Playing: return "playing";
-    case Phase::Landed: return "landed";
-    case Phase::Stopped: return "stopped";
-    case Phase::Failed: return "failed";
-    }
-    return "?";
-}
-
 const char* Verb(DeckKey key)
 {
     switch (key) {

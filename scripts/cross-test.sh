@@ -45,7 +45,9 @@ for preset in "${presets[@]}"; do
     case "$preset" in
         mingw) packages+=(g++-mingw-w64-x86-64-posix wine64 icoutils librsvg2-bin) ;;
         windows) packages+=(ccache g++-mingw-w64-x86-64-posix wine64 icoutils librsvg2-bin fonts-liberation2 xvfb xauth) ;;
-        aarch64) packages+=(ccache g++-aarch64-linux-gnu qemu-user qt6-base-dev qt6-base-dev:arm64) ;;
+        # The Raspberry Pi's program has the phone page and MIDI as Linux's has.
+        aarch64) packages+=(ccache g++-aarch64-linux-gnu qemu-user qt6-base-dev qt6-base-dev:arm64
+                            qt6-httpserver-dev:arm64 qt6-websockets-dev:arm64 libqrencode-dev:arm64 librtmidi-dev:arm64) ;;
         long-double-64) packages+=(g++) ;;
         firmware) packages+=(g++ arduino-mk arduino-core-avr libsimavr-dev libelf-dev pkgconf) ;;
         *) echo "unknown preset: $preset" >&2; exit 2 ;;

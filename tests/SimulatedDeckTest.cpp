@@ -4,6 +4,7 @@
 // that the scenarios judge the program against a truth worth its name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "sim/ReelPack.h"
 #include "sim/Scenario.h"
 #include "sim/ScenarioRun.h"
+#include "sim/WaveringRun.h"
 
 namespace reelwise::sim {
 namespace {
@@ -282,6 +284,77 @@ TEST(SimulatedDeckTest, FaultsOnDemand)
 
 // A script runs its actions in turn: a stop waits for the tape to stand,
 // "to the end" for the supply reel to empty.
+// The wavering tape's run, worked by hand: over whole periods the wow
+// and the flutter add nothing; half a wow period in (1 s at 0.5 Hz) the
+// tape is ahead by speed * wow * 2 / (2 pi 0.5 Hz) = 190500 * 0.01 / pi.
+TEST(SimulatedDeckTest, WaveringTapeRunsItsMeanOverWholePeriods)
+{
+    WaveringTape tape;
+    tape.wow = 0.005;
+    tape.flutter = 0.002;
+    tape.flutterHz = 25;
+    EXPECT_NEAR(tape.Run(2), 381000, 1e-6);
+    EXPECT_NEAR(tape.Run(1), 190500 + 190500 * 0.01 / std::numbers::pi, 1e-6);  // 25 Hz: 25 whole periods
+    EXPECT_NEAR(tape.Run(0.02), 190500 * (0.02 + 0.002 * 2 / (2 * std::numbers::pi * 25) +
+                                           0.005 * (1 - std::cos(2 * std::numbers::pi * 0.5 * 0.02)) / std::numbers::pi),
+                1e-6);  // half a flutter period
+}
+
+// The counts of a tape at 1,300 a second: an even board sends each at its
+// edge, the edges evenly spaced; a real one merges them (its link takes
+// 400 lines a second), each line late by its way and the USB's 1 to 16 ms,
+// its time the edge's on a clock 300 ppm fast.
+TEST(SimulatedDeckTest, WaveringRunSendsEachCountEvenlyOrAsABoardDoes)
+{
+    constexpr double CountsPerSecond = 1300;
+    WaveringRun::Settings settings;
+    settings.tape.speed = CountsPerSecond * std::numbers::pi * 37900 / 20;
+    settings.board = EvenBoard();
+    std::vector<double> edges;
+    std::vector<SimulatedLine> lines;
+    WaveringRun even(settings);
+    even.RunUntil(
+        1.0005,  // the 1,300th count's line in, the 1,301st not yet
+        [&](const SimulatedLine& line) { lines.push_back(line); },
+        [&](double seconds, int64_t count) {
+            EXPECT_EQ(count, static_cast<int64_t>(edges.size()) + 1);
+            edges.push_back(seconds);
+        });
+    ASSERT_EQ(edges.size(), 1300u);
+    ASSERT_EQ(lines.size(), edges.size() + 1);  // the start's count, then one a count
+    EXPECT_EQ(lines[0].count, 0);
+    for (size_t i = 0; i < edges.size(); ++i) {
+        EXPECT_NEAR(edges[i], static_cast<double>(i + 1) / CountsPerSecond, 1e-9) << i;
+        EXPECT_EQ(lines[i + 1].count, static_cast<int64_t>(i + 1));
+        EXPECT_NEAR(lines[i + 1].arrivalSeconds, edges[i], 1e-6) << i;
+    }
+
+    settings.board = SensorBoard::Settings{};
+    settings.board.clockPpm = 300;
+    settings.tape.wow = 0.005;
+    edges.clear();
+    lines.clear();
+    WaveringRun deck(settings);
+    deck.RunUntil(
+        1, [&](const SimulatedLine& line) { lines.push_back(line); },
+        [&](double seconds, int64_t) { edges.push_back(seconds); });
+    ASSERT_GT(lines.size(), 300u);
+    EXPECT_LE(lines.size(), 401u);  // merged: about three counts a line
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const SimulatedLine& line = lines[i];
+        ASSERT_GT(line.count, lines[i - 1].count);
+        ASSERT_LE(line.count, static_cast<int64_t>(edges.size()));
+        const double edge = edges[static_cast<size_t>(line.count) - 1];
+        // Sent within a line's time of its edge, 2.5 ms on the wire, 1 to
+        // 16 ms through USB, and never before the line ahead of it.
+        EXPECT_GE(line.arrivalSeconds - edge, 0.0035) << i;
+        EXPECT_LE(line.arrivalSeconds, std::max(edge + 0.021, lines[i - 1].arrivalSeconds)) << i;
+        ASSERT_TRUE(line.boardMicroseconds);
+        const double board = (static_cast<double>(*line.boardMicroseconds) - 7e6) / 1e6;
+        EXPECT_NEAR(board, edge * (1 + 300e-6), 12e-6) << i;  // 4 us steps, 8 us interrupts
+    }
+}
+
 TEST(SimulatedDeckTest, ScenarioRunsToTheEnd)
 {
     Deck::Settings settings;

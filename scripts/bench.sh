@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset bench
 cmake --build build/bench --target reelwise_bench reelwise_cli_bench reelwise_widget_bench reelwise_startup_bench \
-    reelwise_sensor_bench
+    reelwise_sensor_bench reelwise_page_bench
 if [ $# -eq 0 ]; then
     set -- --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
         --benchmark_report_aggregates_only=true
@@ -20,6 +20,7 @@ build/bench/bench/reelwise_bench "$@"
 build/bench/bench/reelwise_cli_bench "$@"
 build/bench/bench/reelwise_widget_bench "$@"
 build/bench/bench/reelwise_sensor_bench "$@"
+build/bench/bench/reelwise_page_bench "$@"
 # Start-up and memory of the real program beside a minimal Qt window, in an
 # Xvfb of its own; and the Windows program under Wine where the Windows
 # build is there (scripts/cross-test.sh windows).

@@ -208,6 +208,20 @@ Reading<int32_t> PagePortReading(std::string_view text)
                                  "; read as " + std::to_string(DefaultPagePort)};
 }
 
+// The page's address: what an IPv4 or IPv6 address is written with, no
+// longer than the longest; whether this computer has it is the window's
+// to tell, as it changes with the networks.
+Reading<std::string> PageAddressReading(std::string_view text)
+{
+    const bool address = text.size() <= LongestPageAddress && std::all_of(text.begin(), text.end(), [](char c) {
+                             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+                                    c == '.' || c == ':';
+                         });
+    if (address)
+        return {std::string(text), {}};
+    return {{}, "no IPv4 or IPv6 address; read as none"};
+}
+
 // A switch: 0 or 1, empty for 0.
 Reading<bool> SwitchReading(std::string_view text)
 {
@@ -374,7 +388,7 @@ void WriteDeck(TMemIniFile& ini, const DeckSettings& deck)
 
 std::optional<PageChoice> ReadPage(const TMemIniFile& ini, std::vector<std::string>& refused)
 {
-    const std::string_view keys[] = {PagePortKey, PageNetworkKey, PageServeKey};
+    const std::string_view keys[] = {PagePortKey, PageNetworkKey, PageServeKey, PageAddressKey};
     if (std::none_of(std::begin(keys), std::end(keys),
                      [&ini](std::string_view key) { return ini.ReadString(PageSection, key).has_value(); }))
         return std::nullopt;
@@ -382,6 +396,7 @@ std::optional<PageChoice> ReadPage(const TMemIniFile& ini, std::vector<std::stri
     page.port = ReadKey(ini, PageSection, PagePortKey, refused, PagePortReading).value;
     page.network = ReadKey(ini, PageSection, PageNetworkKey, refused, SwitchReading).value;
     page.serve = ReadKey(ini, PageSection, PageServeKey, refused, SwitchReading).value;
+    page.address = ReadKey(ini, PageSection, PageAddressKey, refused, PageAddressReading).value;
     return page;
 }
 
@@ -393,6 +408,10 @@ void WritePage(TMemIniFile& ini, const PageChoice& page)
         ini.WriteInteger(PageSection, PageNetworkKey, page.network ? 1 : 0);
     if (!Kept(ini, PageSection, PageServeKey, page.serve, SwitchReading))
         ini.WriteInteger(PageSection, PageServeKey, page.serve ? 1 : 0);
+    // None chosen writes no key where the file has none.
+    const bool had = ini.ReadString(PageSection, PageAddressKey).has_value();
+    if ((had || !page.address.empty()) && !Kept(ini, PageSection, PageAddressKey, page.address, PageAddressReading))
+        ini.WriteString(PageSection, PageAddressKey, page.address);
 }
 
 // The file of a place, changed by `change` and written whole in its place;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -49,11 +50,16 @@ struct SensorChoice {
 // The phone page (window/PageWindow), in a section of its own that a file
 // has once the page's window was opened: the port it is served on (1024 to
 // 65535; another reads as the default), whether it is open to the network
-// and whether it is served (each 0 or 1; another reads as 0).
+// and whether it is served (each 0 or 1; another reads as 0), and the
+// address of this computer that the page's link and QR code give (an IPv4
+// or IPv6 address as text, at most 45 characters of hex digits, dots and
+// colons; empty, or another text, reads as none: the window's default).
 inline constexpr std::string_view PageSection = "Page";
 inline constexpr std::string_view PagePortKey = "Port";
 inline constexpr std::string_view PageNetworkKey = "Network";
 inline constexpr std::string_view PageServeKey = "Serve";
+inline constexpr std::string_view PageAddressKey = "Address";
+inline constexpr size_t LongestPageAddress = 45;  // an IPv6 address with an IPv4 tail, written out
 inline constexpr int32_t DefaultPagePort = 8765;
 inline constexpr int32_t FirstPagePort = 1024;  // below it needs root on most systems
 inline constexpr int32_t LastPagePort = 65535;
@@ -61,6 +67,7 @@ struct PageChoice {
     int32_t port = DefaultPagePort;
     bool network = false;
     bool serve = false;
+    std::string address;  // empty: none chosen
 
     bool operator==(const PageChoice&) const = default;
 };

@@ -829,6 +829,16 @@ TEST(SettingsDeck, AValueNotTakenStaysUntilItsValueChanges)
               std::vector<std::string>{"[Deck] Approach=slow: neither Play nor Pulses; read as Play"});
 }
 
+// A read's expected page choice, its address as a literal.
+struct PageRead {
+    int32_t port = DefaultPagePort;
+    bool network = false;
+    bool serve = false;
+    const char* address = "";
+
+    PageChoice Choice() const { return {port, network, serve, address}; }
+};
+
 // The phone page's section: none until the page's window was made; its
 // port held to the ports a user may open, its switches 0 or 1, each value
 // not taken said and kept as written until it changes.
@@ -844,7 +854,7 @@ TEST(SettingsPage, ThePagesSectionRoundTripsAndRefusesWhatIsNoPortOrSwitch)
 
     const struct {
         const char* section;
-        PageChoice read;
+        PageRead read;
         std::vector<std::string> refused;
     } cases[] = {
         {"Port=9000\r\nNetwork=1\r\nServe=1\r\n", {9000, true, true}, {}},
@@ -866,7 +876,7 @@ TEST(SettingsPage, ThePagesSectionRoundTripsAndRefusesWhatIsNoPortOrSwitch)
         folder.Write("r.ini", file);
         const ProgramSettings read = ReadSettings(place);
         ASSERT_TRUE(read.page);
-        EXPECT_EQ(*read.page, c.read);
+        EXPECT_EQ(*read.page, c.read.Choice());
         EXPECT_EQ(read.refused, c.refused);
         // Written back unchanged, a value not taken stays as written.
         WriteSettings(place, read, fail);
@@ -875,12 +885,68 @@ TEST(SettingsPage, ThePagesSectionRoundTripsAndRefusesWhatIsNoPortOrSwitch)
         EXPECT_EQ(again.refused, c.refused);
     }
     ProgramSettings settings = ReadSettings(place);
-    settings.page = PageChoice{8800, true, false};
+    settings.page = PageChoice{8800, true, false, ""};
     WriteSettings(place, settings, fail);
     const std::string text = folder.Read("r.ini");
     EXPECT_NE(text.find("[Page]\r\nPort=8800\r\n"), std::string::npos) << text;
-    EXPECT_EQ(ReadSettings(place).page, (PageChoice{8800, true, false}));
+    EXPECT_EQ(ReadSettings(place).page, (PageChoice{8800, true, false, ""}));
     EXPECT_EQ(ReadSettings(place).refused, std::vector<std::string>{});
+}
+
+// The page's address: an IPv4 or IPv6 address as text, taken whether or
+// not this computer has it now; any other text said and kept as written;
+// none chosen writes no key.
+TEST(SettingsPage, ThePagesAddressRoundTripsAndRefusesWhatIsNoAddress)
+{
+    const TempFolder folder;
+    const SettingsPlace place{folder.Path("r.ini")};
+    const auto fail = [](const Exception& e) { ADD_FAILURE() << e.Message(); };
+    const struct {
+        const char* section;
+        PageRead read;
+        std::vector<std::string> refused;
+    } cases[] = {
+        {"Address=192.168.1.20\r\n", {8765, false, false, "192.168.1.20"}, {}},
+        {"Network=1\r\nAddress=fd00::20\r\n", {8765, true, false, "fd00::20"}, {}},
+        {"Address=0000:0000:0000:0000:0000:0000:255.255.255.255\r\n",
+         {8765, false, false, "0000:0000:0000:0000:0000:0000:255.255.255.255"},
+         {}},
+        {"Address=\r\n", {}, {}},
+        {"Address=my laptop\r\n", {}, {"[Page] Address=my laptop: no IPv4 or IPv6 address; read as none"}},
+        {"Address=http://10.0.0.2\r\n", {}, {"[Page] Address=http://10.0.0.2: no IPv4 or IPv6 address; read as none"}},
+        {"Address=0000:0000:0000:0000:0000:0000:255.255.255.2550\r\n",
+         {},
+         {"[Page] Address=0000:0000:0000:0000:0000:0000:255.255...: no IPv4 or IPv6 address; read as none"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        folder.Write("r.ini", FreshFile + "[Page]\r\n" + c.section + "\r\n");
+        const ProgramSettings read = ReadSettings(place);
+        ASSERT_TRUE(read.page);
+        EXPECT_EQ(*read.page, c.read.Choice());
+        EXPECT_EQ(read.refused, c.refused);
+        WriteSettings(place, read, fail);
+        const ProgramSettings again = ReadSettings(place);
+        EXPECT_EQ(again.page, read.page);
+        EXPECT_EQ(again.refused, c.refused);
+    }
+    folder.Write("r.ini", FreshFile);
+    ProgramSettings settings = ReadSettings(place);
+    settings.page = PageChoice{8800, true, false, ""};
+    WriteSettings(place, settings, fail);
+    const std::string text = folder.Read("r.ini");
+    EXPECT_EQ(text.find("Address="), std::string::npos) << "none chosen, none written: " << text;
+    // A chosen address after the other keys; chosen no more, emptied.
+    settings.page = PageChoice{8800, true, false, "10.0.0.2"};
+    WriteSettings(place, settings, fail);
+    EXPECT_NE(folder.Read("r.ini").find("[Page]\r\nPort=8800\r\nNetwork=1\r\nServe=0\r\nAddress=10.0.0.2\r\n"),
+              std::string::npos)
+        << folder.Read("r.ini");
+    EXPECT_EQ(ReadSettings(place).page, settings.page);
+    settings.page->address.clear();
+    WriteSettings(place, settings, fail);
+    EXPECT_NE(folder.Read("r.ini").find("Serve=0\r\nAddress=\r\n"), std::string::npos) << folder.Read("r.ini");
+    EXPECT_EQ(ReadSettings(place).page, settings.page);
 }
 
 // A start is kept as the file has it only while it names no mark, in the

@@ -7,7 +7,6 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
-#include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -255,18 +254,12 @@ uint16_t PageServer::Port() const
     return Listening() ? door_->serverPort() : 0;
 }
 
-QString PageServer::Address() const
+QString PageServer::Address(const QString& host) const
 {
-    QString host = QStringLiteral("127.0.0.1");
-    if (network_) {
-        const QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
-        const auto lan = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& address) {
-            return address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback();
-        });
-        if (lan != addresses.end())
-            host = lan->toString();
-    }
-    return QStringLiteral("http://%1:%2/?token=%3").arg(host).arg(Port()).arg(token_);
+    QString shown = QStringLiteral("127.0.0.1");
+    if (network_ && !host.isEmpty())
+        shown = host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host;
+    return QStringLiteral("http://%1:%2/?token=%3").arg(shown).arg(Port()).arg(token_);
 }
 
 void PageServer::Publish(const std::string& message)

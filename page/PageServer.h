@@ -55,10 +55,12 @@ public:
     bool Network() const { return network_; }
     QString Error() const { return error_; }
     QString Token() const { return token_; }
-    // The page's address with its token, for this computer or, from the
-    // network, with this computer's first IPv4 address on a LAN:
-    //   "http://192.168.1.20:8765/?token=Vq3..."
-    QString Address() const;
+    // The page's address with its token: at 127.0.0.1 while it listens to
+    // this computer alone (or no host is given), else at `host`, one of
+    // this computer's addresses (page/PageHosts.h), an IPv6 one in brackets:
+    //   Address("192.168.1.20") -> "http://192.168.1.20:8765/?token=Vq3..."
+    //   Address("fd00::20")     -> "http://[fd00::20]:8765/?token=Vq3..."
+    QString Address(const QString& host = {}) const;
 
     // The state to every listener now, and to each new one as it comes.
     void Publish(const std::string& message);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHostAddress>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include "counter/CounterConstants.h"
 #include "counter/CounterText.h"
 #include "deck/TapeDeck.h"
+#include "page/PageHosts.h"
 #include "page/PageServer.h"
 #include "testsupport/Form1Fixture.h"
 #include "window/DeckDriving.h"
@@ -436,6 +439,173 @@ TEST(PageWindowControls, ServesAndSaysATakenPort)
     EXPECT_FALSE(page.Server().Listening());
 }
 
+// This computer's addresses as the page's link may give them: private
+// LANs first (192.168, then 10, then 172.16-31), other IPv4, then IPv6;
+// never loopback, multicast or unspecified; link-local only where nothing
+// else is, without its zone; each once, the system's order kept within a
+// rank.
+QStringList Texts(const std::vector<const char*>& texts)
+{
+    QStringList list;
+    for (const char* text : texts)
+        list.append(QString::fromLatin1(text));
+    return list;
+}
+
+TEST(PageHostsOrder, PrefersAHomeLanAndLeavesOutWhatAPhoneCannotReach)
+{
+    const struct {
+        std::vector<const char*> addresses;
+        std::vector<const char*> hosts;
+    } cases[] = {
+        {{"127.0.0.1", "172.17.0.1", "10.8.0.6", "192.168.1.20", "fe80::1%eth0"},
+         {"192.168.1.20", "10.8.0.6", "172.17.0.1"}},
+        {{"2001:db8::5", "203.0.113.7", "172.31.255.1", "172.32.0.1", "10.0.0.2"},
+         {"10.0.0.2", "172.31.255.1", "203.0.113.7", "172.32.0.1", "2001:db8::5"}},
+        {{"::1", "0.0.0.0", "::", "224.0.0.1", "ff02::1", "fd00::20", "fd00::20", "192.168.0.9", "192.168.200.1"},
+         {"192.168.0.9", "192.168.200.1", "fd00::20"}},
+        {{"127.0.0.1", "169.254.7.7", "fe80::1%eth0"}, {"169.254.7.7", "fe80::1"}},
+        {{"127.0.0.1", "::1"}, {}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        QList<QHostAddress> addresses;
+        for (const char* text : c.addresses)
+            addresses.append(QHostAddress(QString::fromLatin1(text)));
+        SCOPED_TRACE(Texts(c.addresses).join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(PageHosts(addresses), Texts(c.hosts));
+    }
+}
+
+// A window on a page with a test's list of this computer's addresses,
+// served to the network on a port free a moment ago.
+class PageWindowHosts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        free = probe.serverPort();
+        probe.close();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // The link as a phone is given it, for `host` written as a URL has it.
+    QString Link(const QString& urlHost) const
+    {
+        return QStringLiteral("http://%1:%2/?token=%3").arg(urlHost).arg(free).arg(page.Server().Token());
+    }
+
+    QStringList Listed() const
+    {
+        QStringList items;
+        for (int i = 0; i < window.host->count(); ++i)
+            items.append(window.host->itemText(i));
+        return items;
+    }
+
+    // The window shown anew, as a user opens it again: it reads the
+    // addresses again.
+    void Reopen()
+    {
+        window.hide();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // The link and its QR code, the one drawn from the other.
+    void ExpectLink(const QString& link)
+    {
+        EXPECT_EQ(window.address->text(), link);
+        EXPECT_EQ(window.code->pixmap().toImage().convertToFormat(QImage::Format_Grayscale8),
+                  QrImage(link, 4).convertToFormat(QImage::Format_Grayscale8));
+    }
+
+    QList<QHostAddress> present = {QHostAddress(QStringLiteral("127.0.0.1")), QHostAddress(QStringLiteral("172.17.0.1")),
+                                   QHostAddress(QStringLiteral("10.8.0.6")), QHostAddress(QStringLiteral("192.168.1.20")),
+                                   QHostAddress(QStringLiteral("fd00::20"))};
+    uint16_t free = 0;
+    TapeDeck deck;
+    DeckDriving driving{deck};
+    PhonePage page{deck, driving, [] { return int{cmSigned6}; }};
+    PageWindow window{page, nullptr, [this] { return present; }};
+};
+
+// The list is this computer's, the default first; the link and its code
+// follow the choice, which is kept; off the network the link is this
+// computer's own and the choice waits.
+TEST_F(PageWindowHosts, ListsTheAddressesAndTheLinkFollowsTheChoice)
+{
+    window.Restore({free, true, true, ""});
+    ASSERT_TRUE(page.Server().Listening()) << page.Server().Error().toStdString();
+    EXPECT_EQ(Listed(), Texts({"192.168.1.20", "10.8.0.6", "172.17.0.1", "fd00::20"}));
+    EXPECT_TRUE(window.host->isEnabled());
+    ExpectLink(Link(QStringLiteral("192.168.1.20")));
+    EXPECT_TRUE(window.hostNote->isHidden());
+    EXPECT_EQ(window.Choice().address, "");
+
+    window.host->setFocus();
+    QTest::keyClick(window.host, Qt::Key_End);  // the last: IPv6
+    EXPECT_EQ(window.host->currentText(), QStringLiteral("fd00::20"));
+    ExpectLink(Link(QStringLiteral("[fd00::20]")));
+    EXPECT_EQ(window.Choice(), (PageChoice{free, true, true, "fd00::20"}));
+    QTest::keyClick(window.host, Qt::Key_Up);
+    ExpectLink(Link(QStringLiteral("172.17.0.1")));
+    EXPECT_EQ(window.Choice().address, "172.17.0.1");
+
+    window.network->click();
+    ASSERT_TRUE(page.Server().Listening());
+    EXPECT_FALSE(window.host->isEnabled());
+    ExpectLink(Link(QStringLiteral("127.0.0.1")));
+    EXPECT_EQ(window.Choice().address, "172.17.0.1");
+    window.network->click();
+    ExpectLink(Link(QStringLiteral("172.17.0.1")));
+
+    // Restored, the choice is taken again.
+    PageWindow again(page, nullptr, [this] { return present; });
+    again.Restore(window.Choice());
+    EXPECT_EQ(again.host->currentText(), QStringLiteral("172.17.0.1"));
+    EXPECT_EQ(again.address->text(), Link(QStringLiteral("172.17.0.1")));
+}
+
+// A chosen address that is gone (a VPN down) gives way to the default, and
+// the window says so; it stays chosen, and is taken again when it is back.
+// No address at all leaves the link on this computer's own, said too.
+TEST_F(PageWindowHosts, AVanishedAddressFallsBackToTheDefaultAndIsSaid)
+{
+    window.Restore({free, true, true, "10.8.0.6"});
+    ASSERT_TRUE(page.Server().Listening()) << page.Server().Error().toStdString();
+    EXPECT_EQ(window.host->currentText(), QStringLiteral("10.8.0.6"));
+    ExpectLink(Link(QStringLiteral("10.8.0.6")));
+    EXPECT_TRUE(window.hostNote->isHidden());
+
+    present.removeAll(QHostAddress(QStringLiteral("10.8.0.6")));
+    Reopen();
+    EXPECT_EQ(Listed(), Texts({"192.168.1.20", "172.17.0.1", "fd00::20"}));
+    EXPECT_EQ(window.host->currentText(), QStringLiteral("192.168.1.20"));
+    ExpectLink(Link(QStringLiteral("192.168.1.20")));
+    EXPECT_TRUE(window.hostNote->isVisible());
+    EXPECT_EQ(window.hostNote->text(), QStringLiteral("10.8.0.6, the address chosen, is not this computer's now: "
+                                                      "the link gives 192.168.1.20 instead."));
+    EXPECT_EQ(window.Choice().address, "10.8.0.6");
+
+    present.append(QHostAddress(QStringLiteral("10.8.0.6")));
+    Reopen();
+    EXPECT_EQ(window.host->currentText(), QStringLiteral("10.8.0.6"));
+    ExpectLink(Link(QStringLiteral("10.8.0.6")));
+    EXPECT_TRUE(window.hostNote->isHidden());
+
+    present = {QHostAddress(QStringLiteral("127.0.0.1"))};
+    Reopen();
+    EXPECT_EQ(window.host->count(), 0);
+    EXPECT_FALSE(window.host->isEnabled());
+    ExpectLink(Link(QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(window.hostNote->isVisible());
+    EXPECT_TRUE(window.hostNote->text().startsWith(QStringLiteral("This computer has no network address now")))
+        << window.hostNote->text().toStdString();
+}
+
 // The main window serves the page again at its start where it was served
 // at the last close, and keeps the user's choices in its settings file.
 class PageForm1Test : public Form1Fixture {};
@@ -459,6 +629,21 @@ TEST_F(PageForm1Test, ServesAgainAtStartAndKeepsTheChoices)
     EXPECT_TRUE(form->close());
     const std::string file = folder.Read("reelwise.ini");
     EXPECT_NE(file.find("[Page]\r\nPort=" + std::to_string(free) + "\r\nNetwork=0\r\nServe=0\r\n"), std::string::npos)
+        << file;
+}
+
+// The address chosen stays in the settings file across a run, also while
+// this computer does not have it (an address of the documentation's
+// range, which no machine has).
+TEST_F(PageForm1Test, KeepsTheChosenAddress)
+{
+    Open("Mode=0\r\n\r\n[Page]\r\nPort=8765\r\nNetwork=0\r\nServe=0\r\nAddress=198.51.100.7\r\n");
+    form->ShowPageWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->PagePanel()));
+    EXPECT_EQ(form->PagePanel()->Choice().address, "198.51.100.7");
+    EXPECT_TRUE(form->close());
+    const std::string file = folder.Read("reelwise.ini");
+    EXPECT_NE(file.find("[Page]\r\nPort=8765\r\nNetwork=0\r\nServe=0\r\nAddress=198.51.100.7\r\n"), std::string::npos)
         << file;
 }
 

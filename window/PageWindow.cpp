@@ -3,6 +3,7 @@
 #include "window/PageWindow.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <qrencode.h>
 
 #include <memory>
+#include <utility>
 
 #include "page/PageServer.h"
 #include "window/PhonePage.h"
@@ -52,7 +54,8 @@ QImage QrImage(const QString& text, int scale)
     return image;
 }
 
-PageWindow::PageWindow(PhonePage& page, QWidget* parent) : QWidget(parent, Qt::Tool), page_(page)
+PageWindow::PageWindow(PhonePage& page, QWidget* parent, AddressSource addresses)
+    : QWidget(parent, Qt::Tool), page_(page), addresses_(std::move(addresses))
 {
     setObjectName(QStringLiteral("PhonePage"));
     setWindowTitle(QStringLiteral("Phone page"));
@@ -64,6 +67,13 @@ PageWindow::PageWindow(PhonePage& page, QWidget* parent) : QWidget(parent, Qt::T
     network = new QCheckBox(QStringLiteral("Access from the network"), this);
     network->setToolTip(QStringLiteral("Off: only this computer opens the page. On: any computer or phone that "
                                        "reaches this one and knows the address with its token"));
+    host = new QComboBox(this);
+    host->setAccessibleName(QStringLiteral("This computer's address"));
+    host->setToolTip(QStringLiteral("The address of this computer that the link and the QR code give: "
+                                    "one that the phone's network reaches"));
+    hostNote = new QLabel(this);
+    hostNote->setWordWrap(true);
+    hostNote->hide();
     address = new QLineEdit(this);
     address->setReadOnly(true);
     address->setAccessibleName(QStringLiteral("Address"));
@@ -77,6 +87,8 @@ PageWindow::PageWindow(PhonePage& page, QWidget* parent) : QWidget(parent, Qt::T
     form->addRow(serve);
     form->addRow(QStringLiteral("Port:"), port);
     form->addRow(network);
+    form->addRow(QStringLiteral("This computer:"), host);
+    form->addRow(hostNote);
     form->addRow(QStringLiteral("Address:"), address);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -84,13 +96,54 @@ PageWindow::PageWindow(PhonePage& page, QWidget* parent) : QWidget(parent, Qt::T
     layout->addWidget(status);
 
     connect(serve, &QCheckBox::toggled, this, &PageWindow::Apply);
-    connect(network, &QCheckBox::toggled, this, &PageWindow::Apply);
+    connect(network, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            ListHosts();  // the networks may have changed since the window was shown
+        Apply();
+    });
+    // A user's choice only: the list's own refills do not choose.
+    connect(host, &QComboBox::activated, this, [this](int index) {
+        chosen_ = host->itemText(index);
+        hostNote->clear();
+        ShowState();
+    });
     connect(port, &QSpinBox::editingFinished, this, [this] {
         if (!page_.Server().Listening() || page_.Server().Port() != port->value())
             Apply();
     });
     connect(&page_.Server(), &PageServer::ClientsChanged, this, &PageWindow::ShowState);
+    ListHosts();
     ShowState();
+}
+
+void PageWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ListHosts();
+    ShowState();
+}
+
+// The combo anew from this computer's addresses: the chosen one where it
+// is among them, else the default (the first), the chosen one's absence
+// said; with none at all, the link stays on 127.0.0.1 and says why.
+void PageWindow::ListHosts()
+{
+    const QStringList hosts = PageHosts(addresses_ ? addresses_() : QList<QHostAddress>{});
+    {
+        const QSignalBlocker block(host);
+        host->clear();
+        host->addItems(hosts);
+        const qsizetype at = chosen_.isEmpty() ? -1 : hosts.indexOf(chosen_);
+        host->setCurrentIndex(at >= 0 ? static_cast<int>(at) : (hosts.isEmpty() ? -1 : 0));
+    }
+    QString note;
+    if (hosts.isEmpty())
+        note = QStringLiteral("This computer has no network address now: the link gives 127.0.0.1, "
+                              "which only this computer opens.");
+    else if (!chosen_.isEmpty() && !hosts.contains(chosen_))
+        note = QStringLiteral("%1, the address chosen, is not this computer's now: the link gives %2 instead.")
+                   .arg(chosen_, hosts.front());
+    hostNote->setText(note);
 }
 
 void PageWindow::Restore(const PageChoice& choice)
@@ -101,13 +154,15 @@ void PageWindow::Restore(const PageChoice& choice)
         port->setValue(choice.port);
         network->setChecked(choice.network);
     }
+    chosen_ = QString::fromStdString(choice.address);
+    ListHosts();
     serve->setChecked(choice.serve);  // serves, or says why it cannot
     ShowState();
 }
 
 PageChoice PageWindow::Choice() const
 {
-    return {port->value(), network->isChecked(), serve->isChecked()};
+    return {port->value(), network->isChecked(), serve->isChecked(), chosen_.toStdString()};
 }
 
 // The server as the controls say: off, or (re)started on the port with the
@@ -127,6 +182,9 @@ void PageWindow::Apply()
 
 void PageWindow::ShowState()
 {
+    // The address matters only to the network.
+    host->setEnabled(network->isChecked() && host->count() > 0);
+    hostNote->setVisible(network->isChecked() && !hostNote->text().isEmpty());
     const PageServer& server = page_.Server();
     if (!server.Listening()) {
         address->clear();
@@ -135,7 +193,7 @@ void PageWindow::ShowState()
         status->setText(failure_.isEmpty() ? QStringLiteral("The page is off.") : failure_);
         return;
     }
-    const QString text = server.Address();
+    const QString text = server.Address(host->currentText());
     if (address->text() != text) {
         address->setText(text);
         code->setPixmap(QPixmap::fromImage(QrImage(text, ModulePixels)));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
-// Any bytes a MIDI port can bring, read as machine control, as a full frame
+// Any bytes a MIDI port can bring, read as machine control (and the id it
+// was sent to), as a full frame
 // and as quarter frames: no undefined behaviour (the sanitizers watch); a
 // locate read is to a time code some frame has, and the command's own
 // message reads back as it; a time code read names a frame that reads
@@ -41,7 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t deviceId = data[0] & 0x7F;
     const uint8_t* bytes = data + 1;
     const size_t count = size - 1;
+    const std::optional<uint8_t> sentTo = MachineControlDevice(bytes, count);
     for (const MachineCommand& command : ParseMachineControl(bytes, count, deviceId)) {
+        // A command read was sent to this device or to every one, and the
+        // window's words for it are some.
+        Check(sentTo == deviceId || sentTo == AllDevicesId, "a command read from a message to another device");
+        Check(!CommandText(command).empty(), "a command with no words");
         if (command.kind == MachineCommand::Kind::Locate)
             CheckCode(command.target);
         const Message message = MachineControlMessage(command, deviceId);

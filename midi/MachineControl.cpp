@@ -72,6 +72,34 @@ uint8_t CodeOf(MachineCommand::Kind kind)
 
 }  // namespace
 
+std::optional<uint8_t> MachineControlDevice(const uint8_t* bytes, size_t size)
+{
+    // The header, a command byte at least, and the F7.
+    if (bytes == nullptr || size < HeaderSize + 2 || bytes[0] != SysExStart || bytes[size - 1] != SysExEnd ||
+        bytes[1] != RealTimeUniversal || bytes[2] > HighestDataByte || bytes[3] != MachineControlCommand)
+        return std::nullopt;
+    return bytes[2];
+}
+
+std::string CommandText(const MachineCommand& command)
+{
+    switch (command.kind) {
+    case MachineCommand::Kind::Stop:
+        return "stop";
+    case MachineCommand::Kind::Play:
+        return "play";
+    case MachineCommand::Kind::DeferredPlay:
+        return "deferred play";
+    case MachineCommand::Kind::FastForward:
+        return "fast forward";
+    case MachineCommand::Kind::Rewind:
+        return "rewind";
+    case MachineCommand::Kind::Locate:
+        break;
+    }
+    return "locate " + TimeCodeText(command.target);
+}
+
 std::vector<MachineCommand> ParseMachineControl(const uint8_t* bytes, size_t size, uint8_t deviceId)
 {
     std::vector<MachineCommand> commands;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "midi/TimeCode.h"
@@ -36,6 +37,18 @@ inline constexpr uint8_t AllDevicesId = 0x7F;
 //   ParseMachineControl({F0 7F 7F 06 02 F7}, 0x10) -> {Play}
 //   ParseMachineControl({F0 7F 11 06 01 F7}, 0x10) -> {}   (another device's)
 std::vector<MachineCommand> ParseMachineControl(const uint8_t* bytes, size_t size, uint8_t deviceId);
+
+// The device id a machine control message is sent to (F0 7F <device> 06
+// ... F7), for telling the user of a command another device's id took
+// away; none for any other bytes.
+//   MachineControlDevice({F0 7F 11 06 01 F7}) -> 0x11
+//   MachineControlDevice({F0 7F 11 07 01 F7}) -> none   (a reply)
+std::optional<uint8_t> MachineControlDevice(const uint8_t* bytes, size_t size);
+
+// A command in the words the Tape window shows it in:
+//   {Stop} -> "stop"    {Locate, 01:00:05:12 at 25} -> "locate 01:00:05:12"
+//   {Locate, 00:01:00;02 at 29.97 drop} -> "locate 00:01:00;02"
+std::string CommandText(const MachineCommand& command);
 
 // A command's message to a device, as a DAW sends it (for tests and for
 // the command line's tools): F0 7F <device> 06 <command> F7.

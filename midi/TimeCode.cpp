@@ -3,6 +3,7 @@
 #include "midi/TimeCode.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace reelwise::midi {
@@ -112,6 +113,15 @@ TimeCode CodeOfFrame(int64_t frame, FrameRate rate)
     code.minutes = static_cast<int>(seconds / 60 % 60);
     code.hours = static_cast<int>(seconds / 3600);
     return code;
+}
+
+std::string TimeCodeText(const TimeCode& code)
+{
+    // Room for four fields of any int, should a code out of range be written.
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d%c%02d", code.hours, code.minutes, code.seconds,
+                  code.rate == FrameRate::Fps2997Drop ? ';' : ':', code.frames);
+    return text;
 }
 
 std::optional<int64_t> FrameOfCode(const TimeCode& code)

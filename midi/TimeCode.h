@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace reelwise::midi {
@@ -49,6 +50,10 @@ struct TimeCode {
 //   CodeOfFrame(17982, Fps2997Drop) -> 00:10:00;00
 //   CodeOfFrame(-1, Fps25)          -> 23:59:59:24
 TimeCode CodeOfFrame(int64_t frame, FrameRate rate);
+// A code as a tape machine's display writes it, drop frame with a
+// semicolon before its frames:
+//   {1, 0, 5, 12, Fps25} -> "01:00:05:12"   {0, 1, 0, 2, Fps2997Drop} -> "00:01:00;02"
+std::string TimeCodeText(const TimeCode& code);
 // The frame a time code names, counted from 00:00:00:00; none for a code
 // that no frame has (a field out of range, a dropped number).
 std::optional<int64_t> FrameOfCode(const TimeCode& code);

@@ -52,6 +52,8 @@ void TimeCodeSender::SendFullFrame(double now, double codeSeconds, std::vector<M
     if (!frame)
         return;
     out.push_back(FullFrame(CodeOfFrame(*frame, rate_)));
+    if (frame != lastFull_)
+        lastMoveAt_ = now;
     lastFull_ = frame;
     lastFullAt_ = now;
 }
@@ -74,7 +76,12 @@ std::vector<Message> TimeCodeSender::Tick(double now, std::optional<double> tape
         if (streaming_) {
             Restart();  // the stop, told at once
             SendFullFrame(now, code, out);
-        } else if (FrameAt(code, rate_) != lastFull_ && (!lastFull_ || now - lastFullAt_ >= FullFrameGap)) {
+        } else if (FrameAt(code, rate_) != lastFull_) {
+            // A new place; the gap counted from the last new place, so
+            // that a repeat just sent does not hold back a locate's.
+            if (!lastFull_ || now - lastMoveAt_ >= FullFrameGap)
+                SendFullFrame(now, code, out);
+        } else if (now - lastFullAt_ >= StandingRepeat) {
             SendFullFrame(now, code, out);
         }
         return out;

@@ -25,6 +25,10 @@ namespace reelwise::midi {
 // a tape that runs fast or slow moves the cycles with it, and no error
 // outlives a cycle.
 //
+// A tape that stands is told again, a full frame of where it stands every
+// StandingRepeat: a DAW that connects later, or missed the stop, hears
+// where the tape is without waiting for it to move.
+//
 // Time code = the tape's time + the offset, taken round the 24 hours the
 // code has: a time before the offset's zero reads from 23:59:59 back, as
 // a tape machine's code does before 00:00:00:00, and one past 24 h from
@@ -52,6 +56,13 @@ public:
     // While the tape is wound or moved other than playing, a full frame at
     // most this often (seconds), and one where it comes to rest.
     static constexpr double FullFrameGap = 0.1;
+    // While it is not played, the last full frame again once this long
+    // (seconds) has passed without one. A second: a DAW that connects
+    // finds the tape before its user looks for it, and 10 bytes a second
+    // are nothing on any port (a MIDI cable carries 3125). The same place
+    // told again moves no DAW; a new place is told at once, by the rules
+    // above, not held back to the next repeat.
+    static constexpr double StandingRepeat = 1.0;
 
 private:
     // The tape's time code (seconds, offset added, not yet round the day)
@@ -78,7 +89,8 @@ private:
     TimeCode latched_;
 
     std::optional<int64_t> lastFull_;  // the frame the last full frame told
-    double lastFullAt_ = 0;
+    double lastFullAt_ = 0;            // when it went, a repeat or not
+    double lastMoveAt_ = 0;            // when the last one that told a new place went: the gap's start
 };
 
 }  // namespace reelwise::midi

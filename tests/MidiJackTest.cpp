@@ -5,8 +5,15 @@
 // a DAW's play starts the deck, the time code that comes out reads back as
 // the tape's time plus the offset; its stop stops the deck, told by a full
 // frame; its locate winds the deck to the place of the time code named.
+// A DAW that connects while the tape stands hears where it stands; the
+// Tape window's MIDI section shows its commands as they come, and the
+// device id and the port chosen there reach the open ports.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include <RtMidi.h>
@@ -28,6 +35,8 @@
 #include "testsupport/Form1Fixture.h"
 #include "window/DeckDriving.h"
 #include "window/MidiLink.h"
+#include "window/MidiPanel.h"
+#include "window/TapeWindow.h"
 
 namespace reelwise {
 namespace {
@@ -74,9 +83,16 @@ public:
         return true;
     }
 
-    void Send(const midi::MachineCommand& command)
+    // Both ports let go of, as before the program's ports are opened anew.
+    void Disconnect()
     {
-        const midi::Message message = midi::MachineControlMessage(command);
+        in_->closePort();
+        out_->closePort();
+    }
+
+    void Send(const midi::MachineCommand& command, uint8_t device = midi::AllDevicesId)
+    {
+        const midi::Message message = midi::MachineControlMessage(command, device);
         out_->sendMessage(message.data(), message.size());
     }
 
@@ -219,6 +235,88 @@ TEST_F(MidiJackTest, TimeCodeFollowsTheTapeAndMachineControlDrivesTheDeck)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return std::fabs(CodeSeconds(daw.FullFrames().back()) - (Offset + 10)) < 0.05; }, Generous))
         << CodeSeconds(daw.FullFrames().back());
+}
+
+// The window with no board, its MIDI on device id 5: a DAW connected after
+// the ports opened hears where the standing tape is (the full frame told
+// again every second); each command it sends shows in the Tape window's
+// MIDI section, taken or refused with why; a device id typed there and a
+// port picked from the system's list reach the ports opened anew.
+TEST_F(MidiJackTest, TheTapeWindowShowsTheDawsCommandsAndItsFieldsReachThePorts)
+{
+    if (std::getenv("JACK_DEFAULT_SERVER") == nullptr)
+        GTEST_SKIP() << "no JACK server of the test's own: run through tests/midi-jack-test.sh";
+    Open("Events=0\r\n[Midi]\r\nEnabled=1\r\nRate=25\r\nOffsetSeconds=3600\r\nDeviceId=5\r\n");
+    ASSERT_EQ(form->MidiState(), "Time code out and machine control in on JACK.");
+    QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_NE(form->Tape(), nullptr);
+    auto* const panel = form->Tape()->findChild<MidiPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->deviceId->value(), 5);
+    EXPECT_FALSE(panel->command->isVisible());
+
+    // The tape stands at the counter's zero, the ports long open.
+    Daw daw(deck);
+    ASSERT_TRUE(daw.Connect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !daw.FullFrames().empty(); }, Generous));
+    EXPECT_EQ(daw.FullFrames().back(), (midi::TimeCode{1, 0, 0, 0, midi::FrameRate::Fps25}));
+
+    // Each command sent until its line shows (one sent as the DAW's port
+    // was just connected may be lost).
+    const auto shows = [&](const midi::MachineCommand& command, uint8_t device, const QString& start) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(Generous);
+        while (Clock::now() < deadline) {
+            daw.Send(command, device);
+            if (QTest::qWaitFor([&] { return panel->command->text().startsWith(start); }, Unanswered))
+                return panel->command->isVisible() && panel->command->text().toStdString() == form->MidiCommand();
+        }
+        return false;
+    };
+    using Kind = midi::MachineCommand::Kind;
+    EXPECT_TRUE(shows({Kind::Stop, {}}, midi::AllDevicesId, QStringLiteral("MMC: stop")));
+    EXPECT_TRUE(shows({Kind::Play, {}}, 5, QStringLiteral("MMC: play refused. No board to drive the deck:")));
+    EXPECT_TRUE(shows({Kind::Locate, {1, 0, 5, 12, midi::FrameRate::Fps25}}, midi::AllDevicesId,
+                      QStringLiteral("MMC: locate 01:00:05:12 refused. No board to drive the deck:")));
+    EXPECT_TRUE(shows({Kind::Rewind, {}}, 0x11,
+                      QStringLiteral("MMC: rewind refused. Sent to device 17; this deck answers to 5 and to every "
+                                     "device's (127).")));
+
+    // Device id 17, typed: the ports open anew on it.
+    panel->deviceId->setFocus();
+    QLineEdit* const deviceText = panel->deviceId->findChild<QLineEdit*>();
+    ASSERT_NE(deviceText, nullptr);
+    QTest::keyClick(deviceText, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(deviceText, QStringLiteral("17"));
+    QTest::keyClick(deviceText, Qt::Key_Return);
+    ASSERT_NE(form->MidiPorts(), nullptr) << form->MidiState();
+    EXPECT_EQ(form->MidiPorts()->Options().deviceId, 17);
+    daw.Disconnect();
+    ASSERT_TRUE(daw.Connect());
+    EXPECT_TRUE(shows({Kind::Stop, {}}, 0x11, QStringLiteral("MMC: stop")));
+    EXPECT_EQ(panel->command->text(), QStringLiteral("MMC: stop"));
+
+    // The output port's list: the DAW's input, not the program's own.
+    panel->outPort->showPopup();
+    QString dawPort;
+    for (int i = 0; i < panel->outPort->count(); ++i) {
+        const QString name = panel->outPort->itemText(i);
+        EXPECT_FALSE(name.startsWith(QString::fromLatin1(MidiLink::ClientName))) << name.toStdString();
+        if (name.contains(QStringLiteral("time code in")))
+            dawPort = name;
+    }
+    panel->outPort->hidePopup();
+    ASSERT_FALSE(dawPort.isEmpty());
+    // Named as the time code's port: the program connects to the DAW
+    // itself, and the DAW hears the standing tape there.
+    panel->outPort->lineEdit()->setFocus();
+    QTest::keyClick(panel->outPort->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(panel->outPort->lineEdit(), dawPort);
+    QTest::keyClick(panel->outPort->lineEdit(), Qt::Key_Return);
+    ASSERT_NE(form->MidiPorts(), nullptr) << form->MidiState();
+    EXPECT_EQ(form->MidiPorts()->Options().outPort, dawPort.toStdString());
+    EXPECT_EQ(panel->state->text(), QStringLiteral("Time code out and machine control in on JACK."));
+    const size_t told = daw.FullFrames().size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return daw.FullFrames().size() > told; }, Generous));
 }
 
 }  // namespace

@@ -376,6 +376,76 @@ TEST(MidiTimeCodeSender, AnotherRateOrOffsetIsToldAtOnce)
     EXPECT_EQ(ReadFullFrame(told[0].data(), told[0].size()), (TimeCode{23, 59, 55, 0, FrameRate::Fps30}));
 }
 
+// A script of the tape's moves, each from its start to the next one's:
+// where the tape is at its start (seconds of the counter), how fast its
+// time goes on (1: played; 0: it stands), whether it plays. Ticked every
+// millisecond, as the window's timer does (every 2 ms).
+struct Move {
+    double from;  // s of the clock
+    double tape;  // s of the tape at `from`
+    double pace;  // s of the tape a second
+    bool playing;
+};
+
+struct Told {
+    double at;    // s of the clock
+    double code;  // the frame's start, s of the time code
+};
+
+std::vector<Told> FullFramesOf(const std::vector<Move>& script, double end)
+{
+    constexpr double Tick = 0.001;
+    TimeCodeSender sender(FrameRate::Fps25, 0);
+    std::vector<Told> told;
+    size_t move = 0;
+    // Whole ticks counted, not summed, so that a second is 1000 ticks.
+    for (int tick = 0; tick * Tick < end; ++tick) {
+        const double now = tick * Tick;
+        while (move + 1 < script.size() && script[move + 1].from <= now)
+            ++move;
+        const Move& m = script[move];
+        for (const Message& message : sender.Tick(now, m.tape + m.pace * (now - m.from), m.playing)) {
+            if (const std::optional<TimeCode> code = ReadFullFrame(message.data(), message.size()))
+                told.push_back({now, *SecondsOfCode(*code)});
+        }
+    }
+    return told;
+}
+
+// A tape that stands is told again every second, and no more often; one
+// that plays is not (its quarter frames tell it); a new place while it
+// stands goes at once, even just after a repeat, and the repeats go on
+// from there.
+TEST(MidiTimeCodeSender, AStandingTapeIsToldAgainEverySecond)
+{
+    ASSERT_EQ(TimeCodeSender::StandingRepeat, 1.0);
+    const struct {
+        const char* what;
+        std::vector<Move> script;
+        double end;
+        std::vector<Told> told;
+    } cases[] = {
+        {"standing", {{0, 2.0, 0, false}}, 3.5, {{0, 2.0}, {1, 2.0}, {2, 2.0}, {3, 2.0}}},
+        {"standing to just before the repeat", {{0, 2.0, 0, false}}, 0.999, {{0, 2.0}}},
+        {"playing", {{0, 2.0, 0, false}, {0.5, 2.0, 1, true}}, 3.5, {{0, 2.0}}},
+        {"stopped after playing: from the stop", {{0, 2.0, 1, true}, {1.5, 3.5, 0, false}}, 3.6,
+         {{1.5, 3.48}, {2.5, 3.48}, {3.5, 3.48}}},
+        {"a locate while standing", {{0, 2.0, 0, false}, {1.5, 60.0, 0, false}}, 3.6,
+         {{0, 2.0}, {1, 2.0}, {1.5, 60.0}, {2.5, 60.0}, {3.5, 60.0}}},
+        {"a locate just after a repeat", {{0, 2.0, 0, false}, {1.02, 60.0, 0, false}}, 2.1,
+         {{0, 2.0}, {1, 2.0}, {1.02, 60.0}, {2.02, 60.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Told> told = FullFramesOf(c.script, c.end);
+        ASSERT_EQ(told.size(), c.told.size());
+        for (size_t i = 0; i < told.size(); ++i) {
+            EXPECT_NEAR(told[i].at, c.told[i].at, 0.0015) << i;
+            EXPECT_NEAR(told[i].code, c.told[i].code, 0.001) << i;
+        }
+    }
+}
+
 MachineCommand Locate(TimeCode code)
 {
     return {MachineCommand::Kind::Locate, code};
@@ -451,6 +521,47 @@ TEST(MidiMachineControl, MessagesReadBack)
     }
     EXPECT_EQ(MachineControlMessage(Locate({1, 2, 3, 4, FrameRate::Fps25})),
               (Message{0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x21, 0x02, 0x03, 0x04, 0x00, 0xF7}));
+}
+
+// The words the Tape window shows a command in, and the id a message was
+// sent to, read where the message is machine control's alone.
+TEST(MidiMachineControl, CommandsInWordsAndTheIdSentTo)
+{
+    using K = MachineCommand::Kind;
+    const struct {
+        MachineCommand command;
+        const char* text;
+    } words[] = {
+        {{K::Stop, {}}, "stop"},
+        {{K::Play, {}}, "play"},
+        {{K::DeferredPlay, {}}, "deferred play"},
+        {{K::FastForward, {}}, "fast forward"},
+        {{K::Rewind, {}}, "rewind"},
+        {Locate({1, 0, 5, 12, FrameRate::Fps25}), "locate 01:00:05:12"},
+        {Locate({0, 1, 0, 2, FrameRate::Fps2997Drop}), "locate 00:01:00;02"},
+        {Locate({23, 59, 59, 23, FrameRate::Fps24}), "locate 23:59:59:23"},
+    };
+    for (const auto& w : words)
+        EXPECT_EQ(CommandText(w.command), w.text);
+
+    const struct {
+        const char* what;
+        Message bytes;
+        std::optional<uint8_t> device;
+    } ids[] = {
+        {"to 11", {0xF0, 0x7F, 0x11, 0x06, 0x01, 0xF7}, 0x11},
+        {"to every device", {0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x21, 0x02, 0x03, 0x04, 0x00, 0xF7}, 0x7F},
+        {"to 0", {0xF0, 0x7F, 0x00, 0x06, 0x02, 0xF7}, 0x00},
+        {"a reply", {0xF0, 0x7F, 0x11, 0x07, 0x01, 0xF7}, std::nullopt},
+        {"full frame", {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x20, 0x00, 0x00, 0x00, 0xF7}, std::nullopt},
+        {"no end", {0xF0, 0x7F, 0x11, 0x06, 0x01}, std::nullopt},
+        {"a status byte as the id", {0xF0, 0x7F, 0x91, 0x06, 0x01, 0xF7}, std::nullopt},
+        {"header only", {0xF0, 0x7F, 0x11, 0x06, 0xF7}, std::nullopt},
+        {"empty", {}, std::nullopt},
+    };
+    for (const auto& i : ids)
+        EXPECT_EQ(MachineControlDevice(i.bytes.data(), i.bytes.size()), i.device) << i.what;
+    EXPECT_EQ(MachineControlDevice(nullptr, 6), std::nullopt);
 }
 
 // The tape's time is the counter's metrage over its speed; a DAW's code

@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 
 #include <charconv>
 #include <chrono>
@@ -275,6 +276,66 @@ TEST_F(TapeWindowTest, TheMidiSectionKeepsItsChoiceInTheSettingsFile)
     EXPECT_EQ(midi->offset->value(), 3600.5);
     EXPECT_NE(file().find("[Midi]\r\nEnabled=0\r\nRate=30\r\nOffsetSeconds=3600.5\r\n"), std::string::npos)
         << file();
+}
+
+// The device id and the ports: the fields show the file's values, and a
+// number or a name typed and left goes to the file's [Midi] section at
+// once, as the main window's choice; an empty port field is the program's
+// own port, and says so.
+TEST_F(TapeWindowTest, TheMidiSectionShowsAndKeepsTheDeviceIdAndThePorts)
+{
+    OpenTape("Events=0\r\n[Midi]\r\nEnabled=0\r\nRate=25\r\nOffsetSeconds=0\r\nDeviceId=5\r\n"
+             "OutPort=Ardour in\r\nInPort=\r\n");
+    auto* midi = tape->findChild<MidiPanel*>();
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(midi->deviceId->value(), 5);
+    EXPECT_EQ(midi->outPort->currentText(), QStringLiteral("Ardour in"));
+    EXPECT_EQ(midi->inPort->currentText(), QString());
+    EXPECT_EQ(midi->inPort->lineEdit()->placeholderText(), QStringLiteral("Reelwise's own port"));
+    EXPECT_TRUE(midi->deviceId->toolTip().contains(QStringLiteral("127"))) << midi->deviceId->toolTip().toStdString();
+    const auto file = [&] { return ReadWholeFile(folder.Path("reelwise.ini")).value_or(""); };
+
+    QLineEdit* const deviceText = midi->deviceId->findChild<QLineEdit*>();
+    ASSERT_NE(deviceText, nullptr);
+    const struct {
+        const char* what;
+        QWidget* field;
+        QString typed;
+        Qt::Key leave;
+        std::string written;  // the section's last three lines
+        int32_t deviceId;
+        std::string outPort;
+        std::string inPort;
+    } edits[] = {
+        {"a device id", deviceText, QStringLiteral("17"), Qt::Key_Return,
+         "DeviceId=17\r\nOutPort=Ardour in\r\nInPort=\r\n", 17, "Ardour in", ""},
+        {"every device's id", deviceText, QStringLiteral("127"), Qt::Key_Tab,
+         "DeviceId=127\r\nOutPort=Ardour in\r\nInPort=\r\n", 127, "Ardour in", ""},
+        {"the input port, spaces around it", midi->inPort->lineEdit(), QStringLiteral("  Logic out "), Qt::Key_Return,
+         "DeviceId=127\r\nOutPort=Ardour in\r\nInPort=Logic out\r\n", 127, "Ardour in", "Logic out"},
+        {"the output port, left with Tab", midi->outPort->lineEdit(), QStringLiteral("Reaper"), Qt::Key_Tab,
+         "DeviceId=127\r\nOutPort=Reaper\r\nInPort=Logic out\r\n", 127, "Reaper", "Logic out"},
+        {"the output port emptied: the own port", midi->outPort->lineEdit(), QString(), Qt::Key_Return,
+         "DeviceId=127\r\nOutPort=\r\nInPort=Logic out\r\n", 127, "", "Logic out"},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit.field->hasFocus(); }));
+        QTest::keyClick(edit.field, Qt::Key_A, Qt::ControlModifier);
+        if (edit.typed.isEmpty())
+            QTest::keyClick(edit.field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(edit.field, edit.typed);
+        QTest::keyClick(edit.field, edit.leave);
+        EXPECT_NE(file().find("[Midi]\r\nEnabled=0\r\nRate=25\r\nOffsetSeconds=0\r\n" + edit.written),
+                  std::string::npos)
+            << file();
+        EXPECT_EQ(form->Midi().deviceId, edit.deviceId);
+        EXPECT_EQ(form->Midi().outPort, edit.outPort);
+        EXPECT_EQ(form->Midi().inPort, edit.inPort);
+    }
+    EXPECT_TRUE(errors.boxes.empty());
 }
 
 // A stored value the program cannot take is said as it starts, on standard

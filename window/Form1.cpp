@@ -477,10 +477,20 @@ void TForm1::OpenMidi(const MidiChoice& choice)
         return;
     }
     FMidi = link;
+    connect(link, &MidiLink::Commanded, this, &TForm1::ShowMidiCommand);
     FMidiState = "Time code out and machine control in on " + link->System() + ".";
 #else
     FMidiState = choice.enabled ? "This build of Reelwise has no MIDI ports." : "MIDI is off.";
 #endif
+}
+
+void TForm1::ShowMidiCommand(const QString& what, bool taken, const QString& why)
+{
+    FMidiCommand = "MMC: " + what.toStdString();
+    if (!taken)
+        FMidiCommand += " refused. " + why.toStdString();
+    if (FMidiPanel)
+        FMidiPanel->ShowCommand(QString::fromStdString(FMidiCommand));
 }
 
 void TForm1::SaveTape()
@@ -652,10 +662,21 @@ void TForm1::ShowTapeWindow()
             FDeck, *FDriving, [this] { return Mode(); }, [this](double mm) { TypeDiameter(mm); },
             [this](const DeckSettings& deck) { SaveDeck(deck); }, this);
         FTapeWindow->ShowSettingsRefused(FSettingsRefused);
-        FTapeWindow->AddSection(new MidiPanel(FMidiChoice, FMidiState, [this](const MidiChoice& choice) {
-            UseMidi(choice);
-            return FMidiState;
-        }));
+        MidiPanel::PortLister outPorts;
+        MidiPanel::PortLister inPorts;
+#ifdef REELWISE_MIDI_PORTS
+        outPorts = &MidiLink::OutPortNames;
+        inPorts = &MidiLink::InPortNames;
+#endif
+        FMidiPanel = new MidiPanel(
+            FMidiChoice, FMidiState,
+            [this](const MidiChoice& choice) {
+                UseMidi(choice);
+                return FMidiState;
+            },
+            std::move(outPorts), std::move(inPorts));
+        FMidiPanel->ShowCommand(QString::fromStdString(FMidiCommand));
+        FTapeWindow->AddSection(FMidiPanel);
         // Beside this window, all of it on the screen, borders that the
         // system draws included; its frame taken to be this one's, which it
         // is not yet shown to know.

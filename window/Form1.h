@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -25,6 +26,7 @@ namespace reelwise {
 
 class DeckDriving;
 class MidiLink;
+class MidiPanel;
 class PageWindow;
 class PhonePage;
 class TFloatEdit;
@@ -138,6 +140,11 @@ public:
     std::string MidiState() const { return FMidiState; }
     // The open ports, none while closed or where the build has none.
     MidiLink* MidiPorts() const { return FMidi; }
+    // The last machine control command a DAW sent, as the Tape window's
+    // MIDI section shows it: "MMC: locate 01:00:05:12", or one refused
+    // with why ("MMC: play refused. No board to drive the deck: ...");
+    // empty before the first.
+    std::string MidiCommand() const { return FMidiCommand; }
 
     // The Tape window beside this one (Ctrl+T, or the context menu): the
     // tape's speed, its marks, what remains of it, a roller calibrated
@@ -174,6 +181,7 @@ protected:
 private:
     // The ports opened or closed for a choice, the file left as it is.
     void OpenMidi(const MidiChoice& choice);
+    void ShowMidiCommand(const QString& what, bool taken, const QString& why);
     void CreateControls();
     void DesignFields();
     void DesignFonts();
@@ -236,6 +244,8 @@ private:
     MidiChoice FMidiChoice;
     bool FMidiStored = false;         // the file has the MIDI section: it is written back
     std::string FMidiState;
+    std::string FMidiCommand;
+    QPointer<MidiPanel> FMidiPanel;   // in the Tape window, once it was made
     std::string FCaptionSensor;       // the caption's sensor part, without the drive
     std::vector<std::string> FSettingsRefused;  // ProgramSettings::refused, as read at start
     const SettingsPlace FSettings;

@@ -24,14 +24,6 @@ constexpr int TickMilliseconds = 2;
 // RtMidi's input queue: SysEx of a locate is 13 bytes; room for bursts.
 constexpr unsigned int InputQueue = 1024;
 
-std::string CodeText(const midi::TimeCode& code)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d%c%02d", code.hours, code.minutes, code.seconds,
-                  code.rate == midi::FrameRate::Fps2997Drop ? ';' : ':', code.frames);
-    return text;
-}
-
 }  // namespace
 
 struct MidiLink::Ports {
@@ -103,7 +95,48 @@ std::optional<unsigned int> PortNamed(Port& port, const std::string& name)
     return std::nullopt;
 }
 
+// The names of the ports a Port (RtMidiOut or RtMidiIn) can open, but the
+// program's own; none where the system did not answer.
+template <class Port>
+std::vector<std::string> PortNames()
+{
+    std::vector<std::string> names;
+    try {
+        Port port(JackServerRuns() ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA, "Reelwise ports");
+        std::string ignored;
+        port.setErrorCallback(&KeepWarning, &ignored);
+        // The program's own: its client's name first ("Reelwise:", or
+        // "Reelwise-01:" where JACK renamed its second client), then one of
+        // its ports' ("Reelwise:time code out" on JACK, with "128:0" after
+        // it on ALSA).
+        const auto own = [](const std::string& name) {
+            return name.rfind(MidiLink::ClientName, 0) == 0 &&
+                   (name.find(std::string(":") + MidiLink::OutPortName) != std::string::npos ||
+                    name.find(std::string(":") + MidiLink::InPortName) != std::string::npos);
+        };
+        const unsigned int count = port.getPortCount();
+        for (unsigned int i = 0; i < count; ++i) {
+            std::string name = port.getPortName(i);
+            if (!name.empty() && !own(name))
+                names.push_back(std::move(name));
+        }
+    } catch (const RtMidiError&) {
+        // No MIDI system to ask: no port to list.
+    }
+    return names;
+}
+
 }  // namespace
+
+std::vector<std::string> MidiLink::OutPortNames()
+{
+    return PortNames<RtMidiOut>();
+}
+
+std::vector<std::string> MidiLink::InPortNames()
+{
+    return PortNames<RtMidiIn>();
+}
 
 bool MidiLink::Open(const MidiOptions& options)
 {
@@ -208,41 +241,72 @@ void MidiLink::TakeMessages()
         arrived.swap(arrived_);
     }
     for (const std::vector<uint8_t>& message : arrived) {
+        const std::optional<uint8_t> device = midi::MachineControlDevice(message.data(), message.size());
+        if (!device)
+            continue;
+        // Another device's commands are read as that device would read
+        // them, to be shown refused.
+        if (*device != midi::AllDevicesId && *device != options_.deviceId) {
+            for (const midi::MachineCommand& command :
+                 midi::ParseMachineControl(message.data(), message.size(), *device))
+                emit Commanded(QString::fromStdString(midi::CommandText(command)), false,
+                               QString::fromStdString(NotThisDevice(*device)));
+            continue;
+        }
         for (const midi::MachineCommand& command :
              midi::ParseMachineControl(message.data(), message.size(), options_.deviceId))
             Carry(command);
     }
 }
 
+std::string MidiLink::NotThisDevice(uint8_t device) const
+{
+    const std::string sent = "Sent to device " + std::to_string(device) + "; this deck answers to ";
+    if (options_.deviceId == midi::AllDevicesId)
+        return sent + "every device's id (127) alone.";
+    return sent + std::to_string(options_.deviceId) + " and to every device's (127).";
+}
+
 void MidiLink::Carry(const midi::MachineCommand& command)
 {
     using Kind = midi::MachineCommand::Kind;
+    const QString what = QString::fromStdString(midi::CommandText(command));
+    // The driver's answer: why it refused is its line.
+    const auto answer = [&](bool taken) {
+        emit Commanded(what, taken, taken ? QString() : QString::fromStdString(driving_.Line()));
+    };
     switch (command.kind) {
     case Kind::Stop:
         driving_.Stop();
-        emit Commanded(QStringLiteral("Stop"), true);
+        emit Commanded(what, true, {});
         return;
     case Kind::Play:
     case Kind::DeferredPlay:
-        emit Commanded(QStringLiteral("Play"), driving_.PressKey(DeckKey::Play));
+        answer(driving_.PressKey(DeckKey::Play));
         return;
     case Kind::FastForward:
-        emit Commanded(QStringLiteral("Fast forward"), driving_.PressKey(DeckKey::WindForward));
+        answer(driving_.PressKey(DeckKey::WindForward));
         return;
     case Kind::Rewind:
-        emit Commanded(QStringLiteral("Rewind"), driving_.PressKey(DeckKey::WindBack));
+        answer(driving_.PressKey(DeckKey::WindBack));
         return;
     case Kind::Locate:
         break;
     }
-    const std::string name = CodeText(command.target);
-    const QString what = QStringLiteral("Locate ") + QString::fromStdString(name);
+    const std::string name = midi::TimeCodeText(command.target);
     const std::optional<double> now = midi::TapeSeconds(deck_.CounterState());
-    const std::optional<double> seconds =
-        midi::TapeSecondsOfCode(command.target, options_.offsetSeconds, now.value_or(0));
+    if (!now) {
+        emit Commanded(what, false, QStringLiteral("The counter has no time: its speed is 0."));
+        return;
+    }
+    const std::optional<double> seconds = midi::TapeSecondsOfCode(command.target, options_.offsetSeconds, *now);
     const std::optional<int64_t> place =
         seconds ? midi::PlaceOfTapeSeconds(*seconds, deck_.CounterState(), deck_.Marks().Here()) : std::nullopt;
-    emit Commanded(what, place && driving_.GoToPlace(*place, name));
+    if (!place) {
+        emit Commanded(what, false, QStringLiteral("No place of the tape has that time."));
+        return;
+    }
+    answer(driving_.GoToPlace(*place, name));
 }
 
 }  // namespace reelwise

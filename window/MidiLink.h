@@ -63,17 +63,28 @@ public:
     static constexpr const char* ClientName = "Reelwise";
     static constexpr const char* OutPortName = "time code out";
     static constexpr const char* InPortName = "machine control in";
+    // The ports the MIDI system offers now, on the system Open would use
+    // (JACK where its server runs, ALSA otherwise), as RtMidi names them:
+    // those the time code can go to, and those machine control can come
+    // from; none where the system does not answer. The program's own are
+    // left out: the time code is not sent to its own machine control.
+    static std::vector<std::string> OutPortNames();
+    static std::vector<std::string> InPortNames();
 
 signals:
-    // A machine control command was taken, in words ("Locate 01:00:00:00"),
-    // and whether the deck's driver took it.
-    void Commanded(const QString& what, bool taken);
+    // A machine control command came, in words ("locate 01:00:05:12",
+    // midi::CommandText's), whether it was taken, and why not where it was
+    // not: the driver's refusal, another device's id, a code no place of
+    // the tape has.
+    void Commanded(const QString& what, bool taken, const QString& why);
 
 private:
     struct Ports;
     void Tick();
     void TakeMessages();
     void Carry(const midi::MachineCommand& command);
+    // Why a command sent to `device` is not this deck's.
+    std::string NotThisDevice(uint8_t device) const;
     double Now() const;
 
     TapeDeck& deck_;  // watched: its changes tick the time code

@@ -7,6 +7,8 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 
 #include <utility>
 
@@ -14,10 +16,46 @@ namespace reelwise {
 namespace {
 
 constexpr int OffsetDecimals = 3;  // ms, as the settings file keeps it
+// Machine control's device ids; the highest is every device's.
+constexpr int LowestDeviceId = 0;
+constexpr int EveryDeviceId = 127;
+const QString OwnPort = QStringLiteral("Reelwise's own port");
+
+// A port's field: any name may be typed (a port that is not there yet, a
+// part of a name); its list is asked anew each time it opens, so that it
+// shows the ports as they are then, and the text typed stays.
+class PortBox : public QComboBox {
+public:
+    PortBox(MidiPanel::PortLister lister, const std::string& name, QWidget* parent)
+        : QComboBox(parent), lister_(std::move(lister))
+    {
+        setEditable(true);
+        // A name typed is the choice; it is not added to the system's list.
+        setInsertPolicy(QComboBox::NoInsert);
+        lineEdit()->setPlaceholderText(OwnPort);
+        setEditText(QString::fromStdString(name));
+    }
+
+    void showPopup() override
+    {
+        if (lister_) {
+            const QString typed = currentText();
+            clear();
+            for (const std::string& port : lister_())
+                addItem(QString::fromStdString(port));
+            setEditText(typed);
+        }
+        QComboBox::showPopup();
+    }
+
+private:
+    MidiPanel::PortLister lister_;
+};
 
 }  // namespace
 
-MidiPanel::MidiPanel(const MidiChoice& choice, const std::string& stateLine, Use use, QWidget* parent)
+MidiPanel::MidiPanel(const MidiChoice& choice, const std::string& stateLine, Use use, PortLister outPorts,
+                     PortLister inPorts, QWidget* parent)
     : QGroupBox(QStringLiteral("MIDI for a DAW"), parent), choice_(choice), use_(std::move(use))
 {
     setObjectName(QStringLiteral("midi"));
@@ -32,20 +70,53 @@ MidiPanel::MidiPanel(const MidiChoice& choice, const std::string& stateLine, Use
     offset->setRange(-MidiChoice::LongestOffset, MidiChoice::LongestOffset);
     offset->setSuffix(QStringLiteral(" s"));
     offset->setValue(choice.offsetSeconds);
+    deviceId = new QSpinBox(this);
+    deviceId->setRange(LowestDeviceId, EveryDeviceId);
+    deviceId->setValue(choice.deviceId);  // within 0 to 127 as the file is read
+    outPort = new PortBox(std::move(outPorts), choice.outPort, this);
+    inPort = new PortBox(std::move(inPorts), choice.inPort, this);
     state = new QLabel(QString::fromStdString(stateLine), this);
     state->setWordWrap(true);
+    command = new QLabel(this);
+    command->setWordWrap(true);
+    command->setVisible(false);
     auto* form = new QFormLayout(this);
     form->addRow(enabled);
     form->addRow(QStringLiteral("Frames a second:"), rate);
     form->addRow(QStringLiteral("Counter's zero at:"), offset);
+    form->addRow(QStringLiteral("Device id (127 = all):"), deviceId);
+    form->addRow(QStringLiteral("Time code to:"), outPort);
+    form->addRow(QStringLiteral("Machine control from:"), inPort);
     form->addRow(state);
+    form->addRow(command);
     rate->setAccessibleName(QStringLiteral("Frames a second"));
     offset->setAccessibleName(QStringLiteral("Counter's zero at"));
     offset->setToolTip(QStringLiteral("The time code the counter's zero sends, in seconds: 3600 is 01:00:00:00"));
+    deviceId->setAccessibleName(QStringLiteral("Device id"));
+    deviceId->setToolTip(QStringLiteral("The id machine control answers to, 0 to 127, besides 127, every "
+                                        "device's; 127 answers to every device's alone"));
+    outPort->setAccessibleName(QStringLiteral("Time code to"));
+    outPort->setToolTip(QStringLiteral("The port the time code goes to; empty: Reelwise's own port, which the DAW "
+                                       "connects to. A name picks the first port whose name holds it."));
+    inPort->setAccessibleName(QStringLiteral("Machine control from"));
+    inPort->setToolTip(QStringLiteral("The port machine control comes from; empty: Reelwise's own port, which the "
+                                      "DAW connects to. A name picks the first port whose name holds it."));
 
     connect(enabled, &QCheckBox::toggled, this, &MidiPanel::Apply);
     connect(rate, &QComboBox::activated, this, &MidiPanel::Apply);
     connect(offset, &QDoubleSpinBox::editingFinished, this, &MidiPanel::Apply);
+    connect(deviceId, &QSpinBox::editingFinished, this, &MidiPanel::Apply);
+    // A port picked from the list, or a name typed and left.
+    for (QComboBox* port : {outPort, inPort}) {
+        connect(port, &QComboBox::activated, this, &MidiPanel::Apply);
+        connect(port->lineEdit(), &QLineEdit::editingFinished, this, &MidiPanel::Apply);
+    }
+}
+
+void MidiPanel::ShowCommand(const QString& line)
+{
+    command->setText(line);
+    command->setVisible(!line.isEmpty());
 }
 
 void MidiPanel::Apply()
@@ -54,7 +125,11 @@ void MidiPanel::Apply()
     choice.enabled = enabled->isChecked();
     choice.rate = static_cast<midi::FrameRate>(rate->currentData().toInt() & 0x3);
     choice.offsetSeconds = offset->value();
-    // An offset left as it was, a rate chosen again: nothing to do.
+    choice.deviceId = deviceId->value();
+    // Spaces around a name pasted are no part of it.
+    choice.outPort = outPort->currentText().trimmed().toStdString();
+    choice.inPort = inPort->currentText().trimmed().toStdString();
+    // A field left as it was, a rate chosen again: nothing to do.
     if (choice == choice_)
         return;
     choice_ = choice;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "settings/Settings.h"
 
@@ -13,35 +14,48 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QSpinBox;
 
 namespace reelwise {
 
-// The Tape window's MIDI section: MIDI on or off, the time code's rate and
-// the offset that makes the counter's zero the DAW's time, and a line of
-// how the ports went. A change (a tick, a rate chosen, an offset typed and
-// left) hands the whole choice to the main window, which keeps it in the
-// settings file and opens or closes the ports, and shows the line it
-// answers. It keeps no state of its own: the device id and the ports'
-// names stay as the file has them.
+// The Tape window's MIDI section: MIDI on or off, the time code's rate, the
+// offset that makes the counter's zero the DAW's time, the device id
+// machine control answers to, the ports out and in, a line of how the
+// ports went and one of the last machine control command that came. A
+// change (a tick, a rate chosen, a number or a port typed and left, a port
+// picked) hands the whole choice to the main window, which keeps it in the
+// settings file, opens or closes the ports, and answers the line to show.
 class MidiPanel : public QGroupBox {
     Q_OBJECT
 
 public:
     // The choice taken; what to show of how it went.
     using Use = std::function<std::string(const MidiChoice&)>;
+    // The ports the MIDI system offers now, asked as a port list opens
+    // (a DAW started after the window is listed); none: no list.
+    using PortLister = std::function<std::vector<std::string>()>;
 
-    MidiPanel(const MidiChoice& choice, const std::string& state, Use use, QWidget* parent = nullptr);
+    MidiPanel(const MidiChoice& choice, const std::string& state, Use use, PortLister outPorts = {},
+              PortLister inPorts = {}, QWidget* parent = nullptr);
     Q_DISABLE_COPY_MOVE(MidiPanel)
+
+    // The last machine control command, in the main window's words
+    // ("MMC: locate 01:00:05:12"); empty hides the line.
+    void ShowCommand(const QString& line);
 
     QCheckBox* enabled;
     QComboBox* rate;
     QDoubleSpinBox* offset;  // seconds
+    QSpinBox* deviceId;      // 0 to 127
+    QComboBox* outPort;      // editable: empty is the program's own port
+    QComboBox* inPort;
     QLabel* state;
+    QLabel* command;
 
 private:
     void Apply();
 
-    MidiChoice choice_;  // the fields' choice, with what they do not show
+    MidiChoice choice_;  // the choice the fields show, as last handed on
     Use use_;
 };
 

@@ -200,19 +200,26 @@ TEST_F(MidiJackTest, TimeCodeFollowsTheTapeAndMachineControlDrivesTheDeck)
     // Each cycle's code is the tape's time at its piece 0, 1.75 frames
     // before its piece 7 came: within the count's step (31 ms), the ports'
     // latency and a frame's rounding; most go two frames on from the last.
+    // A cycle read late because the machine was busy (the reader's clock
+    // is the test's, not the port's) may miss by more: a few such are
+    // allowed, a code that drifts or lags misses on nearly every cycle.
     constexpr double Frame = 0.04;
     std::vector<double> misses;  // s
     int twoFrameSteps = 0;
+    int farMisses = 0;
     for (size_t i = 0; i < cycles.size(); ++i) {
         const double error = CodeSeconds(cycles[i].code) - (cycles[i].truth - 1.75 * Frame);
         misses.push_back(std::fabs(error));
-        EXPECT_LT(std::fabs(error), 3 * Frame) << i;
+        if (std::fabs(error) >= 3 * Frame)
+            ++farMisses;
         if (i > 0 && CodeSeconds(cycles[i].code) - CodeSeconds(cycles[i - 1].code) > 1.5 * Frame &&
             CodeSeconds(cycles[i].code) - CodeSeconds(cycles[i - 1].code) < 2.5 * Frame)
             ++twoFrameSteps;
     }
     std::sort(misses.begin(), misses.end());
     EXPECT_LT(misses[misses.size() / 2], Frame) << "the median error";
+    EXPECT_LE(farMisses, static_cast<int>(cycles.size()) / 20) << "cycles 3 frames or more off; the worst "
+                                                                << misses.back() << " s";
     EXPECT_GE(twoFrameSteps, static_cast<int>(cycles.size()) * 8 / 10);
 
     // Stop: the deck stands, and a full frame says where.

@@ -7,14 +7,12 @@
 // 19.05 cm/s, 3000 are 93.752661 s.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/Cli.h"
+#include "testsupport/ShellRun.h"
 #include "testsupport/TempFolder.h"
 
 namespace reelwise {
@@ -36,22 +34,6 @@ const std::string Settings =
     "Mark3=-500,Lead-in\n"
     "Mark4=3000,Caf\xc3\xa9 \"live\"\n";
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int Status(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-#ifdef _WIN32
-    return status;
-#else
-    return status >= 0 && (status & 0x7F) == 0 ? (status >> 8) & 0xFF : -1;  // WEXITSTATUS
-#endif
-}
-
 std::string Quoted(const std::string& path)
 {
     return "\"" + path + "\"";
@@ -66,7 +48,7 @@ TEST(CliMarks, TheProgramWritesALabelTrackAndACueSheet)
 
     // Labels, the file's speed, from the zero: exact bytes, "\n" lines on
     // every platform.
-    ASSERT_EQ(Status(program + " -o " + Quoted(folder.Path("side-a.txt")) + " 2> " + Quoted(err)), 0)
+    ASSERT_EQ(ShellStatus(program + " -o " + Quoted(folder.Path("side-a.txt")) + " 2> " + Quoted(err)), 0)
         << ReadBytes(err);
     EXPECT_EQ(ReadBytes(folder.Path("side-a.txt")),
               "31.250887\t31.250887\tIntro\n"
@@ -79,7 +61,7 @@ TEST(CliMarks, TheProgramWritesALabelTrackAndACueSheet)
         << ReadBytes(err);
 
     // A CUE sheet from Intro at a typed 9.525 cm/s.
-    ASSERT_EQ(Status(program + " --format cue --from Intro --speed 9.525 --audio " +
+    ASSERT_EQ(ShellStatus(program + " --format cue --from Intro --speed 9.525 --audio " +
                      Quoted("/home/ann/tapes/side-a.wav") + " -o " + Quoted(folder.Path("side-a.cue")) + " 2> " +
                      Quoted(err)),
               0)

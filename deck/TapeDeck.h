@@ -195,9 +195,8 @@ private:
     void Changed();
     double Seconds(Clock::time_point time) const;
     // The meter's reading after a round whose last count is `last`, kept
-    // where it measures the tape playing.
-    // Whether the reading kept changed as the settings file keeps it: an
-    // edit.
+    // where it measures the tape playing; whether the settings file's
+    // value of it changes (an edit, see LastPlaying).
     bool NotePlaying(const SensorCount& last);
     // The last playing speed forgotten; whether one was told as an edit.
     bool ForgetPlaying();

@@ -28,8 +28,10 @@ public:
         AddValue(command, "--from", from_, "MARK", "The mark the recording starts at, by name (the tape's start)");
         AddValue(command, "--audio", audio_, "FILE", "The recording a CUE sheet names (recording.wav)");
         AddValue(command, "-o,--output", output_, "FILE", "Write the file there, replacing it (standard output)");
-        command.footer("The times go by the tape's speed: --speed where given, else the file's selected\n"
-                       "speed; the roller is --diameter where given, else the file's.\n\n" +
+        command.footer("The times go by the tape's speed: --speed where given, else the speed the Tape\n"
+                       "window measured as the tape last played, which the file keeps, while the speed\n"
+                       "selected then is still the file's, else the file's selected speed; the roller is\n"
+                       "--diameter where given, else the file's.\n\n" +
                        command.get_footer());
     }
 
@@ -48,7 +50,8 @@ public:
         // The common options where typed, else the window's own values.
         const uint32_t diameter = c.diameterGiven ? c.start.FDiameter : settings.counter.FDiameter;
         const std::optional<int32_t> typedSpeed = c.speedGiven ? std::optional<int32_t>(c.start.FSpeed) : std::nullopt;
-        const std::optional<PlayedSpeed> speed = ChoosePlayedSpeed(typedSpeed, std::nullopt, settings.counter.FSpeed);
+        const std::optional<SpeedReading> measured = typedSpeed ? std::nullopt : KeptPlaying(c, settings);
+        const std::optional<PlayedSpeed> speed = ChoosePlayedSpeed(typedSpeed, measured, settings.counter.FSpeed);
         if (!speed)
             throw InputError(settings_ + ": the selected speed is no speed above 0; give one with --speed");
         MarksExportRequest request{format, marks, StartMark(marks, settings.tape->startMark), diameter, *speed,
@@ -58,6 +61,14 @@ public:
             c.err << "reelwise-cli: " << Printable(result.problem) << "\n";
             return FailureStatus;
         }
+        // As the window's dialog says what the times go by.
+        if (speed->source == PlayedSpeedSource::Measured)
+            c.err << "reelwise-cli: the times go by " << PlayedSpeedText(*speed) << " (kept in "
+                  << Printable(settings_) << ")\n";
+        for (const std::string& name : result.cutTitles)
+            c.err << "reelwise-cli: warning: the mark '" << Printable(name) << "' has a name longer than the "
+                  << MaxCueTitleBytes << " bytes a CUE sheet's TITLE holds: its title is cut there (a label "
+                  << "track keeps it whole)\n";
         if (result.beforeStart > 0)
             c.err << "reelwise-cli: " << result.beforeStart << (result.beforeStart == 1 ? " mark lies" : " marks lie")
                   << " before the start and " << (result.beforeStart == 1 ? "is" : "are") << " left out\n";
@@ -95,6 +106,32 @@ private:
         } catch (const Exception& failure) {
             throw InputError(settings_ + ": " + failure.Message());
         }
+    }
+
+    // The speed the Tape window measured as the tape last played, as the
+    // file keeps it: taken only while the speed selected with it is the
+    // file's selected speed still (another selected since, the deck plays
+    // at that one); one left is said.
+    std::optional<SpeedReading> KeptPlaying(const CommandContext& c, const ProgramSettings& settings) const
+    {
+        if (!settings.tape || !settings.tape->measured)
+            return std::nullopt;
+        const MeasuredPlaying& kept = *settings.tape->measured;
+        if (kept.selectedSpeed != settings.counter.FSpeed) {
+            // The counter's speeds are 10 um/s.
+            constexpr double MicrometresPerUnit = 10;
+            c.err << "reelwise-cli: " << Printable(settings_) << ": the speed measured as the tape played, "
+                  << CentimetresText(kept.micrometresPerSecond) << " cm/s, was measured with "
+                  << CentimetresText(kept.selectedSpeed * MicrometresPerUnit) << " cm/s selected, not "
+                  << CentimetresText(settings.counter.FSpeed * MicrometresPerUnit) << " cm/s: left out\n";
+            return std::nullopt;
+        }
+        SpeedReading reading;
+        reading.motion = TapeMotion::Playing;
+        reading.measured = true;
+        reading.micrometresPerSecond = kept.micrometresPerSecond;
+        reading.selectedSpeed = kept.selectedSpeed;
+        return reading;
     }
 
     // The mark --from names, else the tape's start as the window chose it

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Reelwise developers
 #include "deck/TapeDeck.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,8 +75,7 @@ void TapeDeck::ApplySpeed(int index, int mode)
 {
     counter_.ApplySpeed(index, mode);
     // Another speed chosen: the deck plays at it from now on.
-    lastPlaying_.reset();
-    Changed();
+    Tell(ForgetPlaying());
 }
 
 void TapeDeck::ApplyStep(double value)
@@ -113,15 +114,13 @@ void TapeDeck::TakeSensorCount(const SensorCount& count, int mode)
     try {
         Take(count, mode);
     } catch (...) {
-        NotePlaying(count);
-        Changed();
+        Tell(NotePlaying(count));
         throw;
     }
-    NotePlaying(count);
-    Changed();
+    Tell(NotePlaying(count));
 }
 
-void TapeDeck::NotePlaying(const SensorCount& last)
+bool TapeDeck::NotePlaying(const SensorCount& last)
 {
     // A reading is a fit over the window's counts, twenty times the cost
     // of taking a count: it is read once a second of the counts'
@@ -129,11 +128,44 @@ void TapeDeck::NotePlaying(const SensorCount& last)
     // back reads at once).
     const Clock::time_point arrival = last.arrival == Clock::time_point{} ? Clock::now() : last.arrival;
     if (playingNoted_ && arrival >= *playingNoted_ && arrival - *playingNoted_ < PlayingNotedEvery)
-        return;
+        return false;
     playingNoted_ = arrival;
     const SpeedReading reading = Speed(arrival);
-    if (reading.measured && reading.motion == TapeMotion::Playing)
-        lastPlaying_ = reading;
+    if (!reading.measured || reading.motion != TapeMotion::Playing)
+        return false;
+    lastPlaying_ = reading;
+    // The meter's readings of one steady deck wander within their
+    // uncertainty: a change within it is no new speed worth writing.
+    const double beyond = std::max(PlayingEditBeyond, reading.uncertaintyPercent) / 100;
+    if (playingTold_ && std::abs(reading.micrometresPerSecond - *playingTold_) <= beyond * *playingTold_)
+        return false;
+    playingTold_ = reading.micrometresPerSecond;
+    return true;
+}
+
+bool TapeDeck::ForgetPlaying()
+{
+    lastPlaying_.reset();
+    return std::exchange(playingTold_, std::nullopt).has_value();
+}
+
+bool TapeDeck::RestorePlaying(double micrometresPerSecond, int32_t selectedSpeed)
+{
+    const NominalSpeed* nominal = NominalSpeedOf(micrometresPerSecond);
+    if (nominal == nullptr || selectedSpeed != counter_.FSpeed)
+        return false;
+    SpeedReading reading;
+    reading.motion = TapeMotion::Playing;
+    reading.measured = true;
+    reading.micrometresPerSecond = micrometresPerSecond;
+    reading.nominalSpeed = nominal->speed;
+    reading.deviationPercent =
+        100 * (micrometresPerSecond - nominal->micrometresPerSecond) / nominal->micrometresPerSecond;
+    reading.selectedSpeed = selectedSpeed;
+    lastPlaying_ = reading;
+    playingTold_ = micrometresPerSecond;
+    Changed();
+    return true;
 }
 
 std::string TapeDeck::TakeSensorCounts(std::span<const SensorCount> counts, int mode)
@@ -147,9 +179,8 @@ std::string TapeDeck::TakeSensorCounts(std::span<const SensorCount> counts, int 
                 failure = error.Message();
         }
     }
-    if (!counts.empty())
-        NotePlaying(counts.back());
-    Changed();
+    const bool edit = !counts.empty() && NotePlaying(counts.back());
+    Tell(edit);
     return failure;
 }
 
@@ -284,7 +315,7 @@ void TapeDeck::NewTape()
     // The new reel's pack is measured anew, and its first pulse is no
     // slip of the old one.
     marks_.NewTape();
-    lastPlaying_.reset();
+    ForgetPlaying();
     reel_.NewPack();
     reel_.ResetFaults();
     plan_.startMark = TapeMarks::ZeroId;

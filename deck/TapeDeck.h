@@ -106,7 +106,18 @@ public:
     // taken from this tape was played at, which a mark's time in it goes
     // by. Read as rounds of counts are taken, once a second of their
     // arrivals at most; none since a new tape or another selected speed.
+    // The settings file keeps it: it is told as an edit where it comes,
+    // goes, or moves from the one last told by more than the meter's noise
+    // (PlayingEditBeyond, or the reading's stated uncertainty where wider),
+    // not at each reading.
     const std::optional<SpeedReading>& LastPlaying() const { return lastPlaying_; }
+    static constexpr double PlayingEditBeyond = 0.05;  // percent: 1.8 s over an hour's recording
+    // The speed the settings file kept (micrometres a second) with the
+    // selected speed it was measured with (10 um/s): taken as the last
+    // playing speed where that is the counter's selected speed now and the
+    // speed lies near a deck's speed; told, not as an edit. Whether it was
+    // taken.
+    bool RestorePlaying(double micrometresPerSecond, int32_t selectedSpeed);
     // The meter's window up to now, for a graph, with the same reading.
     SpeedHistory SpeedOverWindow(Clock::time_point now = Clock::now()) const;
 
@@ -184,8 +195,11 @@ private:
     void Changed();
     double Seconds(Clock::time_point time) const;
     // The meter's reading after a round whose last count is `last`, kept
-    // where it measures the tape playing.
-    void NotePlaying(const SensorCount& last);
+    // where it measures the tape playing; whether the settings file's
+    // value of it changes (an edit, see LastPlaying).
+    bool NotePlaying(const SensorCount& last);
+    // The last playing speed forgotten; whether one was told as an edit.
+    bool ForgetPlaying();
     // A sensor's count taken, untold.
     void Take(const SensorCount& count, int mode);
     // The board's times begin anew (a reference count, a new connection):
@@ -204,6 +218,7 @@ private:
     Plan plan_;
     std::optional<int64_t> runStart_;
     std::optional<SpeedReading> lastPlaying_;
+    std::optional<double> playingTold_;  // um/s: the last playing speed told as an edit
     static constexpr std::chrono::milliseconds PlayingNotedEvery{1000};
     std::optional<Clock::time_point> playingNoted_;  // the arrival lastPlaying_ was last read at
     Clock::time_point epoch_;

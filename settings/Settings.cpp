@@ -3,6 +3,7 @@
 #include "settings/Settings.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <charconv>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "files/WholeFile.h"
 #include "inifile/MemIniFile.h"
 #include "tape/PlanValues.h"
+#include "tape/SpeedMeter.h"
 
 namespace reelwise {
 namespace {
@@ -46,6 +48,10 @@ constexpr std::string_view RecordingKey = "Recording";
 constexpr std::string_view HubKey = "Hub";
 constexpr std::string_view HubTypedKey = "HubTyped";
 constexpr std::string_view MarkKeyPrefix = "Mark";
+constexpr std::string_view MeasuredSpeedKey = "MeasuredSpeed";
+constexpr std::string_view MeasuredForKey = "MeasuredFor";
+constexpr double MicrometresPerCentimetre = 1e4;
+constexpr int MeasuredSpeedDecimals = 4;  // of a cm/s: 1 um/s, finer than a meter reads
 
 std::string MarkKey(int32_t id)
 {
@@ -159,6 +165,46 @@ Reading<bool> FlagReading(std::string_view text)
     if (typed == 0 || typed == 1)
         return {typed == 1, {}};
     return {false, "neither 0 nor 1; read as 0"};
+}
+
+// The speed measured while the tape played (micrometres a second), in
+// cm/s as written; 0 where none is given. One that is near no deck's speed
+// was never measured playing.
+Reading<double> MeasuredSpeedReading(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    double centimetres = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), centimetres);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(centimetres))
+        return {0, "no speed in cm/s; read as not given"};
+    const double micrometres = centimetres * MicrometresPerCentimetre;
+    if (NominalSpeedOf(micrometres) == nullptr)
+        return {0, "within 6 % of no deck's speed; read as not given"};
+    return {micrometres, {}};
+}
+
+std::string MeasuredSpeedText(double micrometresPerSecond)
+{
+    std::array<char, 64> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                            micrometresPerSecond / MicrometresPerCentimetre,
+                                            std::chars_format::fixed, MeasuredSpeedDecimals);
+    return error == std::errc() ? std::string(buffer.data(), end) : std::string();
+}
+
+// The selected speed a measured one belongs to, 10 um/s as [General] Speed
+// (0: none was selected, the meter measures all the same); NotGivenSpeed
+// where it is not given.
+constexpr int32_t NotGivenSpeed = -1;
+Reading<int32_t> MeasuredForReading(std::string_view text)
+{
+    if (text.empty())
+        return {NotGivenSpeed, {}};
+    const std::optional<int32_t> speed = IniInteger(text);
+    if (!speed || *speed < 0)
+        return {NotGivenSpeed, "no selected speed of 0 or above; read as not given"};
+    return {*speed, {}};
 }
 
 // The id of the mark the tape starts at, read as an integer key is; one
@@ -280,6 +326,34 @@ bool Kept(const TMemIniFile& ini, std::string_view section, std::string_view key
     return !reading.refusal.empty() && reading.value == value;
 }
 
+// The measured speed with the selected speed it belongs to: the one
+// counts only with the other.
+std::optional<MeasuredPlaying> ReadMeasured(const TMemIniFile& ini, std::vector<std::string>& refused)
+{
+    const double measured = ReadKey(ini, TapeSection, MeasuredSpeedKey, refused, MeasuredSpeedReading).value;
+    if (measured <= 0)
+        return std::nullopt;
+    const std::optional<std::string> forText = ini.ReadString(TapeSection, MeasuredForKey);
+    const int32_t selected = ReadKey(ini, TapeSection, MeasuredForKey, refused, MeasuredForReading).value;
+    if (selected != NotGivenSpeed)
+        return MeasuredPlaying{measured, selected};
+    if (forText.value_or("").empty())
+        refused.push_back("[" + std::string(TapeSection) + "] " + std::string(MeasuredSpeedKey) + "=" +
+                          ShownValue(*ini.ReadString(TapeSection, MeasuredSpeedKey)) + ": no " +
+                          std::string(MeasuredForKey) + " beside it; read as not given");
+    return std::nullopt;
+}
+
+// Whether the file has a measured speed, or the selected speed of one,
+// that the read does not take.
+bool MeasuredRefused(const TMemIniFile& ini)
+{
+    std::vector<std::string> refused;
+    const bool written = !ini.ReadString(TapeSection, MeasuredSpeedKey).value_or("").empty() ||
+                         !ini.ReadString(TapeSection, MeasuredForKey).value_or("").empty();
+    return written && !ReadMeasured(ini, refused);
+}
+
 std::optional<StoredTape> ReadTape(const TMemIniFile& ini, std::vector<std::string>& refused)
 {
     if (!ini.ReadString(TapeSection, PositionKey))
@@ -305,6 +379,7 @@ std::optional<StoredTape> ReadTape(const TMemIniFile& ini, std::vector<std::stri
     // Whether a hub was typed matters only where one is given.
     if (tape.hubDiameter > 0)
         tape.hubTyped = readKey(HubTypedKey, FlagReading).value;
+    tape.measured = ReadMeasured(ini, refused);
     return tape;
 }
 
@@ -349,6 +424,18 @@ void WriteTape(TMemIniFile& ini, const StoredTape& tape)
         ini.WriteString(TapeSection, StartKey, std::to_string(tape.startMark));
     writeKey(RecordingKey, tape.recordingTenths,
              tape.recordingTenths ? std::to_string(*tape.recordingTenths) : std::string(), RecordingReading);
+    // Written while the deck keeps a measured speed, emptied once it keeps
+    // none (a new tape, another speed selected). The pair the read did not
+    // take is the user's to mend: it stays while the deck keeps none.
+    if (tape.measured) {
+        ini.WriteString(TapeSection, MeasuredSpeedKey, MeasuredSpeedText(tape.measured->micrometresPerSecond));
+        ini.WriteString(TapeSection, MeasuredForKey, std::to_string(tape.measured->selectedSpeed));
+    } else if (!MeasuredRefused(ini)) {
+        for (const std::string_view key : {MeasuredSpeedKey, MeasuredForKey}) {
+            if (ini.ReadString(TapeSection, key))
+                ini.WriteString(TapeSection, key, "");
+        }
+    }
     // Written once a hub was chosen; emptied when the first one is again. A
     // hub kept as the file has it keeps the file's HubTyped beside it.
     if (Kept(ini, TapeSection, HubKey, tape.hubDiameter, HubReading))

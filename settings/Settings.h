@@ -86,9 +86,21 @@ struct PageChoice {
 // The supply reel's hub (micrometres across; missing or 0: a 7" plastic
 // reel's) serves a board with a reel sensor; HubTyped=1 where the user
 // typed it (a calliper's reading), also when a common reel's is the same.
+// The speed the meter measured while the tape last played (cm/s, four
+// decimals: 1 um/s) is kept with the selected speed it was measured with
+// (10 um/s, as [General] Speed has it), for the command line, which has no
+// meter, to time marks as the window does; both empty where none was
+// measured. A speed within 6 % of no deck's speed, or one without the
+// selected speed beside it, reads as not given and is refused aloud.
 //   [Tape]  Position=1200  Zero=0  Mark1=800,Chorus  Mark3=950,Coda  Length=548640000  Start=3
-//           Recording=  Hub=60000  HubTyped=1
+//           Recording=  Hub=60000  HubTyped=1  MeasuredSpeed=19.0413  MeasuredFor=19050
 inline constexpr std::string_view TapeSection = "Tape";
+struct MeasuredPlaying {
+    double micrometresPerSecond = 0;
+    int32_t selectedSpeed = 0;  // 10 um/s
+
+    bool operator==(const MeasuredPlaying&) const = default;
+};
 struct StoredTape {
     int64_t here = 0;
     std::vector<Mark> marks;  // the zero mark first
@@ -97,6 +109,7 @@ struct StoredTape {
     std::optional<int64_t> recordingTenths;
     uint32_t hubDiameter = 0;  // 0: none given
     bool hubTyped = false;
+    std::optional<MeasuredPlaying> measured = std::nullopt;
 
     // The hub the deck takes: where none is given, the one every deck has
     // at first (DefaultHubDiameter), not typed.

@@ -105,8 +105,20 @@ std::string TwoDigits(int64_t value)
     return (value < 10 ? "0" : "") + std::to_string(value);
 }
 
+// A mark's name as a TITLE: cut to what readers take, the name noted
+// where it was (once, for two marks of one name).
+std::string CueTitle(std::string_view name, std::vector<std::string>& cutTitles)
+{
+    const std::string whole = CueText(name);
+    std::string title = Utf8Prefix(whole, MaxCueTitleBytes);
+    if (title.size() < whole.size() &&
+        std::find(cutTitles.begin(), cutTitles.end(), SafeLabel(name)) == cutTitles.end())
+        cutTitles.push_back(SafeLabel(name));
+    return title;
+}
+
 std::string CueSheet(const MarksExportRequest& request, const Mark& start, const std::vector<TimedMark>& timed,
-                     size_t beforeStart)
+                     size_t beforeStart, std::vector<std::string>& cutTitles)
 {
     std::string text;
     text += "REM COMMENT \"Marks of a tape from Reelwise, timed from the mark '" + CueText(start.name) + "' at " +
@@ -121,7 +133,7 @@ std::string CueSheet(const MarksExportRequest& request, const Mark& start, const
     const auto addTrack = [&](const std::string& title, int64_t frames) {
         ++track;
         text += "  TRACK " + TwoDigits(track) + " AUDIO\n";
-        text += "    TITLE \"" + CueText(title) + "\"\n";
+        text += "    TITLE \"" + CueTitle(title, cutTitles) + "\"\n";
         text += "    INDEX 01 " + CueTime(frames) + "\n";
     };
     // Audio of a file before its first track's INDEX 01 is that track's
@@ -157,14 +169,20 @@ std::optional<PlayedSpeed> ChoosePlayedSpeed(std::optional<int32_t> given, const
     return speed;
 }
 
-std::string PlayedSpeedText(const PlayedSpeed& speed)
+std::string CentimetresText(double micrometresPerSecond)
 {
     // Four decimals of a cm/s (1 um/s, finer than any meter reads), the
     // trailing zeros cut down to two, as decks write speeds ("19.05").
-    std::string number = Fixed(speed.micrometresPerSecond * CentimetresPerMicrometre, 4);
+    std::string number = Fixed(micrometresPerSecond * CentimetresPerMicrometre, 4);
     const size_t point = number.find('.');
     while (point != std::string::npos && number.size() > point + 3 && number.back() == '0')
         number.pop_back();
+    return number;
+}
+
+std::string PlayedSpeedText(const PlayedSpeed& speed)
+{
+    const std::string number = CentimetresText(speed.micrometresPerSecond);
     const char* from = "";
     switch (speed.source) {
     case PlayedSpeedSource::Given:
@@ -237,6 +255,18 @@ std::string SafeLabel(std::string_view name)
     return text;
 }
 
+std::string Utf8Prefix(std::string_view text, size_t bytes)
+{
+    if (text.size() <= bytes)
+        return std::string(text);
+    // Back from the limit to the first byte of a character: a byte
+    // 10xxxxxx continues the one before it.
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end));
+}
+
 std::vector<int32_t> MarksNamed(std::span<const Mark> marks, std::string_view name)
 {
     std::vector<int32_t> ids;
@@ -307,7 +337,7 @@ MarksExportResult ExportMarks(const MarksExportRequest& request)
     if (tracks > MaxCueTracks)
         return refuse("a CUE sheet holds at most " + std::to_string(MaxCueTracks) + " tracks and these marks make " +
                       std::to_string(tracks) + ": write a label track instead");
-    result.text = CueSheet(request, *start, timed, result.beforeStart);
+    result.text = CueSheet(request, *start, timed, result.beforeStart, result.cutTitles);
     return result;
 }
 

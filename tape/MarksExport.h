@@ -42,6 +42,11 @@ struct PlayedSpeed {
 std::optional<PlayedSpeed> ChoosePlayedSpeed(std::optional<int32_t> given, const std::optional<SpeedReading>& played,
                                              int32_t selectedSpeed);
 
+// A speed in cm/s as the program's messages say it: four decimals (1
+// um/s), the trailing zeros cut down to two, as decks write speeds.
+//   190412.5 -> "19.0413"     190500 -> "19.05"     95250 -> "9.525"
+std::string CentimetresText(double micrometresPerSecond);
+
 // The speed as the CUE sheet's comment and the program's messages say it:
 // cm/s with two to four decimals, and where it came from.
 //   190412.5 um/s measured -> "19.0413 cm/s, measured as the tape played"
@@ -66,11 +71,15 @@ struct MarksExportRequest {
 // zero mark is where the counter was reset, not a place named), in the
 // order they lie on the tape; a mark before the recording's start has no
 // time in it and is left out, and counted.
+// A CUE sheet's TITLE holds at most MaxCueTitleBytes: a longer name is
+// cut there, and the name as the label track writes it (whole) is listed
+// in `cutTitles` for the program to say so.
 struct MarksExportResult {
     std::string text;
     std::string problem;
     size_t written = 0;      // marks written
     size_t beforeStart = 0;  // marks left out: they lie before the start
+    std::vector<std::string> cutTitles;
 };
 MarksExportResult ExportMarks(const MarksExportRequest& request);
 
@@ -88,6 +97,10 @@ inline constexpr double MaxMarkSeconds = 1e10;
 // CUE's frames: 75 a second (the CD's sectors); a sheet holds tracks 01 to 99.
 inline constexpr int64_t CueFramesPerSecond = 75;
 inline constexpr size_t MaxCueTracks = 99;
+// Readers of CUE sheets take at most 80 characters in a TITLE (and a
+// PERFORMER). A name in UTF-8 is held to 80 bytes, which is never more
+// than 80 characters however the reader counts them.
+inline constexpr size_t MaxCueTitleBytes = 80;
 
 // Seconds as an Audacity label track writes them: six decimals, '.'
 // whatever the locale.
@@ -113,5 +126,11 @@ std::string CueTime(int64_t frames);
 // end would cut a label's line: each becomes a blank).
 //   SafeLabel("a\tb\nc") -> "a b c"     SafeLabel("Caf\xc3\xa9") -> "Café"    SafeLabel("\xff") -> "\uFFFD"
 std::string SafeLabel(std::string_view name);
+
+// The longest start of a UTF-8 text that takes at most `bytes`, cut only
+// between two characters: a character that would cross the limit goes
+// whole. A text within the limit is kept as it is.
+//   Utf8Prefix("Intro", 3) -> "Int"    Utf8Prefix("Caf\xc3\xa9", 4) -> "Caf"    Utf8Prefix("Caf\xc3\xa9", 5) -> "Café"
+std::string Utf8Prefix(std::string_view text, size_t bytes);
 
 }  // namespace reelwise

@@ -7,14 +7,12 @@
 // 19.05 cm/s, 3000 are 93.752661 s.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/Cli.h"
+#include "testsupport/ShellRun.h"
 #include "testsupport/TempFolder.h"
 
 namespace reelwise {
@@ -36,22 +34,6 @@ const std::string Settings =
     "Mark3=-500,Lead-in\n"
     "Mark4=3000,Caf\xc3\xa9 \"live\"\n";
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int Status(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-#ifdef _WIN32
-    return status;
-#else
-    return status >= 0 && (status & 0x7F) == 0 ? (status >> 8) & 0xFF : -1;  // WEXITSTATUS
-#endif
-}
-
 std::string Quoted(const std::string& path)
 {
     return "\"" + path + "\"";
@@ -66,7 +48,7 @@ TEST(CliMarks, TheProgramWritesALabelTrackAndACueSheet)
 
     // Labels, the file's speed, from the zero: exact bytes, "\n" lines on
     // every platform.
-    ASSERT_EQ(Status(program + " -o " + Quoted(folder.Path("side-a.txt")) + " 2> " + Quoted(err)), 0)
+    ASSERT_EQ(ShellStatus(program + " -o " + Quoted(folder.Path("side-a.txt")) + " 2> " + Quoted(err)), 0)
         << ReadBytes(err);
     EXPECT_EQ(ReadBytes(folder.Path("side-a.txt")),
               "31.250887\t31.250887\tIntro\n"
@@ -79,7 +61,7 @@ TEST(CliMarks, TheProgramWritesALabelTrackAndACueSheet)
         << ReadBytes(err);
 
     // A CUE sheet from Intro at a typed 9.525 cm/s.
-    ASSERT_EQ(Status(program + " --format cue --from Intro --speed 9.525 --audio " +
+    ASSERT_EQ(ShellStatus(program + " --format cue --from Intro --speed 9.525 --audio " +
                      Quoted("/home/ann/tapes/side-a.wav") + " -o " + Quoted(folder.Path("side-a.cue")) + " 2> " +
                      Quoted(err)),
               0)
@@ -97,6 +79,89 @@ TEST(CliMarks, TheProgramWritesALabelTrackAndACueSheet)
               "  TRACK 03 AUDIO\n"
               "    TITLE \"Caf\xc3\xa9 'live'\"\n"
               "    INDEX 01 02:05:00\n");
+}
+
+// The speed the Tape window measured as the tape last played, kept in the
+// file, times the marks as it timed them in the window: 18.8595 cm/s (1 %
+// slow) makes Intro's 5953294 um 31.566553 s, frame floor(2367.49) =
+// 00:31:42, and 17859882 um 94.699658 s, frame 7102 = 01:34:52. Kept for
+// another selected speed, or not taken, it is left out, and said; a typed
+// --speed goes before it.
+TEST(CliMarks, TheKeptMeasuredSpeedTimesTheMarksWhileItsSpeedIsSelected)
+{
+    const TempFolder folder;
+    const std::string ini = folder.Path("reelwise.ini"), err = folder.Path("err.txt");
+    const std::string measured = "31.566553\t31.566553\tIntro\n"
+                                 "94.699658\t94.699658\tVerse one\n"
+                                 "94.699658\t94.699658\tCaf\xc3\xa9 \"live\"\n";
+    const std::string nominal = "31.250887\t31.250887\tIntro\n"
+                                "93.752661\t93.752661\tVerse one\n"
+                                "93.752661\t93.752661\tCaf\xc3\xa9 \"live\"\n";
+    const std::string ignored = "reelwise-cli: 1 mark lies before the start and is left out\n";
+    const struct {
+        const char* what;
+        std::string keys;     // of [Tape]
+        std::string options;
+        std::string labels;
+        std::string err;      // all of standard error
+        std::string cueSpeed; // as the sheet's first line says it
+    } cases[] = {
+        {"none kept", "", "", nominal, ignored, "19.05 cm/s, the selected speed (none measured)"},
+        {"kept for the speed selected", "MeasuredSpeed=18.8595\nMeasuredFor=19050\n", "", measured,
+         "reelwise-cli: the times go by 18.8595 cm/s, measured as the tape played (kept in " + ini + ")\n" + ignored,
+         "18.8595 cm/s, measured as the tape played"},
+        {"kept for another selected speed", "MeasuredSpeed=18.8595\nMeasuredFor=9525\n", "", nominal,
+         "reelwise-cli: " + ini +
+             ": the speed measured as the tape played, 18.8595 cm/s, was measured with 9.525 cm/s selected, not "
+             "19.05 cm/s: left out\n" + ignored,
+         "19.05 cm/s, the selected speed (none measured)"},
+        {"kept, not taken", "MeasuredSpeed=27\nMeasuredFor=19050\n", "", nominal,
+         "reelwise-cli: " + ini + ": [Tape] MeasuredSpeed=27: within 6 % of no deck's speed; read as not given\n" +
+             ignored,
+         "19.05 cm/s, the selected speed (none measured)"},
+        {"kept, a speed typed", "MeasuredSpeed=18.8595\nMeasuredFor=19050\n", " --speed 19.05", nominal, ignored,
+         "19.05 cm/s, as given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.Write("reelwise.ini", Settings + c.keys);
+        const std::string program = std::string(REELWISE_CLI) + " marks --settings " + Quoted(ini) + c.options;
+        ASSERT_EQ(ShellStatus(program + " > " + Quoted(folder.Path("out.txt")) + " 2> " + Quoted(err)), 0)
+            << ReadBytes(err);
+        EXPECT_EQ(ReadBytes(folder.Path("out.txt")), c.labels);
+        EXPECT_EQ(ReadBytes(err), c.err);
+        ASSERT_EQ(ShellStatus(program + " --format cue -o " + Quoted(folder.Path("side-a.cue")) + " 2> " + Quoted(err)),
+                  0)
+            << ReadBytes(err);
+        const std::string sheet = ReadBytes(folder.Path("side-a.cue"));
+        EXPECT_EQ(sheet.substr(0, sheet.find('\n')),
+                  "REM COMMENT \"Marks of a tape from Reelwise, timed from the mark 'Zero' at " + c.cueSpeed + "\"");
+        const bool slow = c.labels == measured;
+        EXPECT_NE(sheet.find(slow ? "INDEX 01 00:31:42\n" : "INDEX 01 00:31:18\n"), std::string::npos) << sheet;
+        EXPECT_NE(sheet.find(slow ? "INDEX 01 01:34:52\n" : "INDEX 01 01:33:56\n"), std::string::npos) << sheet;
+    }
+}
+
+// A name longer than a CUE sheet's TITLE holds is cut there, between two
+// characters, with a warning; the label track keeps it whole, unsaid.
+TEST(CliMarks, ACueSheetCutsALongNameAndSaysSo)
+{
+    const TempFolder folder;
+    const std::string name = std::string(79, 'a') + "\xc3\xa9 (live, remastered)";
+    folder.Write("reelwise.ini", "[General]\nDiameter=37900\nSpeed=19050\n[Tape]\nPosition=0\nZero=0\nMark1=1000," +
+                                     name + "\n");
+    const std::string program = std::string(REELWISE_CLI) + " marks --settings " + Quoted(folder.Path("reelwise.ini"));
+    const std::string out = folder.Path("out.txt"), err = folder.Path("err.txt");
+    ASSERT_EQ(ShellStatus(program + " --format cue > " + Quoted(out) + " 2> " + Quoted(err)), 0) << ReadBytes(err);
+    EXPECT_NE(ReadBytes(out).find("    TITLE \"" + std::string(79, 'a') + "\"\n    INDEX 01 00:31:18\n"),
+              std::string::npos)
+        << ReadBytes(out);
+    EXPECT_EQ(ReadBytes(err), "reelwise-cli: warning: the mark '" + name +
+                                  "' has a name longer than the 80 bytes a CUE sheet's TITLE holds: its title is cut "
+                                  "there (a label track keeps it whole)\n");
+    ASSERT_EQ(ShellStatus(program + " > " + Quoted(out) + " 2> " + Quoted(err)), 0) << ReadBytes(err);
+    EXPECT_EQ(ReadBytes(out), "31.250887\t31.250887\t" + name + "\n");
+    EXPECT_EQ(ReadBytes(err), "");
 }
 
 struct Answer {

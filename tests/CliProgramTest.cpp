@@ -5,31 +5,12 @@
 // commands are the platform's shell's.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "testsupport/ShellRun.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The exit status of a shell command.
-int Status(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-#ifdef _WIN32
-    return status;
-#else
-    return status >= 0 && (status & 0x7F) == 0 ? (status >> 8) & 0xFF : -1;  // WEXITSTATUS, without POSIX headers
-#endif
-}
 
 // CSV rows end in CR LF, as written: standard output adds nothing (Windows
 // would make CR CR LF of them in text mode).
@@ -37,7 +18,7 @@ TEST(CliProgram, CsvLeavesTheProgramByteForByte)
 {
     const TempFolder folder;
     const std::string out = folder.Path("edges.csv");
-    ASSERT_EQ(Status(std::string(REELWISE_CLI) + " --csv edges --mode 1 > \"" + out + "\""), 0);
+    ASSERT_EQ(ShellStatus(std::string(REELWISE_CLI) + " --csv edges --mode 1 > \"" + out + "\""), 0);
     EXPECT_EQ(ReadBytes(out), "edge,events,metrage,raw_time,time\r\n"
                               "top,5759836,34289.997675,179999.988,49.59.59\r\n"
                               "past-top,0,0.000000,0.000,00.00.00\r\n"
@@ -57,10 +38,10 @@ TEST(CliProgram, TextLinesAndMessagesEndAsThePlatformsLinesDo)
 {
     const TempFolder folder;
     const std::string out = folder.Path("out.txt"), err = folder.Path("err.txt");
-    ASSERT_EQ(Status(std::string(REELWISE_CLI) + " show --events 1 > \"" + out + "\""), 0);
+    ASSERT_EQ(ShellStatus(std::string(REELWISE_CLI) + " show --events 1 > \"" + out + "\""), 0);
     EXPECT_EQ(ReadBytes(out), "     events         metrage      raw_time          time" + LineEnd +
                                   "          1        0.005953         0.031       0.00.00" + LineEnd);
-    ASSERT_EQ(Status(std::string(REELWISE_CLI) + " show --bogus 2> \"" + err + "\""), 2);
+    ASSERT_EQ(ShellStatus(std::string(REELWISE_CLI) + " show --bogus 2> \"" + err + "\""), 2);
     EXPECT_EQ(ReadBytes(err), "reelwise-cli: unknown option '--bogus'" + LineEnd +
                                   "Run with --help for more information." + LineEnd);
 }
@@ -74,11 +55,11 @@ TEST(CliProgram, AnAnswerThatCannotBeWrittenIsAFailure)
     const std::string err = folder.Path("err.txt");
     for (const char* command : {"table --from 0 --to 99999", "--csv edges", "--help", "--version"}) {
         SCOPED_TRACE(command);
-        EXPECT_EQ(Status(std::string(REELWISE_CLI) + " " + command + " > /dev/full 2> \"" + err + "\""), 1);
+        EXPECT_EQ(ShellStatus(std::string(REELWISE_CLI) + " " + command + " > /dev/full 2> \"" + err + "\""), 1);
         EXPECT_EQ(ReadBytes(err), "reelwise-cli: cannot write the answer: No space left on device\n");
     }
     // The reader takes one line and goes: the program ends without a word.
-    EXPECT_EQ(Status(std::string(REELWISE_CLI) + " table --from 0 --to 999999 2> \"" + err + "\" | head -n 1 > /dev/null"),
+    EXPECT_EQ(ShellStatus(std::string(REELWISE_CLI) + " table --from 0 --to 999999 2> \"" + err + "\" | head -n 1 > /dev/null"),
               0);
     EXPECT_EQ(ReadBytes(err), "");
 }

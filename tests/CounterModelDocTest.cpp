@@ -12,8 +12,6 @@
 #include <cmath>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -25,14 +23,14 @@
 #include "display/CounterDisplay.h"
 #include "display/FieldDesign.h"
 #include "numbers/NumberText.h"
+#include "testsupport/ShellRun.h"
 
 namespace reelwise {
 namespace {
 
 std::string ReadPage()
 {
-    std::ifstream file(std::string(REELWISE_SOURCE_DIR) + "/docs/counter-model.md", std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return ReadBytes(std::string(REELWISE_SOURCE_DIR) + "/docs/counter-model.md");
 }
 
 // The page without its console examples, which are run elsewhere: those

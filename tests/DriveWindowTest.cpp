@@ -14,7 +14,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "controls/RadioGroup.h"
+#include "deck/TapeDeck.h"
 #include "files/WholeFile.h"
 #include "sensor/VirtualPort.h"
 #include "sim/BoardRemote.h"
@@ -167,6 +171,80 @@ TEST_F(DriveWindowTest, PlaysToAMarkAndStopsThere)
     ASSERT_TRUE(WaitForStanding()) << Line();
     EXPECT_EQ(Line(), LandingAt(NearEvents, "Near"));
     EXPECT_LE(std::llabs(deck.Truth().rollerCount - NearEvents), 1);
+}
+
+// The speed the meter measured as the deck played goes to the settings
+// file as it is first measured, not only at the close: the command line,
+// which has no meter, times the marks by it from there. It outlives the
+// stop, the close and a new start; another selected speed empties it at
+// once.
+TEST_F(DriveWindowTest, TheMeasuredPlayingSpeedIsKeptInTheSettingsFile)
+{
+    OpenOnDeck();
+    // The value of a key of the file as it is on disk now; none: "".
+    const auto keyOnDisk = [&](const std::string& key) {
+        const std::string text = folder.Read("reelwise.ini");
+        const size_t at = text.find("\r\n" + key + "=");
+        if (at == std::string::npos)
+            return std::string();
+        const size_t from = at + key.size() + 3;
+        return text.substr(from, text.find('\r', from) - from);
+    };
+    const auto centimetres = [](const std::string& text) {
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    };
+    EXPECT_EQ(keyOnDisk("MeasuredSpeed"), "");
+    const QList<QTableWidgetItem*> near = tape->marks->findItems(QStringLiteral("Near"), Qt::MatchExactly);
+    ASSERT_EQ(near.size(), 1);
+    tape->marks->selectRow(near.front()->row());
+    Click(tape->playTo);
+    double played = 0;  // um/s: the deck's true speed, once at its play speed
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (const sim::DeckTruth truth = deck.Truth(); truth.atPlaySpeed)
+                played = truth.speed;
+            return !keyOnDisk("MeasuredSpeed").empty();
+        },
+        Generous))
+        << folder.Read("reelwise.ini");
+    EXPECT_TRUE(Driving()) << "written only at the stop";
+    EXPECT_EQ(keyOnDisk("MeasuredFor"), "19050");
+    ASSERT_TRUE(WaitForStanding()) << Line();
+    ASSERT_GT(played, 0);
+    // The meter's last reading as the deck played, kept after the stop. Its
+    // fit over 5 s of play takes in the deck's start, so it lies a little
+    // below the deck's play speed: the file has the meter's figure, not
+    // the truth. Written as it came, it lies within the reading's noise.
+    ASSERT_TRUE(form->Deck().LastPlaying().has_value());
+    const SpeedReading last = *form->Deck().LastPlaying();
+    EXPECT_NEAR(last.micrometresPerSecond, played, played * 0.02);
+    const double noise = std::max(TapeDeck::PlayingEditBeyond, last.uncertaintyPercent) / 100;
+    EXPECT_NEAR(centimetres(keyOnDisk("MeasuredSpeed")) * 1e4, last.micrometresPerSecond,
+                last.micrometresPerSecond * noise * 2 + 1)
+        << keyOnDisk("MeasuredSpeed");
+
+    // The close writes the last reading, to the um/s.
+    form->close();
+    form.reset();
+    const std::string closed = keyOnDisk("MeasuredSpeed");
+    ASSERT_FALSE(closed.empty()) << folder.Read("reelwise.ini");
+    EXPECT_NEAR(centimetres(closed) * 1e4, last.micrometresPerSecond, 0.5) << closed;
+    EXPECT_EQ(keyOnDisk("MeasuredFor"), "19050");
+
+    // A new start takes it back as the speed the tape last played at.
+    form = std::make_unique<TForm1>(folder.Path("reelwise.ini"));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->Deck().LastPlaying().has_value());
+    EXPECT_NEAR(form->Deck().LastPlaying()->micrometresPerSecond, centimetres(closed) * 1e4, 0.5);
+    Click(form->rgSpeed->Button(2));  // 38.10 cm/s: the deck plays at it from now on
+    EXPECT_FALSE(form->Deck().LastPlaying().has_value());
+    EXPECT_EQ(keyOnDisk("MeasuredSpeed"), "");
+    EXPECT_NE(folder.Read("reelwise.ini").find("\r\nMeasuredSpeed=\r\nMeasuredFor=\r\n"), std::string::npos)
+        << folder.Read("reelwise.ini");
+    EXPECT_TRUE(errors.boxes.empty());
 }
 
 // "Loop" plays from the chosen mark to the next one along the tape, as

@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -35,6 +34,7 @@
 #include <unistd.h>  // geteuid
 
 #include "testsupport/PseudoTerminal.h"
+#include "testsupport/ShellRun.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/XSession.h"
 
@@ -725,8 +725,7 @@ protected:
 
     std::string ReadBeside(const std::string& name) const
     {
-        std::ifstream file(std::filesystem::u8path(folder.Path(name) + "/reelwise.ini"), std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        return ReadBytes(std::filesystem::u8path(folder.Path(name) + "/reelwise.ini"));
     }
 };
 
@@ -1046,8 +1045,7 @@ TEST_F(WindowsInstaller, InstallsRunsWithSettingsPerUserAndUninstallsLeavingThem
     }
     const std::vector<std::string> settings = FilesEndingIn("/AppData/Roaming/reelwise/reelwise.ini");
     ASSERT_EQ(settings.size(), 1u) << "no settings in %APPDATA%";
-    std::ifstream file(settings[0], std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()),
+    EXPECT_EQ(ReadBytes(settings[0]),
               "[General]\r\nEvents=1\r\nDiameter=37900\r\nSpeed=19050\r\nStep=16\r\nMode=0\r\n\r\n");
     EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/reelwise.ini"));
 
@@ -1114,8 +1112,7 @@ protected:
         ClickAt(PlusButton);
         EXPECT_TRUE(WaitForRepaint(before));
         EXPECT_EQ(CloseAndWait(), 0);
-        std::ifstream file(home + "/.config/reelwise/reelwise.ini", std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        return ReadBytes(home + "/.config/reelwise/reelwise.ini");
     }
 
     static std::string WithCount(int events)

@@ -218,6 +218,68 @@ TEST(MarksExportTest, LabelsAreMadeSafe)
     EXPECT_NE(cue.text.find("TITLE \"say 'hi'\"\n"), std::string::npos) << cue.text;
 }
 
+// A CUE sheet's TITLE holds 80 bytes: a longer name is cut between two
+// characters, never inside one; a name of 80 bytes exactly stays whole.
+TEST(MarksExportTest, Utf8PrefixCutsBetweenCharacters)
+{
+    const std::string a79(79, 'a'), a78(78, 'a'), a77(77, 'a');
+    const std::string e = "\xc3\xa9", euro = "\xe2\x82\xac", guitar = "\xf0\x9f\x8e\xb8";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string cut;  // to 80 bytes
+    } cases[] = {
+        {"ASCII, 81 bytes", std::string(81, 'x'), std::string(80, 'x')},
+        {"ASCII, 80 bytes exactly", std::string(80, 'x'), std::string(80, 'x')},
+        {"ASCII, shorter", "Intro", "Intro"},
+        {"two bytes across the limit", a79 + e, a79},
+        {"two bytes ending on the limit", a78 + e, a78 + e},
+        {"two bytes ending on the limit, more after", a78 + e + "b", a78 + e},
+        {"three bytes across, its second byte on the limit", a78 + euro, a78},
+        {"three bytes across, its third byte on the limit", a79 + euro, a79},
+        {"four bytes across", a77 + guitar, a77},
+        {"four bytes ending on the limit", std::string(76, 'a') + guitar + "b", std::string(76, 'a') + guitar},
+        {"every byte in characters of two", [&] { std::string t; for (int i = 0; i < 41; ++i) t += e; return t; }(),
+         [&] { std::string t; for (int i = 0; i < 40; ++i) t += e; return t; }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Utf8Prefix(c.text, MaxCueTitleBytes), c.cut);
+        EXPECT_LE(Utf8Prefix(c.text, MaxCueTitleBytes).size(), MaxCueTitleBytes);
+    }
+    EXPECT_EQ(Utf8Prefix("Caf\xc3\xa9", 4), "Caf");
+    EXPECT_EQ(Utf8Prefix("Caf\xc3\xa9", 0), "");
+}
+
+// The sheet cuts a long name in its TITLE, and says which; the label track
+// keeps it whole. Two marks of one long name are said once.
+TEST(MarksExportTest, CueTitlesAreCutToEightyBytes)
+{
+    const std::string a79(79, 'a');
+    const std::string longName = a79 + "\xc3\xa9 and more";  // the cut falls inside the \xc3\xa9
+    const std::string eighty(80, 'b');
+    const std::vector<Mark> marks = {{"Zero", 0, 0}, {longName, 1000, 1}, {eighty, 3000, 2}};
+    const MarksExportResult cue = Export(MarksFormat::Cue, 0, Nominal(190500), marks);
+    ASSERT_EQ(cue.problem, "");
+    EXPECT_NE(cue.text.find("    TITLE \"" + a79 + "\"\n    INDEX 01 00:31:18\n"), std::string::npos) << cue.text;
+    EXPECT_NE(cue.text.find("    TITLE \"" + eighty + "\"\n"), std::string::npos) << cue.text;
+    EXPECT_EQ(cue.cutTitles, std::vector<std::string>{longName});
+    const MarksExportResult labels = Export(MarksFormat::Labels, 0, Nominal(190500), marks);
+    EXPECT_NE(labels.text.find("\t" + longName + "\n"), std::string::npos) << labels.text;
+    EXPECT_TRUE(labels.cutTitles.empty());
+
+    // From a long-named mark at 500 events, a mark of its name after it:
+    // its track at 00:00:00 is cut too.
+    const std::vector<Mark> fromLong = {
+        {"Zero", 0, 0}, {std::string(90, 'c'), 500, 1}, {"Intro", 1000, 2}, {std::string(90, 'c'), 2000, 3}};
+    const MarksExportResult head = Export(MarksFormat::Cue, 1, Nominal(190500), fromLong);
+    ASSERT_EQ(head.problem, "");
+    EXPECT_NE(head.text.find("    TITLE \"" + std::string(80, 'c') + "\"\n    INDEX 01 00:00:00\n"),
+              std::string::npos)
+        << head.text;
+    EXPECT_EQ(head.cutTitles, std::vector<std::string>{std::string(90, 'c')});
+}
+
 TEST(MarksExportTest, RefusesWhatHasNoTimes)
 {
     const struct {

@@ -457,6 +457,70 @@ TEST(SettingsTape, PlanValuesOutsideTheirRangeReadAsNotGiven)
 
 // The tape's section alone, as a mark is added: the counter's section
 // stays as the file has it.
+// The speed the meter measured as the tape last played: kept in cm/s to 1
+// um/s with the selected speed it was measured with, emptied once the deck
+// keeps none, and taken only with that selected speed beside it.
+TEST(SettingsTape, TheMeasuredSpeedIsKeptWithTheSpeedSelected)
+{
+    const TempFolder folder;
+    const SettingsPlace place{folder.Path("r.ini")};
+    const auto fail = [](const Exception& e) { ADD_FAILURE() << e.Message(); };
+    folder.Write("r.ini", FreshFile);
+    StoredTape tape{5, {{"Zero", 0, 0}, {"Mark 1", 5, 1}}, 0, 0, std::nullopt, 0, false};
+    // None measured: the file has no key for it.
+    WriteTapeSettings(place, tape, fail);
+    EXPECT_EQ(folder.Read("r.ini").find("Measured"), std::string::npos) << folder.Read("r.ini");
+
+    // 1 % slow of 19.05 cm/s, to a tenth of a um/s: 188595.0 um/s as written.
+    tape.measured = MeasuredPlaying{188594.96, 19050};
+    WriteTapeSettings(place, tape, fail);
+    EXPECT_NE(folder.Read("r.ini").find("MeasuredSpeed=18.8595\r\nMeasuredFor=19050\r\n"), std::string::npos)
+        << folder.Read("r.ini");
+    ProgramSettings read = ReadSettings(place);
+    ASSERT_TRUE(read.tape && read.tape->measured);
+    EXPECT_NEAR(read.tape->measured->micrometresPerSecond, 188595, 1e-6);
+    EXPECT_EQ(read.tape->measured->selectedSpeed, 19050);
+    EXPECT_EQ(read.refused, std::vector<std::string>{});
+
+    // A new tape keeps none: both keys emptied.
+    tape.measured.reset();
+    WriteTapeSettings(place, tape, fail);
+    EXPECT_NE(folder.Read("r.ini").find("MeasuredSpeed=\r\nMeasuredFor=\r\n"), std::string::npos)
+        << folder.Read("r.ini");
+    read = ReadSettings(place);
+    EXPECT_EQ(read.tape->measured, std::nullopt);
+    EXPECT_EQ(read.refused, std::vector<std::string>{});
+
+    // A speed without the selected speed it belongs to, or with one that is
+    // none, is not taken, and said.
+    const struct {
+        const char* keys;
+        std::vector<std::string> refused;
+    } cases[] = {
+        {"MeasuredSpeed=18.8595\r\n",
+         {"[Tape] MeasuredSpeed=18.8595: no MeasuredFor beside it; read as not given"}},
+        {"MeasuredSpeed=18.8595\r\nMeasuredFor=\r\n",
+         {"[Tape] MeasuredSpeed=18.8595: no MeasuredFor beside it; read as not given"}},
+        {"MeasuredSpeed=18.8595\r\nMeasuredFor=-5\r\n",
+         {"[Tape] MeasuredFor=-5: no selected speed of 0 or above; read as not given"}},
+        {"MeasuredSpeed=18.8595\r\nMeasuredFor=fast\r\n",
+         {"[Tape] MeasuredFor=fast: no selected speed of 0 or above; read as not given"}},
+        {"MeasuredFor=19050\r\n", {}},  // no speed: nothing to take
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const std::string file = FreshFile + "[Tape]\r\nPosition=5\r\nZero=0\r\nMark1=5,Mark 1\r\n" + c.keys;
+        folder.Write("r.ini", file);
+        read = ReadSettings(place);
+        ASSERT_TRUE(read.tape);
+        EXPECT_EQ(read.tape->measured, std::nullopt);
+        EXPECT_EQ(read.refused, c.refused);
+        // Written back as read, the text stays for the user to mend.
+        WriteTapeSettings(place, *read.tape, fail);
+        EXPECT_NE(folder.Read("r.ini").find(c.keys), std::string::npos) << folder.Read("r.ini");
+    }
+}
+
 TEST(SettingsTape, TheTapesSectionIsWrittenAlone)
 {
     const TempFolder folder;
@@ -488,7 +552,7 @@ const Line FullFile[] = {
     {"Sensor", "Baud", "115200"},      {"Tape", "Position", "40"},           {"Tape", "Zero", "-3"},
     {"Tape", "Mark1", "10,Intro"},     {"Tape", "Mark2", "30,Coda"},         {"Tape", "Length", "548640000"},
     {"Tape", "Start", "2"},            {"Tape", "Recording", "27300"},       {"Tape", "Hub", "60000"},
-    {"Tape", "HubTyped", "1"},
+    {"Tape", "HubTyped", "1"},         {"Tape", "MeasuredSpeed", "18.8595"}, {"Tape", "MeasuredFor", "19050"},
     {"Deck", "PulseMs", "50"},         {"Deck", "ActiveLow", "1"},           {"Deck", "Held", "1"},
     {"Deck", "PauseAfterStopMs", "2000"}, {"Deck", "Approach", "Pulses"},    {"Deck", "ApproachPulseMs", "60"},
     {"Deck", "BrakeLagMs", "40"},      {"Deck", "BrakeForward", "3500"},     {"Deck", "BrakeBack", "2500"},
@@ -588,6 +652,15 @@ TEST(SettingsRefused, EachValueNotTakenIsSaidAndReadAsItsLineSays)
         {"Tape", "Start", "abc", "0", "no mark's id; read as the zero mark"},
         {"Tape", "Start", "7", "0", "no mark has this id; read as the zero mark"},
         {"Tape", "Start", "0x2", "2", ""},
+        {"Tape", "MeasuredSpeed", "fast", "", "no speed in cm/s; read as not given"},
+        {"Tape", "MeasuredSpeed", "inf", "", "no speed in cm/s; read as not given"},
+        {"Tape", "MeasuredSpeed", "18,8595", "", "no speed in cm/s; read as not given"},
+        {"Tape", "MeasuredSpeed", "27", "", "within 6 % of no deck's speed; read as not given"},
+        {"Tape", "MeasuredSpeed", "-19.05", "", "within 6 % of no deck's speed; read as not given"},
+        {"Tape", "MeasuredSpeed", "9.0", "9.0", ""},  // 5.5 % slow of 9.525
+        {"Tape", "MeasuredSpeed", "", "", ""},
+        {"Tape", "MeasuredFor", "0", "0", ""},  // none was selected
+        {"Tape", "MeasuredFor", "9525", "9525", ""},
         {"Deck", "PulseMs", "10", "10", ""},
         {"Deck", "PulseMs", "1000", "1000", ""},
         {"Deck", "PulseMs", "9", "100", "outside 10 to 1000 ms; read as 100"},

@@ -255,6 +255,91 @@ TEST(TapeDeckMeterTest, TheLastPlayingSpeedOutlivesTheStop)
     EXPECT_FALSE(deck.LastPlaying().has_value());
 }
 
+// The settings file keeps the last playing speed, written as an edit: once
+// as the meter first measures the tape playing, not again while a steady
+// deck's readings wander within their noise, again where the deck's speed
+// moves (1 % slow, then 1 % fast), and once more as another selected speed
+// forgets it. A standstill keeps it and tells nothing the file keeps.
+TEST(TapeDeckMeterTest, TheLastPlayingSpeedIsAnEditOnlyWhereItMoves)
+{
+    TapeDeck deck;
+    deck.ChooseMeterWindow(30);
+    int edits = 0;
+    std::vector<double> told;
+    deck.WatchEdits([&] {
+        ++edits;
+        told.push_back(deck.LastPlaying() ? deck.LastPlaying()->micrometresPerSecond : 0);
+    });
+    const double slow = Play1905 * 0.99, fast = Play1905 * 1.01;
+    const auto start = TapeDeck::Clock::now();
+    const std::vector<Line> lines =
+        Play({{120, slow}, {3, 0}, {120, fast}, {3, 0}}, deck.CounterState().FDiameter, {}, start);
+    // Readings once a second of arrivals: some 240 of the tape playing.
+    const auto atSecond = [&](double seconds) {
+        return std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.seconds >= seconds; });
+    };
+    Feed(deck, {lines.begin(), atSecond(121)});
+    ASSERT_TRUE(deck.LastPlaying().has_value());
+    EXPECT_GE(edits, 1);
+    EXPECT_LE(edits, 4) << "a steady deck's speed written at each reading";
+    EXPECT_NEAR(told.front(), slow, slow * 0.01);
+    EXPECT_NEAR(told.back(), slow, slow * deck.LastPlaying()->uncertaintyPercent / 100 + 0.0005 * slow);
+    const int slowEdits = edits;
+    Feed(deck, {atSecond(121), lines.end()});
+    EXPECT_GT(edits, slowEdits);
+    EXPECT_LE(edits, slowEdits + 4);
+    EXPECT_NEAR(told.back(), fast, fast * 0.005);
+    EXPECT_NEAR(deck.LastPlaying()->micrometresPerSecond, fast, fast * 0.005);  // kept through the stop
+
+    const int playedEdits = edits;
+    deck.ApplySpeed(2, cmSigned6);  // 38.10 cm/s selected: forgotten, and written so
+    EXPECT_FALSE(deck.LastPlaying().has_value());
+    EXPECT_EQ(edits, playedEdits + 1);
+    EXPECT_EQ(told.back(), 0);
+    deck.ApplySpeed(1, cmSigned6);  // nothing kept to forget
+    EXPECT_EQ(edits, playedEdits + 1);
+}
+
+// The speed the settings file kept is the deck's last playing speed again
+// where it was measured with the speed selected now and lies near a deck's
+// speed; restoring it is no edit, and the first reading within its noise
+// is none either.
+TEST(TapeDeckMeterTest, AKeptPlayingSpeedIsRestoredForItsSelectedSpeedOnly)
+{
+    const struct {
+        const char* what;
+        double speed;  // um/s
+        int32_t selected;
+        bool taken;
+    } cases[] = {
+        {"1 % slow, 19.05 selected", 188595, 19050, true},
+        {"measured with 9.525 selected", 188595, 9525, false},
+        {"near no deck's speed", 270000, 19050, false},
+        {"no speed", 0, 19050, false},
+        {"9.525 played, 19.05 selected", 95000, 19050, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TapeDeck deck;
+        int told = 0, edits = 0;
+        deck.Watch([&] { ++told; });
+        deck.WatchEdits([&] { ++edits; });
+        ASSERT_EQ(deck.CounterState().FSpeed, 19050);
+        EXPECT_EQ(deck.RestorePlaying(c.speed, c.selected), c.taken);
+        EXPECT_EQ(deck.LastPlaying().has_value(), c.taken);
+        EXPECT_EQ(told, c.taken ? 1 : 0);
+        EXPECT_EQ(edits, 0);
+        if (!c.taken)
+            continue;
+        EXPECT_EQ(deck.LastPlaying()->micrometresPerSecond, c.speed);
+        EXPECT_EQ(deck.LastPlaying()->motion, TapeMotion::Playing);
+        EXPECT_TRUE(deck.LastPlaying()->measured);
+        EXPECT_EQ(deck.LastPlaying()->selectedSpeed, c.selected);
+        deck.NewTape();
+        EXPECT_FALSE(deck.LastPlaying().has_value());
+    }
+}
+
 // Regression: a line without the board's time once restarted the board's
 // time base at its arrival: one in 1270 read +0.95 % for ten seconds, one
 // in nine 24.49 cm/s winding forward, one in two measuring for ever.

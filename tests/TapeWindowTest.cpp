@@ -795,6 +795,39 @@ TEST_F(TapeWindowTest, ExportMarksAsksBeforeReplacingAFile)
               "  TRACK 03 AUDIO\n    TITLE \"Caf\xc3\xa9\"\n    INDEX 01 01:33:56\n");
 }
 
+// A name longer than a CUE sheet's titles hold: the dialog says, while the
+// CUE sheet is chosen, that the sheet cuts it; the sheet written holds its
+// first 80 bytes, cut between two characters.
+TEST_F(TapeWindowTest, ExportMarksSaysACueSheetCutsALongName)
+{
+    const std::string name = std::string(79, 'a') + "\xc3\xa9 (live)";
+    OpenTape("Diameter=37900\r\nSpeed=19050\r\n\r\n[Tape]\r\nPosition=3000\r\nZero=0\r\nMark1=1000," + name +
+             "\r\nMark2=3000,Coda\r\n");
+    bool hiddenForLabels = false, shownForCue = false, hiddenAgain = false;
+    QString cueNote;
+    WhenModal<MarksExportDialog>([&](MarksExportDialog* dialog) {
+        hiddenForLabels = dialog->labels->isChecked() && dialog->cueNote->isHidden();
+        dialog->cue->click();
+        shownForCue = !dialog->cueNote->isHidden();
+        cueNote = dialog->cueNote->text();
+        dialog->labels->click();
+        hiddenAgain = dialog->cueNote->isHidden();
+        dialog->cue->click();
+        dialog->path->setText(QString::fromStdString(folder.Path("side-a.cue")));
+        dialog->buttons->button(QDialogButtonBox::Save)->click();
+    });
+    tape->exportMarks->click();
+    EXPECT_TRUE(hiddenForLabels);
+    EXPECT_TRUE(shownForCue);
+    EXPECT_TRUE(hiddenAgain);
+    EXPECT_EQ(cueNote, QStringLiteral("A CUE sheet's titles hold 80 bytes: the name of 1 mark is cut there (Audacity "
+                                      "labels keep names whole)."));
+    const std::string sheet = folder.Read("side-a.cue");
+    EXPECT_NE(sheet.find("    TITLE \"" + std::string(79, 'a') + "\"\n    INDEX 01 00:31:18\n"), std::string::npos)
+        << sheet;
+    EXPECT_NE(sheet.find("    TITLE \"Coda\"\n"), std::string::npos) << sheet;
+}
+
 // A file that cannot be written is said in a box, and the dialog comes
 // back for another place; a tape without marks opens no dialog at all.
 TEST_F(TapeWindowTest, ExportMarksSaysWhatItCouldNotDo)

@@ -386,6 +386,10 @@ void TForm1::FormCreate(QObject*)
         rgSpeed->SetItemIndex(speedItem);
     FDeck.Recount(Mode());
     ShowCounter();
+    // The speed the tape last played at, for the marks' times as before the
+    // close, while the speed it was measured with is still selected.
+    if (settings.tape && settings.tape->measured)
+        FDeck.RestorePlaying(settings.tape->measured->micrometresPerSecond, settings.tape->measured->selectedSpeed);
 }
 
 void TForm1::FormClose(QObject*, TCloseAction&)
@@ -437,13 +441,19 @@ std::optional<StoredTape> TForm1::TapeToStore() const
         return std::nullopt;
     const TapeMarks& marks = FDeck.Marks();
     const TapeDeck::Plan& plan = FDeck.TapePlan();
+    // The speed the meter measured as the tape last played, for the
+    // command line's marks, which have no meter.
+    std::optional<MeasuredPlaying> measured;
+    if (const std::optional<SpeedReading>& playing = FDeck.LastPlaying())
+        measured = MeasuredPlaying{playing->micrometresPerSecond, playing->selectedSpeed};
     return StoredTape{marks.Here(),
                       marks.Marks(),
                       plan.length,
                       plan.startMark,
                       plan.recordingTenths,
                       StoredTape::HubToStore(plan.hubDiameter, plan.hubTyped),
-                      plan.hubTyped};
+                      plan.hubTyped,
+                      measured};
 }
 
 void TForm1::UseMidi(const MidiChoice& choice)

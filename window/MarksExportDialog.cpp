@@ -32,6 +32,10 @@ MarksExportDialog::MarksExportDialog(const QString& proposed, const QString& not
     note = new QLabel(noteText, this);
     note->setWordWrap(true);
     note->setTextFormat(Qt::PlainText);  // a mark's name as written
+    cueNote = new QLabel(this);
+    cueNote->setWordWrap(true);
+    cueNote->setTextFormat(Qt::PlainText);
+    cueNote->setVisible(false);
     buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
 
     auto* form = new QFormLayout;
@@ -41,6 +45,7 @@ MarksExportDialog::MarksExportDialog(const QString& proposed, const QString& not
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);
+    layout->addWidget(cueNote);
     layout->addWidget(buttons);
 
     connect(labels, &QRadioButton::toggled, this, &MarksExportDialog::FormatChosen);
@@ -68,8 +73,15 @@ QString MarksExportDialog::Ending(MarksFormat format)
     return format == MarksFormat::Cue ? QStringLiteral(".cue") : QStringLiteral(".txt");
 }
 
+void MarksExportDialog::SetCueNote(const QString& text)
+{
+    cueNote->setText(text);
+    cueNote->setVisible(cue->isChecked() && !text.isEmpty());
+}
+
 void MarksExportDialog::FormatChosen()
 {
+    cueNote->setVisible(cue->isChecked() && !cueNote->text().isEmpty());
     const QString from = Ending(Format() == MarksFormat::Cue ? MarksFormat::Labels : MarksFormat::Cue);
     QString text = Path();
     if (text.endsWith(from, Qt::CaseInsensitive)) {

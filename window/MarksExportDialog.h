@@ -18,7 +18,8 @@ namespace reelwise {
 // works alike everywhere) and the format as two choices. Choosing the other
 // format changes the path's ending where it is the first format's
 // (".txt" <-> ".cue"), so that a name typed stays. The note says what
-// the times go by (the speed, the start) before anything is written.
+// the times go by (the speed, the start) before anything is written, and
+// a second note what a CUE sheet would change, while it is chosen.
 class MarksExportDialog : public QDialog {
     Q_OBJECT
 
@@ -31,7 +32,12 @@ public:
     QRadioButton* labels;  // Audacity's label track
     QRadioButton* cue;     // a CUE sheet
     QLabel* note;
+    QLabel* cueNote;  // what a CUE sheet cannot hold, shown while it is chosen
     QDialogButtonBox* buttons;
+
+    // What only a CUE sheet changes (names cut to its titles' length); none:
+    // empty.
+    void SetCueNote(const QString& text);
 
     MarksFormat Format() const;
     // The file named, its ending as typed.

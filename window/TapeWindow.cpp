@@ -782,6 +782,15 @@ void TapeWindow::ExportMarks()
             ? exportPath_
             : QDir(documents).filePath(QStringLiteral("tape-marks") + MarksExportDialog::Ending(MarksFormat::Labels));
     MarksExportDialog dialog(QDir::toNativeSeparators(proposed), note, this);
+    MarksExportRequest sheet = request;
+    sheet.format = MarksFormat::Cue;
+    if (const size_t cut = reelwise::ExportMarks(sheet).cutTitles.size(); cut > 0) {
+        dialog.SetCueNote(QStringLiteral("A CUE sheet's titles hold %1 bytes: %2 cut there (Audacity labels keep "
+                                         "names whole).")
+                              .arg(MaxCueTitleBytes)
+                              .arg(cut == 1 ? QStringLiteral("the name of 1 mark is")
+                                            : QStringLiteral("the names of %1 marks are").arg(cut)));
+    }
     while (dialog.exec() == QDialog::Accepted) {
         const QString path = QDir::cleanPath(QDir(documents).absoluteFilePath(dialog.Path()));
         request.format = dialog.Format();

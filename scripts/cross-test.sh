@@ -9,9 +9,11 @@
 #                   check with no Qt to build; the windows preset runs the
 #                   same tests among its own, so the default leaves it out
 #   windows         the whole program and every test for Windows x86-64 with
-#                   the project's static Qt (scripts/qt-windows.sh builds it
-#                   once into a cache), under Wine, the widgets on Qt's
-#                   offscreen platform
+#                   the project's static Qt and RtMidi (scripts/qt-windows.sh
+#                   and scripts/rtmidi-windows.sh build them once into a
+#                   cache), under Wine, the widgets on Qt's offscreen
+#                   platform; Wine has no MIDI device here, so MIDI's tests
+#                   there are its bytes and the window's line for no port
 #   aarch64         the whole program and its tests for 64-bit ARM Linux (a
 #                   Raspberry Pi's Debian, Debian's arm64 Qt), under qemu-user,
 #                   the widgets on Qt's offscreen platform
@@ -71,6 +73,12 @@ failed=()
 # where it is. Their picture of the window is the guide's Windows one (docs/installing.md).
 windows_packages_and_end_to_end() {
     scripts/deps.sh nsis unzip xvfb xdotool libx11-dev >/dev/null || return 1
+    # The program's MIDI is Windows' own: it calls WinMM's MIDI output
+    # (winmm.dll alone says nothing: Qt imports it for its timers).
+    if ! x86_64-w64-mingw32-objdump -p build/windows/app/reelwise.exe | grep -w "midiOutOpen" >/dev/null; then
+        echo "build/windows/app/reelwise.exe does not call midiOutOpen: built without its MIDI ports" >&2
+        return 1
+    fi
     local version zip
     version=$(sed -n 's/^project(Reelwise VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt) || return 1
     rm -f build/windows/reelwise-*.zip build/windows-installed/reelwise-*-setup.exe || return 1
@@ -95,7 +103,8 @@ windows_packages_and_end_to_end() {
     done
     for needed in "LICENSE.txt:GNU GENERAL PUBLIC LICENSE" "THIRD-PARTY-NOTICES.txt:GNU LESSER GENERAL PUBLIC LICENSE" \
         "THIRD-PARTY-NOTICES.txt:qt6-base, version" "THIRD-PARTY-NOTICES.txt:fast_float" \
-        "THIRD-PARTY-NOTICES.txt:CLI11" "README.txt:reelwise-cli --help"; do
+        "THIRD-PARTY-NOTICES.txt:CLI11" "THIRD-PARTY-NOTICES.txt:RtMidi (MIDI ports, WinMM)" \
+        "README.txt:reelwise-cli --help"; do
         if ! unzip -p "$zip" "reelwise-$version-windows-x64/${needed%%:*}" | grep -F "${needed#*:}" >/dev/null; then
             echo "${needed%%:*} in $zip lacks: ${needed#*:}" >&2
             return 1
@@ -610,7 +619,9 @@ for preset in "${presets[@]}"; do
     fi
     if [ "$preset" = windows ]; then
         REELWISE_QT_WINDOWS=$(scripts/qt-windows.sh | tail -n 1)
-        export REELWISE_QT_WINDOWS
+        # The windows preset's pkg-config looks in RtMidi's folder alone.
+        REELWISE_RTMIDI_WINDOWS=$(scripts/rtmidi-windows.sh | tail -n 1)
+        export REELWISE_QT_WINDOWS REELWISE_RTMIDI_WINDOWS
     fi
     mkdir -p build
     if cmake --preset "$preset" >"build/$preset.configure.log" 2>&1 || { cat "build/$preset.configure.log"; false; }; then

@@ -70,28 +70,10 @@ if scripts/binary-cache.sh "$prefix"; then
     exit 0
 fi
 
-# Debian's source, as apt fetches it: its files checked against the
-# archive's signed index, and Debian's patches applied by dpkg-source.
-if ! apt-cache showsrc qt6-base 2>/dev/null | grep "^Version: ${version}$" >/dev/null; then
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
-    # The machine's own archive, for sources too.
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-            "${sudo[@]}" tee /etc/apt/sources.list.d/reelwise-deb-src.sources >/dev/null
-    else
-        grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
-            "${sudo[@]}" tee /etc/apt/sources.list.d/reelwise-deb-src.list >/dev/null
-    fi
-    "${sudo[@]}" apt-get update -q >&2
-fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/reelwise-qt-XXXXXX")
-chmod 0755 "$work"  # apt fetches as its own user
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && apt-get source -q "qt6-base=${version}" >&2)
-source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+# Debian's source, as apt fetches it, Debian's patches applied.
+source_dir=$(scripts/debian-source.sh qt6-base "$version" "$work")
 # shellcheck disable=SC2059 # the rule is the format
 no_build_paths=$(printf -- "$no_build_paths_rule" "$work")
 

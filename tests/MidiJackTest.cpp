@@ -326,5 +326,22 @@ TEST_F(MidiJackTest, TheTapeWindowShowsTheDawsCommandsAndItsFieldsReachThePorts)
     EXPECT_TRUE(QTest::qWaitFor([&] { return daw.FullFrames().size() > told; }, Generous));
 }
 
+// A port named in the settings that is not there: the ports stay closed
+// and the line says so, with the ports there are for the user to name one
+// (a DAW's own input among them).
+TEST_F(MidiJackTest, APortNamedThatIsNotThereIsSaidWithThePortsThereAre)
+{
+    if (std::getenv("JACK_DEFAULT_SERVER") == nullptr)
+        GTEST_SKIP() << "no JACK server of the test's own: run through tests/midi-jack-test.sh";
+    RtMidiIn daw(RtMidi::UNIX_JACK, "daw");
+    daw.openVirtualPort("tape in");
+    Open("Events=0\r\n\r\n[Midi]\r\nEnabled=1\r\nOutPort=Nowhere\r\n");
+    const std::string line = form->MidiState();
+    EXPECT_EQ(line.rfind("No MIDI output port is named Nowhere; present: ", 0), 0u) << line;
+    EXPECT_NE(line.find("daw:tape in"), std::string::npos) << line;
+    EXPECT_EQ(form->MidiPorts(), nullptr);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 }  // namespace
 }  // namespace reelwise

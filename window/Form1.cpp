@@ -42,6 +42,7 @@
 #include "window/MidiPanel.h"
 #ifdef REELWISE_MIDI_PORTS
 #include "window/MidiLink.h"
+#include "window/MidiSystem.h"
 #endif
 #include "window/TapeWindow.h"
 #include "window/WindowPlacement.h"
@@ -686,6 +687,9 @@ void TForm1::ShowTapeWindow()
             },
             std::move(outPorts), std::move(inPorts));
         FMidiPanel->ShowCommand(QString::fromStdString(FMidiCommand));
+#ifdef REELWISE_MIDI_PORTS
+        FMidiPanel->OfferOwnPorts(ChooseMidiSystem().virtualPorts);
+#endif
         FTapeWindow->AddSection(FMidiPanel);
         // Beside this window, all of it on the screen, borders that the
         // system draws included; its frame taken to be this one's, which it

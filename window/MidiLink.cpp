@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include <RtMidi.h>
-#include <jack/jack.h>
 
 #include <cstdio>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "deck/TapeDeck.h"
 #include "midi/TapeTime.h"
 #include "window/DeckDriving.h"
+#include "window/MidiSystem.h"
 
 namespace reelwise {
 namespace {
@@ -59,30 +59,6 @@ void KeepWarning(RtMidiError::Type, const std::string& text, void* failed)
     *static_cast<std::string*>(failed) = text;
 }
 
-// libjack's complaints, on standard error as it writes them, but for those
-// of the probe below: no server is an answer there, not an error.
-bool probingJack = false;
-void JackError(const char* text)
-{
-    if (!probingJack)
-        std::fprintf(stderr, "%s\n", text);
-}
-
-// Whether a JACK server runs, asked of libjack itself: an RtMidi client
-// that finds none keeps a buffer it never frees.
-bool JackServerRuns()
-{
-    jack_set_error_function(&JackError);
-    probingJack = true;
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open("Reelwise probe", JackNoStartServer, &status);
-    probingJack = false;
-    if (client == nullptr)
-        return false;
-    jack_client_close(client);
-    return true;
-}
-
 // The first port whose name holds `name`; none.
 template <class Port>
 std::optional<unsigned int> PortNamed(Port& port, const std::string& name)
@@ -102,7 +78,7 @@ std::vector<std::string> PortNames()
 {
     std::vector<std::string> names;
     try {
-        Port port(JackServerRuns() ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA, "Reelwise ports");
+        Port port(ChooseMidiSystem().api, "Reelwise ports");
         std::string ignored;
         port.setErrorCallback(&KeepWarning, &ignored);
         // The program's own: its client's name first ("Reelwise:", or
@@ -126,6 +102,31 @@ std::vector<std::string> PortNames()
     return names;
 }
 
+// Why no `direction` port ("output", "input") opened: the one named is not
+// there or, with none named, the system offers no port of the program's
+// own. The ports present follow, for the user to name one; none present
+// is said as such, and with nothing named, what would make one.
+//   "No MIDI output port is named Loop; present: Microsoft GS Wavetable Synth 0."
+//   "No MIDI input ports are present, and Windows MIDI offers no port of the program's own: ..."
+template <class Port>
+std::string NoPort(Port& port, const std::string& direction, const std::string& named, const MidiSystem& system)
+{
+    std::string present;
+    const unsigned int count = port.getPortCount();
+    for (unsigned int i = 0; i < count; ++i)
+        present += (i == 0 ? "" : ", ") + port.getPortName(i);
+    if (named.empty() && present.empty())
+        return "No MIDI " + direction + " ports are present, and " + system.name +
+               " offers no port of the program's own: install a loopback MIDI driver and name its " + direction +
+               " port in the MIDI settings.";
+    if (named.empty())
+        return system.name + " offers no port of the program's own: name an " + direction +
+               " port in the MIDI settings (a loopback driver's); present: " + present + ".";
+    if (present.empty())
+        return "No MIDI " + direction + " port is named " + named + ": no MIDI " + direction + " ports are present.";
+    return "No MIDI " + direction + " port is named " + named + "; present: " + present + ".";
+}
+
 }  // namespace
 
 std::vector<std::string> MidiLink::OutPortNames()
@@ -144,21 +145,23 @@ bool MidiLink::Open(const MidiOptions& options)
     options_ = options;
     error_.clear();
     auto ports = std::make_unique<Ports>();
+    const MidiSystem system = ChooseMidiSystem();
+    system_ = system.name;
     try {
-        // JACK where its server runs, ALSA otherwise.
-        const RtMidi::Api api = JackServerRuns() ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
-        system_ = api == RtMidi::UNIX_JACK ? "JACK" : "ALSA";
-        ports->out = std::make_unique<RtMidiOut>(api, ClientName);
-        ports->in = std::make_unique<RtMidiIn>(api, ClientName, InputQueue);
+        ports->out = std::make_unique<RtMidiOut>(system.api, ClientName);
+        ports->in = std::make_unique<RtMidiIn>(system.api, ClientName, InputQueue);
         std::string failure;
         ports->out->setErrorCallback(&KeepWarning, &failure);
         ports->in->setErrorCallback(&KeepWarning, &failure);
-        if (options.outPort.empty()) {
+        // A port of the program's own where none is named and the system
+        // can make one; else the one named, which must exist.
+        if (options.outPort.empty() && system.virtualPorts) {
             ports->out->openVirtualPort(OutPortName);
-        } else if (const std::optional<unsigned int> port = PortNamed(*ports->out, options.outPort)) {
+        } else if (const std::optional<unsigned int> port =
+                       options.outPort.empty() ? std::nullopt : PortNamed(*ports->out, options.outPort)) {
             ports->out->openPort(*port, OutPortName);
         } else {
-            error_ = "No MIDI output port is named " + options.outPort + ".";
+            error_ = NoPort(*ports->out, "output", options.outPort, system);
             return false;
         }
         // SysEx in: machine control; time code and active sensing left out.
@@ -173,12 +176,13 @@ bool MidiLink::Open(const MidiOptions& options)
                 QMetaObject::invokeMethod(link, &MidiLink::TakeMessages, Qt::QueuedConnection);
             },
             this);
-        if (options.inPort.empty()) {
+        if (options.inPort.empty() && system.virtualPorts) {
             ports->in->openVirtualPort(InPortName);
-        } else if (const std::optional<unsigned int> port = PortNamed(*ports->in, options.inPort)) {
+        } else if (const std::optional<unsigned int> port =
+                       options.inPort.empty() ? std::nullopt : PortNamed(*ports->in, options.inPort)) {
             ports->in->openPort(*port, InPortName);
         } else {
-            error_ = "No MIDI input port is named " + options.inPort + ".";
+            error_ = NoPort(*ports->in, "input", options.inPort, system);
             return false;
         }
         if (!failure.empty()) {
@@ -186,9 +190,7 @@ bool MidiLink::Open(const MidiOptions& options)
             return false;
         }
     } catch (const RtMidiError& failure) {
-        error_ = (system_ == "ALSA" ? "No JACK server runs, and ALSA's MIDI did not open: "
-                                    : "The MIDI ports did not open: ") +
-                 failure.getMessage();
+        error_ = system.openFailure + failure.getMessage();
         return false;
     }
     ports_ = std::move(ports);

@@ -25,8 +25,9 @@ class TapeDeck;
 // makes the counter's zero the DAW's bar one (seconds), the device id the
 // machine control answers to besides every device's (0 to 7E), and the
 // ports: an empty name opens a port of the program's own, which the DAW
-// or a patch bay connects to; a name opens the first existing port whose
-// name holds it.
+// or a patch bay connects to, where the system can make one (JACK, ALSA;
+// not Windows' WinMM, where a port must be named); a name opens the first
+// existing port whose name holds it.
 struct MidiOptions {
     midi::FrameRate rate = midi::FrameRate::Fps25;
     double offsetSeconds = 0;
@@ -35,8 +36,9 @@ struct MidiOptions {
     std::string inPort;
 };
 
-// The program's MIDI ports, through RtMidi: JACK's where a JACK server
-// runs, ALSA's otherwise. Out goes the time code of the tape as the deck
+// The program's MIDI ports, through RtMidi, on the system that
+// window/MidiSystem chooses: JACK's where a JACK server runs, ALSA's
+// otherwise, Windows' own on Windows. Out goes the time code of the tape as the deck
 // has it (the stream of midi/TimeCodeSender, ticked every few milliseconds
 // and as each count changes the deck); in comes machine control, each
 // command given to the deck's driver as the Tape window's buttons give
@@ -51,11 +53,13 @@ public:
     Q_DISABLE_COPY_MOVE(MidiLink)
 
     // Opens both ports (closing any open ones first); false with the
-    // reason in Error() where either fails, and then none is open.
+    // reason in Error() where either fails, and then none is open. A port
+    // not found is said with the ports there are:
+    //   "No MIDI output port is named Loop; present: Microsoft GS Wavetable Synth 0."
     bool Open(const MidiOptions& options);
     void Close();
     bool IsOpen() const;
-    // "JACK" or "ALSA": the system the ports are open on.
+    // "JACK", "ALSA" or "Windows MIDI": the system the ports are open on.
     std::string System() const { return system_; }
     std::string Error() const { return error_; }
     const MidiOptions& Options() const { return options_; }

@@ -32,7 +32,6 @@ public:
         setEditable(true);
         // A name typed is the choice; it is not added to the system's list.
         setInsertPolicy(QComboBox::NoInsert);
-        lineEdit()->setPlaceholderText(OwnPort);
         setEditText(QString::fromStdString(name));
     }
 
@@ -96,11 +95,9 @@ MidiPanel::MidiPanel(const MidiChoice& choice, const std::string& stateLine, Use
     deviceId->setToolTip(QStringLiteral("The id machine control answers to, 0 to 127, besides 127, every "
                                         "device's; 127 answers to every device's alone"));
     outPort->setAccessibleName(QStringLiteral("Time code to"));
-    outPort->setToolTip(QStringLiteral("The port the time code goes to; empty: Reelwise's own port, which the DAW "
-                                       "connects to. A name picks the first port whose name holds it."));
     inPort->setAccessibleName(QStringLiteral("Machine control from"));
-    inPort->setToolTip(QStringLiteral("The port machine control comes from; empty: Reelwise's own port, which the "
-                                      "DAW connects to. A name picks the first port whose name holds it."));
+
+    OfferOwnPorts(true);
 
     connect(enabled, &QCheckBox::toggled, this, &MidiPanel::Apply);
     connect(rate, &QComboBox::activated, this, &MidiPanel::Apply);
@@ -117,6 +114,18 @@ void MidiPanel::ShowCommand(const QString& line)
 {
     command->setText(line);
     command->setVisible(!line.isEmpty());
+}
+
+void MidiPanel::OfferOwnPorts(bool offered)
+{
+    const QString hint = offered ? OwnPort : QStringLiteral("a port's name (a loopback driver's)");
+    const QString empty = offered ? QStringLiteral("empty: Reelwise's own port, which the DAW connects to")
+                                  : QStringLiteral("the system offers no port of Reelwise's own: name one");
+    const QString named = QStringLiteral(". A name picks the first port whose name holds it.");
+    for (QComboBox* port : {outPort, inPort})
+        port->lineEdit()->setPlaceholderText(hint);
+    outPort->setToolTip(QStringLiteral("The port the time code goes to; ") + empty + named);
+    inPort->setToolTip(QStringLiteral("The port machine control comes from; ") + empty + named);
 }
 
 void MidiPanel::Apply()

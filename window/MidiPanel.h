@@ -42,6 +42,9 @@ public:
     // The last machine control command, in the main window's words
     // ("MMC: locate 01:00:05:12"); empty hides the line.
     void ShowCommand(const QString& line);
+    // Where the MIDI system makes no port of the program's own (Windows),
+    // an empty port field opens none: its hint asks for a port's name.
+    void OfferOwnPorts(bool offered);
 
     QCheckBox* enabled;
     QComboBox* rate;

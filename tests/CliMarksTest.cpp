@@ -128,8 +128,8 @@ TEST(CliMarks, TheKeptMeasuredSpeedTimesTheMarksWhileItsSpeedIsSelected)
         const std::string program = std::string(REELWISE_CLI) + " marks --settings " + Quoted(ini) + c.options;
         ASSERT_EQ(ShellStatus(program + " > " + Quoted(folder.Path("out.txt")) + " 2> " + Quoted(err)), 0)
             << ReadBytes(err);
-        EXPECT_EQ(ReadBytes(folder.Path("out.txt")), c.labels);
-        EXPECT_EQ(ReadBytes(err), c.err);
+        EXPECT_EQ(ReadBytes(folder.Path("out.txt")), PlatformLines(c.labels));
+        EXPECT_EQ(ReadBytes(err), PlatformLines(c.err));
         ASSERT_EQ(ShellStatus(program + " --format cue -o " + Quoted(folder.Path("side-a.cue")) + " 2> " + Quoted(err)),
                   0)
             << ReadBytes(err);
@@ -153,14 +153,14 @@ TEST(CliMarks, ACueSheetCutsALongNameAndSaysSo)
     const std::string program = std::string(REELWISE_CLI) + " marks --settings " + Quoted(folder.Path("reelwise.ini"));
     const std::string out = folder.Path("out.txt"), err = folder.Path("err.txt");
     ASSERT_EQ(ShellStatus(program + " --format cue > " + Quoted(out) + " 2> " + Quoted(err)), 0) << ReadBytes(err);
-    EXPECT_NE(ReadBytes(out).find("    TITLE \"" + std::string(79, 'a') + "\"\n    INDEX 01 00:31:18\n"),
+    EXPECT_NE(ReadBytes(out).find(PlatformLines("    TITLE \"" + std::string(79, 'a') + "\"\n    INDEX 01 00:31:18\n")),
               std::string::npos)
         << ReadBytes(out);
-    EXPECT_EQ(ReadBytes(err), "reelwise-cli: warning: the mark '" + name +
+    EXPECT_EQ(ReadBytes(err), PlatformLines("reelwise-cli: warning: the mark '" + name +
                                   "' has a name longer than the 80 bytes a CUE sheet's TITLE holds: its title is cut "
-                                  "there (a label track keeps it whole)\n");
+                                  "there (a label track keeps it whole)\n"));
     ASSERT_EQ(ShellStatus(program + " > " + Quoted(out) + " 2> " + Quoted(err)), 0) << ReadBytes(err);
-    EXPECT_EQ(ReadBytes(out), "31.250887\t31.250887\t" + name + "\n");
+    EXPECT_EQ(ReadBytes(out), PlatformLines("31.250887\t31.250887\t" + name + "\n"));
     EXPECT_EQ(ReadBytes(err), "");
 }
 

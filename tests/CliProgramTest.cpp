@@ -28,11 +28,7 @@ TEST(CliProgram, CsvLeavesTheProgramByteForByte)
 
 // The platform's line end, for every line of text, the messages too; CSV
 // rows end CR LF everywhere (above).
-#ifdef _WIN32
-const std::string LineEnd = "\r\n";
-#else
-const std::string LineEnd = "\n";
-#endif
+const std::string LineEnd = PlatformLines("\n");
 
 TEST(CliProgram, TextLinesAndMessagesEndAsThePlatformsLinesDo)
 {

@@ -291,7 +291,12 @@ TEST_F(TapeWindowTest, TheMidiSectionShowsAndKeepsTheDeviceIdAndThePorts)
     EXPECT_EQ(midi->deviceId->value(), 5);
     EXPECT_EQ(midi->outPort->currentText(), QStringLiteral("Ardour in"));
     EXPECT_EQ(midi->inPort->currentText(), QString());
+#if defined(_WIN32) && defined(REELWISE_MIDI_PORTS)
+    // Windows' MIDI makes no port of the program's own: the hint asks for one.
+    EXPECT_EQ(midi->inPort->lineEdit()->placeholderText(), QStringLiteral("a port's name (a loopback driver's)"));
+#else
     EXPECT_EQ(midi->inPort->lineEdit()->placeholderText(), QStringLiteral("Reelwise's own port"));
+#endif
     EXPECT_TRUE(midi->deviceId->toolTip().contains(QStringLiteral("127"))) << midi->deviceId->toolTip().toStdString();
     const auto file = [&] { return ReadWholeFile(folder.Path("reelwise.ini")).value_or(""); };
 

@@ -31,3 +31,20 @@ inline int ShellStatus(const std::string& command)
     return status >= 0 && (status & 0x7F) == 0 ? (status >> 8) & 0xFF : -1;  // WEXITSTATUS, without POSIX headers
 #endif
 }
+
+// Text as a program writes it to a redirected standard output or error:
+// each line's end is the platform's, CR LF on Windows.
+inline std::string PlatformLines(const std::string& text)
+{
+#ifdef _WIN32
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\n')
+            lines += '\r';
+        lines += c;
+    }
+    return lines;
+#else
+    return text;
+#endif
+}

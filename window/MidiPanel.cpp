@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -81,9 +82,15 @@ MidiPanel::MidiPanel(const MidiChoice& choice, const std::string& stateLine, Use
     command->setVisible(false);
     auto* form = new QFormLayout(this);
     form->addRow(enabled);
-    form->addRow(QStringLiteral("Frames a second:"), rate);
+    // The rate and the device id share a row: the Tape window, MIDI
+    // section and all, stays within a small screen's height.
+    auto* rateAndId = new QHBoxLayout;
+    rateAndId->addWidget(rate);
+    rateAndId->addWidget(new QLabel(QStringLiteral("Device id (127 = all):"), this));
+    rateAndId->addWidget(deviceId);
+    rateAndId->addStretch();
+    form->addRow(QStringLiteral("Frames a second:"), rateAndId);
     form->addRow(QStringLiteral("Counter's zero at:"), offset);
-    form->addRow(QStringLiteral("Device id (127 = all):"), deviceId);
     form->addRow(QStringLiteral("Time code to:"), outPort);
     form->addRow(QStringLiteral("Machine control from:"), inPort);
     form->addRow(state);

@@ -86,7 +86,7 @@ MidiPanel::MidiPanel(const MidiChoice& choice, const std::string& stateLine, Use
     // section and all, stays within a small screen's height.
     auto* rateAndId = new QHBoxLayout;
     rateAndId->addWidget(rate);
-    rateAndId->addWidget(new QLabel(QStringLiteral("Device id (127 = all):"), this));
+    rateAndId->addWidget(new QLabel(QStringLiteral("Device id:"), this));
     rateAndId->addWidget(deviceId);
     rateAndId->addStretch();
     form->addRow(QStringLiteral("Frames a second:"), rateAndId);

@@ -5,8 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QAbstractItemView>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -21,6 +21,7 @@ constexpr int OffsetDecimals = 3;  // ms, as the settings file keeps it
 constexpr int LowestDeviceId = 0;
 constexpr int EveryDeviceId = 127;
 const QString OwnPort = QStringLiteral("Reelwise's own port");
+constexpr int PortListWidth = 240;  // px: a DAW's port's whole name
 
 // A port's field: any name may be typed (a port that is not there yet, a
 // part of a name); its list is asked anew each time it opens, so that it
@@ -80,21 +81,35 @@ MidiPanel::MidiPanel(const MidiChoice& choice, const std::string& stateLine, Use
     command = new QLabel(this);
     command->setWordWrap(true);
     command->setVisible(false);
-    auto* form = new QFormLayout(this);
-    form->addRow(enabled);
-    // The rate and the device id share a row: the Tape window, MIDI
+    // Two fields a row where they are short: the Tape window, its MIDI
     // section and all, stays within a small screen's height.
-    auto* rateAndId = new QHBoxLayout;
-    rateAndId->addWidget(rate);
-    rateAndId->addWidget(new QLabel(QStringLiteral("Device id:"), this));
-    rateAndId->addWidget(deviceId);
-    rateAndId->addStretch();
-    form->addRow(QStringLiteral("Frames a second:"), rateAndId);
-    form->addRow(QStringLiteral("Counter's zero at:"), offset);
-    form->addRow(QStringLiteral("Time code to:"), outPort);
-    form->addRow(QStringLiteral("Machine control from:"), inPort);
-    form->addRow(state);
-    form->addRow(command);
+    auto* grid = new QGridLayout(this);
+    const auto label = [this](const char* text, QWidget* field) {
+        auto* name = new QLabel(QString::fromUtf8(text), this);
+        name->setBuddy(field);
+        return name;
+    };
+    grid->addWidget(enabled, 0, 0, 1, 4);
+    grid->addWidget(label("Frames a second:", rate), 1, 0);
+    grid->addWidget(rate, 1, 1);
+    grid->addWidget(label("Device id:", deviceId), 1, 2);
+    grid->addWidget(deviceId, 1, 3);
+    grid->addWidget(label("Counter's zero at:", offset), 2, 0);
+    grid->addWidget(offset, 2, 1, 1, 3);
+    grid->addWidget(label("MTC to:", outPort), 3, 0);  // the time code
+    grid->addWidget(outPort, 3, 1);
+    grid->addWidget(label("MMC from:", inPort), 3, 2);  // the machine control
+    grid->addWidget(inPort, 3, 3);
+    grid->addWidget(state, 4, 0, 1, 4);
+    grid->addWidget(command, 5, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    // The port lists show whole names, wider than their narrow fields.
+    for (QComboBox* port : {outPort, inPort}) {
+        port->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        port->setMinimumContentsLength(1);
+        port->view()->setMinimumWidth(PortListWidth);
+    }
     rate->setAccessibleName(QStringLiteral("Frames a second"));
     offset->setAccessibleName(QStringLiteral("Counter's zero at"));
     offset->setToolTip(QStringLiteral("The time code the counter's zero sends, in seconds: 3600 is 01:00:00:00"));

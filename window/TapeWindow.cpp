@@ -166,6 +166,7 @@ void TapeWindow::showEvent(QShowEvent* event)
     if (!fitted_) {
         fitted_ = true;
         FitTexts();
+        QTimer::singleShot(0, this, &TapeWindow::KeepOnScreen);
     }
     QWidget::showEvent(event);
     Refresh();
@@ -441,19 +442,28 @@ void TapeWindow::FitTexts()
         label->setMinimumHeight(std::max(label->heightForWidth(label->width()), FigureLines * line));
         label->setText(shown);
     }
-    if (const QScreen* here = screen()) {
-        const QRect available = here->availableGeometry();
-        const QRect frame = frameGeometry();
-        const QMargins reported(geometry().left() - frame.left(), geometry().top() - frame.top(),
-                                frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
-        const QMargins drawn = DrawnFrame(reported);  // its top is the reported one
-        const int extra = drawn.top() + drawn.bottom();  // the title bar and borders
-        const int height = std::max(minimumSizeHint().height(), std::min(sizeHint().height(), available.height()));
-        resize(width(), std::max(this->height(), height));
-        const int top = std::clamp(frame.top(), available.top(),
-                                   std::max(available.top(), available.bottom() + 1 - (this->height() + extra)));
-        move(frame.left(), top);
-    }
+    KeepOnScreen();
+}
+
+// As tall as its lines need, and moved up as far as that takes to stay on
+// the screen: as it is first shown, and once more when its sections have
+// settled their heights.
+void TapeWindow::KeepOnScreen()
+{
+    const QScreen* here = screen();
+    if (here == nullptr)
+        return;
+    const QRect available = here->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QMargins reported(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                            frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+    const QMargins drawn = DrawnFrame(reported);  // its top is the reported one
+    const int extra = drawn.top() + drawn.bottom();  // the title bar and borders
+    const int height = std::max(minimumSizeHint().height(), std::min(sizeHint().height(), available.height()));
+    resize(width(), std::max(this->height(), height));
+    const int top = std::clamp(frame.top(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - (this->height() + extra)));
+    move(frame.left(), top);
 }
 
 void TapeWindow::Bind()

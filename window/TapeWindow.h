@@ -126,6 +126,7 @@ private:
     void Arrange();
     void DefaultSize();
     void FitTexts();
+    void KeepOnScreen();
     void Bind();
     void Schedule();
     void ShowPlan();

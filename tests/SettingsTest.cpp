@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -912,6 +913,34 @@ struct PageRead {
     PageChoice Choice() const { return {port, network, serve, address}; }
 };
 
+// A [Page] section as a file has it: what is read of it, and what is said
+// of the values not taken.
+struct PageCase {
+    const char* section;
+    PageRead read;
+    std::vector<std::string> refused;
+};
+
+// Each section read as the case says, and written back unchanged: a value
+// not taken stays as written, and is said again.
+void ExpectPageSectionsRead(const TempFolder& folder, std::span<const PageCase> cases)
+{
+    const SettingsPlace place{folder.Path("r.ini")};
+    const auto fail = [](const Exception& e) { ADD_FAILURE() << e.Message(); };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.section);
+        folder.Write("r.ini", FreshFile + "[Page]\r\n" + c.section + "\r\n");
+        const ProgramSettings read = ReadSettings(place);
+        ASSERT_TRUE(read.page);
+        EXPECT_EQ(*read.page, c.read.Choice());
+        EXPECT_EQ(read.refused, c.refused);
+        WriteSettings(place, read, fail);
+        const ProgramSettings again = ReadSettings(place);
+        EXPECT_EQ(again.page, read.page);
+        EXPECT_EQ(again.refused, c.refused);
+    }
+}
+
 // The phone page's section: none until the page's window was made; its
 // port held to the ports a user may open, its switches 0 or 1, each value
 // not taken said and kept as written until it changes.
@@ -925,11 +954,7 @@ TEST(SettingsPage, ThePagesSectionRoundTripsAndRefusesWhatIsNoPortOrSwitch)
     WriteSettings(place, ReadSettings(place), fail);
     EXPECT_EQ(folder.Read("r.ini"), FreshFile);
 
-    const struct {
-        const char* section;
-        PageRead read;
-        std::vector<std::string> refused;
-    } cases[] = {
+    const PageCase cases[] = {
         {"Port=9000\r\nNetwork=1\r\nServe=1\r\n", {9000, true, true}, {}},
         {"Port=1024\r\nNetwork=0\r\nServe=0\r\n", {1024, false, false}, {}},
         {"Port=65535\r\n", {65535, false, false}, {}},
@@ -943,20 +968,7 @@ TEST(SettingsPage, ThePagesSectionRoundTripsAndRefusesWhatIsNoPortOrSwitch)
         {"Port=-8765\r\n", {}, {"[Page] Port=-8765: no port from 1024 to 65535; read as 8765"}},
         {"Port=99999999999999999999\r\n", {}, {"[Page] Port=99999999999999999999: no port from 1024 to 65535; read as 8765"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.section);
-        const std::string file = FreshFile + "[Page]\r\n" + c.section + "\r\n";
-        folder.Write("r.ini", file);
-        const ProgramSettings read = ReadSettings(place);
-        ASSERT_TRUE(read.page);
-        EXPECT_EQ(*read.page, c.read.Choice());
-        EXPECT_EQ(read.refused, c.refused);
-        // Written back unchanged, a value not taken stays as written.
-        WriteSettings(place, read, fail);
-        const ProgramSettings again = ReadSettings(place);
-        EXPECT_EQ(again.page, read.page);
-        EXPECT_EQ(again.refused, c.refused);
-    }
+    ExpectPageSectionsRead(folder, cases);
     ProgramSettings settings = ReadSettings(place);
     settings.page = PageChoice{8800, true, false, ""};
     WriteSettings(place, settings, fail);
@@ -974,11 +986,7 @@ TEST(SettingsPage, ThePagesAddressRoundTripsAndRefusesWhatIsNoAddress)
     const TempFolder folder;
     const SettingsPlace place{folder.Path("r.ini")};
     const auto fail = [](const Exception& e) { ADD_FAILURE() << e.Message(); };
-    const struct {
-        const char* section;
-        PageRead read;
-        std::vector<std::string> refused;
-    } cases[] = {
+    const PageCase cases[] = {
         {"Address=192.168.1.20\r\n", {8765, false, false, "192.168.1.20"}, {}},
         {"Network=1\r\nAddress=fd00::20\r\n", {8765, true, false, "fd00::20"}, {}},
         {"Address=0000:0000:0000:0000:0000:0000:255.255.255.255\r\n",
@@ -991,18 +999,7 @@ TEST(SettingsPage, ThePagesAddressRoundTripsAndRefusesWhatIsNoAddress)
          {},
          {"[Page] Address=0000:0000:0000:0000:0000:0000:255.255...: no IPv4 or IPv6 address; read as none"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.section);
-        folder.Write("r.ini", FreshFile + "[Page]\r\n" + c.section + "\r\n");
-        const ProgramSettings read = ReadSettings(place);
-        ASSERT_TRUE(read.page);
-        EXPECT_EQ(*read.page, c.read.Choice());
-        EXPECT_EQ(read.refused, c.refused);
-        WriteSettings(place, read, fail);
-        const ProgramSettings again = ReadSettings(place);
-        EXPECT_EQ(again.page, read.page);
-        EXPECT_EQ(again.refused, c.refused);
-    }
+    ExpectPageSectionsRead(folder, cases);
     folder.Write("r.ini", FreshFile);
     ProgramSettings settings = ReadSettings(place);
     settings.page = PageChoice{8800, true, false, ""};

@@ -56,16 +56,9 @@ options=(
 # The sources' names that Qt's code quotes (__FILE__) without the temporary
 # folder it is built in, which would else end up in the program.
 no_build_paths_rule='-ffile-prefix-map=%s=qt'
-digest=$(printf '%s\n' "${options[@]}" "$no_build_paths_rule" "$(cat cmake/toolchains/mingw-w64-x86_64.cmake)" |
-    sha256sum | cut -c1-12)
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/reelwise
-prefix="$cache/qt-${version}-mingw${compiler}-${digest}"
-if [ -f "$prefix/.complete" ]; then
-    echo "$prefix"
-    exit 0
-fi
-# The same Qt from a folder of archives, where one is named ($REELWISE_BINARY_CACHE).
-if scripts/binary-cache.sh "$prefix"; then
+# Built before, or found in a folder of archives ($REELWISE_BINARY_CACHE):
+# nothing to do.
+if prefix=$(scripts/windows-cache-folder.sh qt "$version" "$compiler" "${options[@]}" "$no_build_paths_rule"); then
     echo "$prefix"
     exit 0
 fi

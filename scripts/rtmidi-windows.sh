@@ -37,16 +37,9 @@ options=(
 # nothing of it is to be exported from the .exe. And the sources' names
 # that RtMidi's code quotes (__FILE__) without the temporary folder.
 flags_rule='-URTMIDI_EXPORT -ffile-prefix-map=%s=rtmidi'
-digest=$(printf '%s\n' "${options[@]}" "$flags_rule" "$(cat cmake/toolchains/mingw-w64-x86_64.cmake)" |
-    sha256sum | cut -c1-12)
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/reelwise
-prefix="$cache/rtmidi-${version}-mingw${compiler}-${digest}"
-if [ -f "$prefix/.complete" ]; then
-    echo "$prefix"
-    exit 0
-fi
-# The same RtMidi from a folder of archives, where one is named ($REELWISE_BINARY_CACHE).
-if scripts/binary-cache.sh "$prefix"; then
+# Built before, or found in a folder of archives ($REELWISE_BINARY_CACHE):
+# nothing to do.
+if prefix=$(scripts/windows-cache-folder.sh rtmidi "$version" "$compiler" "${options[@]}" "$flags_rule"); then
     echo "$prefix"
     exit 0
 fi

@@ -280,7 +280,10 @@ TEST_F(MidiJackTest, TheTapeWindowShowsTheDawsCommandsAndItsFieldsReachThePorts)
         return false;
     };
     using Kind = midi::MachineCommand::Kind;
-    EXPECT_TRUE(shows({Kind::Stop, {}}, midi::AllDevicesId, QStringLiteral("MMC: stop")));
+    // A stop with no board to stop the deck with is said as refused, as
+    // the window's own Stop says it.
+    EXPECT_TRUE(shows({Kind::Stop, {}}, midi::AllDevicesId,
+                      QStringLiteral("MMC: stop refused. No board to stop the deck with:")));
     EXPECT_TRUE(shows({Kind::Play, {}}, 5, QStringLiteral("MMC: play refused. No board to drive the deck:")));
     EXPECT_TRUE(shows({Kind::Locate, {1, 0, 5, 12, midi::FrameRate::Fps25}}, midi::AllDevicesId,
                       QStringLiteral("MMC: locate 01:00:05:12 refused. No board to drive the deck:")));
@@ -299,8 +302,7 @@ TEST_F(MidiJackTest, TheTapeWindowShowsTheDawsCommandsAndItsFieldsReachThePorts)
     EXPECT_EQ(form->MidiPorts()->Options().deviceId, 17);
     daw.Disconnect();
     ASSERT_TRUE(daw.Connect());
-    EXPECT_TRUE(shows({Kind::Stop, {}}, 0x11, QStringLiteral("MMC: stop")));
-    EXPECT_EQ(panel->command->text(), QStringLiteral("MMC: stop"));
+    EXPECT_TRUE(shows({Kind::Stop, {}}, 0x11, QStringLiteral("MMC: stop refused. No board to stop the deck with:")));
 
     // The output port's list: the DAW's input, not the program's own.
     panel->outPort->showPopup();

@@ -203,19 +203,20 @@ bool DeckDriving::Ready()
     return true;
 }
 
-void DeckDriving::Stop()
+bool DeckDriving::Stop()
 {
     // A stop with no board goes nowhere; said, not pretended.
     if (link_ == nullptr) {
         Refuse("No board to stop the deck with: choose the board's port in the main window's Roller sensor "
                "menu (right-click it) first.");
-        return;
+        return false;
     }
     refusal_.clear();
     driver_->Stop(Clock::now());
     userStopped_ = true;
     timer_->start();
     Pump();
+    return true;
 }
 
 void DeckDriving::Farewell()

@@ -59,8 +59,9 @@ public:
     // One key of the deck's, pressed as a remote's (play, a wind): the
     // deck goes on as the key left it once the board answered.
     bool PressKey(DeckKey key);
-    // The user's stop: whatever runs, the deck is stopped.
-    void Stop();
+    // The user's stop: whatever runs, the deck is stopped; false where
+    // there is no board to stop it with (the Line() says so).
+    bool Stop();
     // The bytes that stop and free the deck sent now, as the link is about
     // to close (the window closes, the program ends, another port).
     void Farewell();

@@ -279,8 +279,7 @@ void MidiLink::Carry(const midi::MachineCommand& command)
     };
     switch (command.kind) {
     case Kind::Stop:
-        driving_.Stop();
-        emit Commanded(what, true, {});
+        answer(driving_.Stop());
         return;
     case Kind::Play:
     case Kind::DeferredPlay:
